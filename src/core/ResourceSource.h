@@ -1,0 +1,40 @@
+#pragma once
+// The seam through which content is read. Paths are virtual and always start
+// with "assets/" (for example "assets/data/tactics.json"). The game serves them
+// from the resource file system, where a patch pack can replace a packaged
+// file; tools and tests read a plain directory.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldar {
+
+class ResourceSource {
+public:
+    virtual ~ResourceSource() = default;
+    // The whole file, or nothing when it is missing or unreadable.
+    virtual std::optional<std::string> read(std::string_view path) const = 0;
+    virtual bool exists(std::string_view path) const = 0;
+};
+
+// Serves "assets/<rest>" from <assets_dir>/<rest>. Paths that climb out of the
+// directory ("..") or are absolute are refused.
+class DirectorySource final : public ResourceSource {
+public:
+    explicit DirectorySource(std::filesystem::path assets_dir) : root_(std::move(assets_dir)) {}
+    std::optional<std::string> read(std::string_view path) const override;
+    bool exists(std::string_view path) const override;
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::optional<std::filesystem::path> resolve(std::string_view path) const;
+    std::filesystem::path root_;
+};
+
+// The packaged assets folder of a build: VELDAR_ASSETS if set, else "assets"
+// beside the executable, else the source tree's folder.
+std::filesystem::path default_assets_dir();
+
+}  // namespace veldar
