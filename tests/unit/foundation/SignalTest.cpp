@@ -1,0 +1,68 @@
+#include "core/Signal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace veldar {
+namespace {
+
+TEST(Signal, SubscribersRunInSubscriptionOrderWithCopies) {
+    Signal<std::vector<int>> signal;
+    std::vector<std::string> order;
+    auto a = signal.connect([&](std::vector<int> v) {
+        order.push_back("a");
+        v.push_back(99);  // a copy: the next subscriber must not see this
+    });
+    auto b = signal.connect([&](std::vector<int> v) {
+        order.push_back("b" + std::to_string(v.size()));
+    });
+    signal.emit({1, 2});
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b2"}));
+}
+
+TEST(Signal, ConnectionScopeDisconnects) {
+    Signal<int> signal;
+    int calls = 0;
+    {
+        auto c = signal.connect([&](int) { ++calls; });
+        signal.emit(1);
+    }
+    signal.emit(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(signal.empty());
+}
+
+TEST(Signal, HandlerMayDisconnectAnotherDuringEmit) {
+    Signal<> signal;
+    std::vector<int> seen;
+    Connection second;
+    auto first = signal.connect([&] {
+        seen.push_back(1);
+        second.reset();
+    });
+    second = signal.connect([&] { seen.push_back(2); });
+    signal.emit();
+    signal.emit();
+    EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+}
+
+TEST(Signal, HandlerAddedDuringEmitRunsFromNextEmit) {
+    Signal<> signal;
+    int late_calls = 0;
+    bool added = false;
+    Connection late;
+    auto adder = signal.connect([&] {
+        if (added) return;
+        added = true;
+        late = signal.connect([&] { ++late_calls; });
+    });
+    signal.emit();
+    EXPECT_EQ(late_calls, 0);
+    signal.emit();
+    EXPECT_EQ(late_calls, 1);
+}
+
+}  // namespace
+}  // namespace veldar
