@@ -1,0 +1,107 @@
+#pragma once
+// The lifetime profile: one small JSON file in the per-user data directory,
+// shared by every coach ever created on the device. Loaded once, rewritten
+// whole after every change, and never reset.
+//
+// A store built without a directory keeps the profile in memory only (the
+// simulator and the benchmarks use that).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace veldar {
+
+// The 18 keys of the profile; the defaults are those of an absent key.
+struct ProfileData {
+    std::int64_t reign_count = 0;
+    std::int64_t best_weeks = 0;
+    std::int64_t best_seasons = 0;
+    std::int64_t best_points = 0;
+    std::int64_t total_cards_played = 0;
+    std::int64_t total_wins = 0;
+    std::int64_t total_draws = 0;
+    std::int64_t total_losses = 0;
+    std::int64_t total_cups_won = 0;
+    std::int64_t total_leagues_won = 0;
+    std::vector<std::string> unlocked_endings;
+    std::vector<std::string> unlocked_trophies;
+    std::vector<std::string> discovered_characters;
+    bool sfx_enabled = true;
+    bool music_enabled = true;
+    std::string last_manager_first;
+    std::string last_manager_last;
+    std::string last_tactic_id = "high_press";
+};
+
+// The profile as the file holds it, keys in table order.
+nlohmann::ordered_json profile_to_json(const ProfileData& data);
+// Reads every key the object holds over the defaults. A value of the wrong
+// type leaves that key at its default; anything that is not an object gives
+// all defaults. Counts are cut toward zero ("3.0" and "3" are the same).
+ProfileData profile_from_json(const nlohmann::json& value);
+
+class SaveManager {
+public:
+    static constexpr std::string_view SAVE_FILE_NAME = "veldar_ve_zimral_save.json";
+    static constexpr std::string_view GAME_DIR_NAME = "veldar_ve_zimral";
+
+    // Keeps the profile in memory only; nothing is ever written.
+    SaveManager() = default;
+    // The profile lives in data_dir/SAVE_FILE_NAME; the directory is created
+    // by the first write.
+    explicit SaveManager(std::filesystem::path data_dir);
+
+    // $XDG_DATA_HOME/<game dir>, else ~/.local/share/<game dir>; empty when
+    // neither variable is usable.
+    static std::filesystem::path default_data_dir();
+
+    const std::filesystem::path& save_path() const { return save_path_; }
+    const ProfileData& data() const { return data_; }
+
+    // Reads the file over the defaults; a missing, unreadable or malformed
+    // file leaves the defaults and is not touched until the next write.
+    void load_save();
+    // Writes the whole profile. The text goes to a temporary file beside the
+    // profile, is flushed to disk and then renamed over the old file, so a
+    // write cut short never destroys the stored profile. Failures are silent.
+    void save_data();
+
+    void save_manager_prefs(const std::string& first_name, const std::string& last_name,
+                            const std::string& tactic_id);
+    void record_reign_start();
+    void record_card_played(const std::string& character_id);
+    void record_match_result(std::string_view outcome);
+    void record_cup_won();
+    void record_league_won();
+    // Raises the bests where strictly greater and records a new ending; true
+    // exactly when the ending was new.
+    bool record_run_end(std::int64_t total_steps, std::int64_t season, std::int64_t points,
+                        const std::string& ending_id);
+    // True and written on the first unlock of a non-empty id; otherwise
+    // false and nothing is written.
+    bool unlock_trophy(const std::string& trophy_id);
+
+    bool has_trophy(std::string_view trophy_id) const;
+    bool has_ending(std::string_view ending_id) const;
+    bool is_character_discovered(std::string_view char_id) const;
+
+    bool is_sfx_enabled() const { return data_.sfx_enabled; }
+    bool is_music_enabled() const { return data_.music_enabled; }
+    void set_sfx_enabled(bool enabled);
+    void set_music_enabled(bool enabled);
+
+    // Number of writes attempted since construction (tools and tests).
+    std::uint64_t write_count() const { return write_count_; }
+
+private:
+    std::filesystem::path save_path_;
+    ProfileData data_;
+    std::uint64_t write_count_ = 0;
+};
+
+}  // namespace veldar

@@ -1,0 +1,218 @@
+#include "services/SaveManager.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace veldar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("veldar_profile_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path file() const { return dir / SaveManager::SAVE_FILE_NAME; }
+    void write(const std::string& text) const {
+        std::ofstream(file(), std::ios::binary) << text;
+    }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    SaveManager loaded() const {
+        SaveManager store(dir);
+        store.load_save();
+        return store;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ProfileFile, UnreadableContentKeepsEveryDefault) {
+    for (const std::string text : {"[1, 2, 3]", "{\"reign_count\": 3", "", "42", "\"text\""}) {
+        write(text);
+        const auto store = loaded();
+        const auto& d = store.data();
+        EXPECT_EQ(d.reign_count, 0) << text;
+        EXPECT_TRUE(d.sfx_enabled) << text;
+        EXPECT_EQ(d.last_tactic_id, "high_press") << text;
+        // Left alone until the next write replaces it.
+        EXPECT_EQ(read(file()), text);
+    }
+}
+
+TEST_F(ProfileFile, MissingFileKeepsDefaultsAndFirstWriteStoresAllKeys) {
+    auto store = loaded();
+    EXPECT_FALSE(fs::exists(file()));
+    store.save_manager_prefs("Kaan", "Yücel", "youth");
+    const auto text = read(file());
+    const auto j = nlohmann::json::parse(text);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j.size(), 18u);
+    EXPECT_EQ(j["last_manager_first"], "Kaan");
+    EXPECT_EQ(j["last_tactic_id"], "youth");
+    EXPECT_EQ(j["unlocked_endings"], nlohmann::json::array());
+    // One tab per level.
+    EXPECT_NE(text.find("\n\t\"reign_count\": 0"), std::string::npos);
+}
+
+TEST_F(ProfileFile, PartialObjectOverlaysDefaultsAndNextWriteCompletesIt) {
+    write(R"({"reign_count": 3, "stray_key": true})");
+    auto store = loaded();
+    EXPECT_EQ(store.data().reign_count, 3);
+    EXPECT_EQ(store.data().total_wins, 0);
+    store.record_reign_start();
+    const auto j = nlohmann::json::parse(read(file()));
+    EXPECT_EQ(j.size(), 18u);
+    EXPECT_EQ(j["reign_count"], 4);
+    EXPECT_FALSE(j.contains("stray_key"));
+}
+
+TEST_F(ProfileFile, WrongTypesFallBackPerKeyAndCountsAreCutTowardZero) {
+    write(R"({
+        "reign_count": "many", "best_weeks": 3.0, "best_seasons": 7.9, "best_points": -2.5,
+        "total_wins": {"a": 1}, "total_draws": 5,
+        "unlocked_endings": "fans_low", "unlocked_trophies": ["sezon_1", 4, "sezon_1", "ilk_galibiyet"],
+        "discovered_characters": null,
+        "sfx_enabled": "no", "music_enabled": false,
+        "last_manager_first": 12, "last_manager_last": "Soylu", "last_tactic_id": ["counter"]
+    })");
+    const auto store = loaded();
+    const auto& d = store.data();
+    EXPECT_EQ(d.reign_count, 0);
+    EXPECT_EQ(d.best_weeks, 3);
+    EXPECT_EQ(d.best_seasons, 7);
+    EXPECT_EQ(d.best_points, -2);
+    EXPECT_EQ(d.total_wins, 0);
+    EXPECT_EQ(d.total_draws, 5);
+    EXPECT_TRUE(d.unlocked_endings.empty());
+    EXPECT_EQ(d.unlocked_trophies, (std::vector<std::string>{"sezon_1", "ilk_galibiyet"}));
+    EXPECT_TRUE(d.discovered_characters.empty());
+    EXPECT_TRUE(d.sfx_enabled);
+    EXPECT_FALSE(d.music_enabled);
+    EXPECT_EQ(d.last_manager_first, "");
+    EXPECT_EQ(d.last_manager_last, "Soylu");
+    EXPECT_EQ(d.last_tactic_id, "high_press");
+}
+
+TEST_F(ProfileFile, HalfWrittenTemporaryFileNeverCostsTheStoredProfile) {
+    {
+        SaveManager store(dir);
+        store.record_reign_start();
+        store.record_cup_won();
+    }
+    const auto good = read(file());
+    // A crash in the middle of the next write leaves a cut-off temporary file.
+    auto temp = file();
+    temp += ".tmp";
+    std::ofstream(temp, std::ios::binary) << good.substr(0, good.size() / 2);
+
+    auto store = loaded();
+    EXPECT_EQ(store.data().reign_count, 1);
+    EXPECT_EQ(store.data().total_cups_won, 1);
+    EXPECT_EQ(read(file()), good);
+
+    store.record_league_won();
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(loaded().data().total_leagues_won, 1);
+    EXPECT_EQ(loaded().data().reign_count, 1);
+}
+
+TEST_F(ProfileFile, FailedWriteIsSilentAndTheNextWriteCarriesTheChange) {
+    // The data directory is blocked by a plain file.
+    const auto blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    SaveManager store(blocked);
+    store.record_reign_start();
+    EXPECT_EQ(store.data().reign_count, 1);
+    EXPECT_FALSE(fs::exists(blocked / SaveManager::SAVE_FILE_NAME));
+    fs::remove(blocked);
+    store.record_reign_start();
+    SaveManager again(blocked);
+    again.load_save();
+    EXPECT_EQ(again.data().reign_count, 2);
+}
+
+TEST_F(ProfileFile, DataDirectoryIsCreatedByTheFirstWrite) {
+    const auto nested = dir / "a" / "b";
+    SaveManager store(nested);
+    store.set_sfx_enabled(false);
+    store.set_music_enabled(false);
+    SaveManager again(nested);
+    again.load_save();
+    EXPECT_FALSE(again.is_sfx_enabled());
+    EXPECT_FALSE(again.is_music_enabled());
+}
+
+TEST(ProfileRecords, CardsCountEveryAnswerButDiscoverOnlyNamedSpeakersOnce) {
+    SaveManager store;
+    for (const char* who : {"matchday", "", "kaptan_arda", "kaptan_arda", "dr_zeynep"})
+        store.record_card_played(who);
+    EXPECT_EQ(store.data().total_cards_played, 5);
+    EXPECT_EQ(store.data().discovered_characters, (std::vector<std::string>{"kaptan_arda", "dr_zeynep"}));
+    EXPECT_TRUE(store.is_character_discovered("dr_zeynep"));
+    EXPECT_FALSE(store.is_character_discovered("matchday"));
+}
+
+TEST(ProfileRecords, RunEndRaisesOnlyStrictlyGreaterBestsAndReportsNewEndings) {
+    SaveManager store;
+    store.record_run_end(15, 1, 9, "");
+    EXPECT_FALSE(store.record_run_end(12, 2, 7, ""));
+    EXPECT_EQ(store.data().best_weeks, 15);
+    EXPECT_EQ(store.data().best_seasons, 2);
+    EXPECT_EQ(store.data().best_points, 9);
+    EXPECT_TRUE(store.record_run_end(1, 1, 1, "fans_low"));
+    EXPECT_FALSE(store.record_run_end(1, 1, 1, "fans_low"));
+    EXPECT_EQ(store.data().unlocked_endings, std::vector<std::string>{"fans_low"});
+    EXPECT_TRUE(store.has_ending("fans_low"));
+}
+
+TEST(ProfileRecords, TrophyUnlocksOnceAndRefusalsDoNotWrite) {
+    SaveManager store;
+    EXPECT_TRUE(store.unlock_trophy("sezon_1"));
+    const auto writes = store.write_count();
+    EXPECT_FALSE(store.unlock_trophy("sezon_1"));
+    EXPECT_FALSE(store.unlock_trophy(""));
+    EXPECT_EQ(store.write_count(), writes);
+    EXPECT_TRUE(store.has_trophy("sezon_1"));
+}
+
+TEST(ProfileRecords, MatchResultsCountByOutcomeAndAlwaysWrite) {
+    SaveManager store;
+    for (const char* outcome : {"win", "win", "draw", "loss", "abandoned"}) store.record_match_result(outcome);
+    EXPECT_EQ(store.data().total_wins, 2);
+    EXPECT_EQ(store.data().total_draws, 1);
+    EXPECT_EQ(store.data().total_losses, 1);
+    EXPECT_EQ(store.write_count(), 5u);
+}
+
+TEST(ProfileRecords, DefaultDirectoryFollowsTheUserDataHome) {
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old_xdg ? old_xdg : "";
+    const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-home", 1);
+    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/tmp/xdg-home/veldar_ve_zimral"));
+    ::setenv("XDG_DATA_HOME", "relative/dir", 1);
+    ::setenv("HOME", "/home/coach", 1);
+    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/home/coach/.local/share/veldar_ve_zimral"));
+    if (old_xdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace veldar
