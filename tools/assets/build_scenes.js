@@ -1,0 +1,139 @@
+// Writes the stadium background, the card back and the matchday card.
+'use strict';
+const path = require('path');
+const { ASSETS, writeJpeg, rng, n } = require('./lib/kit');
+const S = require('./lib/stadium');
+
+// Drawn on the 720 x 1280 canvas, rasterised at twice that.
+function stadiumBackground() {
+  const id = 'bg';
+  const W = 720;
+  const H = 1280;
+  const r = rng(7);
+  let stars = '';
+  for (let i = 0; i < 90; i++) {
+    stars += `<circle cx="${n(r() * W)}" cy="${n(r() * 360)}" r="${n(r.range(0.4, 1.2))}" fill="#dfe8e0" opacity="${n(r.range(0.15, 0.5))}"/>`;
+  }
+  const body = [
+    `<rect width="${W}" height="${H}" fill="url(#${id}sky)"/>`,
+    stars,
+    S.floodlight(id, 92, 150, 0.74, [-260, 430, 1120]),
+    S.floodlight(id, 628, 150, 0.74, [290, 980, 1120]),
+    S.stand(id, W, 520, 860, 11, 0.62),
+    S.boards(id, W, 860, 30, 5),
+    S.pitch(id, W, 890, H, {
+      vanishX: 0.5, vanishDepth: 900, stripes: 18, lineOpacity: 0.32, lineWidth: 3,
+      halfwayX: 360, circleY: 0.42, circleR: 170, squash: 0.24,
+    }),
+    `<ellipse cx="360" cy="1010" rx="460" ry="190" fill="url(#${id}pool)"/>`,
+    `<rect width="${W}" height="${H}" fill="url(#${id}haze)"/>`,
+    `<rect width="${W}" height="${H}" fill="url(#${id}vignette)"/>`,
+    // Keeps cream text readable anywhere on top.
+    `<rect width="${W}" height="${H}" fill="#050b0d" opacity="0.32"/>`,
+  ].join('');
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}"><defs>${S.defs(id, { pitchFar: '#123b2a', pitchNear: '#0a2719' })}</defs>${body}</svg>`;
+  return writeJpeg(path.join(ASSETS, 'backgrounds', 'stadium_bg.jpg'), svg, W * 2, 84);
+}
+
+// Gold filigree on deep green: a lattice, a double frame with corner
+// flourishes and the club-less game emblem in the middle.
+function cardBack() {
+  const W = 500;
+  const H = 580;
+  const gold = '#e6b846';
+  const goldBright = '#ffe285';
+  const goldDeep = '#8a5e14';
+  let lattice = '';
+  const step = 28;
+  for (let k = -H; k < W + H; k += step) {
+    lattice += `<path d="M${k} 0 L${k + H} ${H}" stroke="${gold}" stroke-opacity="0.13" stroke-width="1"/>`;
+    lattice += `<path d="M${k} ${H} L${k + H} 0" stroke="${gold}" stroke-opacity="0.13" stroke-width="1"/>`;
+  }
+  let dots = '';
+  for (let y = 0; y <= H; y += step) {
+    for (let x = (y / step) % 2 ? step / 2 : 0; x <= W; x += step) {
+      dots += `<circle cx="${x}" cy="${y}" r="1.6" fill="${gold}" opacity="0.28"/>`;
+    }
+  }
+  const flourish = (x, y, sx, sy) => `<g transform="translate(${x} ${y}) scale(${sx} ${sy})">
+    <path d="M8 70 L8 8 L70 8" stroke="url(#gold)" stroke-width="2.4" fill="none"/>
+    <path d="M18 96 L18 18 L96 18" stroke="${gold}" stroke-opacity="0.55" stroke-width="1.2" fill="none"/>
+    <path d="M8 70 C8 88 26 92 30 80 C33 70 22 66 18 72" stroke="url(#gold)" stroke-width="2" fill="none"/>
+    <path d="M70 8 C88 8 92 26 80 30 C70 33 66 22 72 18" stroke="url(#gold)" stroke-width="2" fill="none"/>
+    <path d="M8 -4 L20 8 L8 20 L-4 8 Z" fill="url(#gold)"/>
+    <circle cx="32" cy="32" r="3.5" fill="url(#gold)"/>
+  </g>`;
+  const laurel = (side) => {
+    let out = '';
+    for (let i = 0; i < 9; i++) {
+      const deg = -78 + i * 17;
+      const a = (deg * Math.PI) / 180;
+      const x = side * Math.cos(a) * 106;
+      const y = -Math.sin(a) * 106;
+      // Along the ring's tangent, tipped outward like a real laurel leaf.
+      const rot = -side * deg + side * 28;
+      out += `<ellipse cx="${n(x)}" cy="${n(y)}" rx="6.5" ry="16" transform="rotate(${n(rot)} ${n(x)} ${n(y)})" fill="url(#gold)"/>`;
+    }
+    return out;
+  };
+  const starPath = (cx, cy, ro, ri) => {
+    let d = '';
+    for (let i = 0; i < 10; i++) {
+      const a = -Math.PI / 2 + (i * Math.PI) / 5;
+      const rr = i % 2 ? ri : ro;
+      d += `${i ? 'L' : 'M'}${n(cx + rr * Math.cos(a))} ${n(cy + rr * Math.sin(a))}`;
+    }
+    return d + 'Z';
+  };
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}">
+  <defs>
+    <radialGradient id="felt" cx="0.5" cy="0.45" r="0.75">
+      <stop offset="0" stop-color="#17573f"/>
+      <stop offset="0.55" stop-color="#0d3a2a"/>
+      <stop offset="1" stop-color="#061c14"/>
+    </radialGradient>
+    <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="${goldBright}"/>
+      <stop offset="0.45" stop-color="${gold}"/>
+      <stop offset="1" stop-color="${goldDeep}"/>
+    </linearGradient>
+    <radialGradient id="halo" cx="0.5" cy="0.5" r="0.5">
+      <stop offset="0" stop-color="${goldBright}" stop-opacity="0.35"/>
+      <stop offset="1" stop-color="${goldBright}" stop-opacity="0"/>
+    </radialGradient>
+    <linearGradient id="shieldFill" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#145a40"/>
+      <stop offset="1" stop-color="#0a2e21"/>
+    </linearGradient>
+  </defs>
+  <rect width="${W}" height="${H}" fill="url(#felt)"/>
+  ${lattice}${dots}
+  <rect x="22" y="22" width="${W - 44}" height="${H - 44}" rx="18" fill="none" stroke="url(#gold)" stroke-width="5"/>
+  <rect x="36" y="36" width="${W - 72}" height="${H - 72}" rx="12" fill="none" stroke="${gold}" stroke-opacity="0.75" stroke-width="1.6"/>
+  <rect x="44" y="44" width="${W - 88}" height="${H - 88}" rx="9" fill="none" stroke="${gold}" stroke-opacity="0.35" stroke-width="1" stroke-dasharray="2 5"/>
+  ${flourish(30, 30, 1, 1)}${flourish(W - 30, 30, -1, 1)}${flourish(30, H - 30, 1, -1)}${flourish(W - 30, H - 30, -1, -1)}
+  <circle cx="${W / 2}" cy="${H / 2}" r="200" fill="url(#halo)"/>
+  <g transform="translate(${W / 2} ${H / 2 - 6})">
+    <circle r="132" fill="none" stroke="url(#gold)" stroke-width="4"/>
+    <circle r="122" fill="none" stroke="${gold}" stroke-opacity="0.5" stroke-width="1.4"/>
+    ${laurel(1)}${laurel(-1)}
+    <path d="M0 -96 L72 -70 L72 6 C72 52 38 80 0 100 C-38 80 -72 52 -72 6 L-72 -70 Z" fill="url(#shieldFill)" stroke="url(#gold)" stroke-width="5"/>
+    <path d="M0 -84 L62 -62 L62 4 C62 44 32 68 0 86 C-32 68 -62 44 -62 4 L-62 -62 Z" fill="none" stroke="${gold}" stroke-opacity="0.5" stroke-width="1.4"/>
+    <text x="0" y="30" text-anchor="middle" font-family="Playfair Display" font-weight="700" font-size="74" fill="url(#gold)">VZ</text>
+    <path d="${starPath(0, -52, 16, 7)}" fill="url(#gold)"/>
+    <path d="${starPath(-34, -44, 8, 3.5)}" fill="${gold}" opacity="0.85"/>
+    <path d="${starPath(34, -44, 8, 3.5)}" fill="${gold}" opacity="0.85"/>
+    <path d="M-92 112 L92 112 L104 128 L92 144 L-92 144 L-104 128 Z" fill="url(#gold)"/>
+    <path d="M-86 117 L86 117 L95 128 L86 139 L-86 139 L-95 128 Z" fill="#0d3a2a"/>
+    <text x="0" y="135.5" text-anchor="middle" font-family="Barlow Condensed" font-weight="700" font-size="20" letter-spacing="3" fill="${goldBright}">VELDAR VE ZIMRAL</text>
+  </g>
+</svg>`;
+  return writeJpeg(path.join(ASSETS, 'cards', 'card_back.jpg'), svg, W * 2, 88);
+}
+
+module.exports = { stadiumBackground, cardBack };
+
+if (require.main === module) {
+  console.log('stadium_bg.jpg', stadiumBackground());
+  console.log('card_back.jpg', cardBack());
+}
