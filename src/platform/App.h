@@ -1,0 +1,109 @@
+#pragma once
+// The app loop: one main thread, one window, one GL context.
+//
+//   AppOptions opts = parse_app_options(argc, argv, error);  // --window, --fixed-dt, ...
+//   App app(opts);
+//   if (!app.start()) return 1;
+//   build_my_scene(app.tree());
+//   return app.run();
+//
+// Each frame: events → input → tree.step(dt) (tweens, timers, per-frame
+// callbacks, updates, deferred calls, layout) → draw → swap (vsync). dt is
+// the time since the last frame, clamped to MAX_FRAME_DT so a stall does not
+// teleport animations, or exactly --fixed-dt. The logical viewport is 1280
+// high and as wide as the window's aspect gives; drawing is at the window's
+// real pixel size. --headless runs everything but the window and drawing.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/Renderer.h"
+#include "platform/SceneTree.h"
+
+namespace veldar {
+
+class ScriptRunner;
+
+inline constexpr float LOGICAL_HEIGHT = 1280.0f;
+inline constexpr double MAX_FRAME_DT = 0.1;
+
+struct AppOptions {
+    int window_w = 720, window_h = 1280;
+    bool window_given = false;
+    double fixed_dt = 0;        // 0: real time
+    long frames = -1;           // quit after this many frames (-1: never)
+    bool headless = false;
+    std::string screenshot;     // PNG of the last frame
+    std::string script;         // JSON Lines automation
+    std::string assets_dir;     // overrides the packaged assets folder
+    std::string shaders_dir;
+    std::string title = "Veldar ve Zımral";
+    bool vsync = true;
+    long bench_frames = 0;      // --bench N
+    std::vector<std::string> extra;  // arguments the platform did not consume
+};
+
+// Takes the platform's arguments; what it does not know goes to `extra`.
+// Returns nullopt and sets `error` on a malformed value.
+std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error);
+
+struct FrameTiming {
+    double update_ms = 0, submit_ms = 0;
+    int draw_calls = 0;
+};
+
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Opens the window and GL (unless headless) and mounts the resources.
+    bool start();
+    // Runs until quit; returns the exit code (non-zero when a script step failed).
+    int run();
+    // Runs exactly one frame with the given dt (tests).
+    void run_frame(double dt);
+    void quit(int code = 0);
+    bool is_quitting() const { return quitting_; }
+
+    SceneTree& tree() { return tree_; }
+    Display& display() { return *display_; }
+    Renderer* renderer() { return renderer_.get(); }
+    const AppOptions& options() const { return options_; }
+    float pixel_scale() const { return scale_; }
+    bool screenshot(const std::string& path);
+
+    // Per-frame timing of the last frame, and a hook called after each frame.
+    const FrameTiming& last_timing() const { return timing_; }
+    std::function<void(const FrameTiming&)> on_frame_done;
+
+private:
+    void pump_events();
+    void sync_viewport();
+    Vec2 window_to_logical(float x, float y) const;
+    void draw_frame();
+
+    AppOptions options_;
+    SceneTree tree_;
+    std::unique_ptr<Display> display_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ScriptRunner> script_;
+    void* window_ = nullptr;   // SDL_Window
+    void* gl_context_ = nullptr;
+    int pixel_w_ = 0, pixel_h_ = 0;
+    float scale_ = 1;
+    bool quitting_ = false;
+    int exit_code_ = 0;
+    long frame_index_ = 0;
+    std::uint64_t last_counter_ = 0;
+    FrameTiming timing_;
+};
+
+}  // namespace veldar

@@ -1,0 +1,80 @@
+#pragma once
+// Shader effects: a fragment shader drawn over one element with named parameters.
+//
+//   node.effect = ShaderEffect::load("card_portrait");   // reads shaders/card_portrait.frag
+//   node.effect->set("corner_radius", 0.045f);
+//   node.effect->set("rim_color", Color::hex("FFE285"));
+//   node.effect->set("tilt_3d", Vec2{0.2f, 0.0f});
+//
+// The file is a complete GLSL 330 fragment shader (only the #version line
+// changes for GLSL ES 3.00). The element is first drawn as it normally would
+// be (an image with its crop and tint, a box style without its shadow) into a
+// texture the size of its rectangle; the effect then draws that rectangle with
+//   in vec2 v_uv;              0..1 across the element's rectangle
+//   in vec4 v_color;           the element's inherited opacity as (1, 1, 1, a)
+//   uniform sampler2D u_texture;  the element as drawn (straight alpha)
+//   uniform float u_time;         seconds of game time
+//   uniform vec2 u_size;          the rectangle's size in logical pixels
+// and writes `out vec4 frag_color` (straight alpha). A box's shadow is drawn
+// outside the effect, under it. Every parameter set by name is a uniform of
+// that name: float, vec2 or vec4 (colours). Parameters may be set at any time;
+// a name the shader does not declare is kept and ignored.
+//
+// Each element gets its own instance (load returns a new one); the compiled
+// program is shared by all instances of a file. A missing file or a shader
+// that does not compile leaves the element drawn plainly (is_loaded() false).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace veldar {
+
+class ShaderEffect {
+public:
+    enum class Type { Float, Vec2, Vec4 };
+    struct Param {
+        std::string name;
+        Type type = Type::Float;
+        float v[4] = {0, 0, 0, 0};
+        int location = -2;  // -2: not looked up yet in the current program
+    };
+
+    // Loads shaders/<name>.frag through the resource file system.
+    static std::shared_ptr<ShaderEffect> load(std::string_view name);
+    // An effect from source text (tests, generated effects).
+    static std::shared_ptr<ShaderEffect> from_source(std::string name, std::string fragment_source);
+
+    const std::string& name() const { return name_; }
+    bool is_loaded() const { return !source_.empty(); }
+    const std::string& source() const { return source_; }
+
+    void set(std::string_view param, float value);
+    void set(std::string_view param, Vec2 value);
+    void set(std::string_view param, Color value);
+    // The value last set, or nullptr.
+    const Param* get(std::string_view param) const;
+    float get_float(std::string_view param, float fallback = 0) const;
+
+    const std::vector<Param>& params() const { return params_; }
+
+    // Renderer-side state of this instance (offscreen target, program id).
+    struct GpuState;
+    GpuState* gpu() const { return gpu_.get(); }
+    void set_gpu(std::unique_ptr<GpuState, void (*)(GpuState*)> state) { gpu_ = std::move(state); }
+    std::vector<Param>& mutable_params() { return params_; }
+
+    ShaderEffect(std::string name, std::string source);
+
+private:
+    Param& slot(std::string_view param, Type type);
+    std::string name_;
+    std::string source_;
+    std::vector<Param> params_;
+    std::unique_ptr<GpuState, void (*)(GpuState*)> gpu_{nullptr, nullptr};
+};
+
+}  // namespace veldar

@@ -1,0 +1,61 @@
+#pragma once
+// Images by virtual path, loaded once through the resource file system and shared.
+//
+//   auto img = Image::load("assets/cards/card_back.jpg");  // nullptr when missing or broken
+//   if (asset_exists("assets/icons/sound-on.svg")) ...
+//
+// JPG and PNG are decoded on load. SVG is parsed on load and rasterised by the
+// renderer at the pixel size it is drawn at (logical size × display scale ×
+// the node's scale); the raster is kept and redone only when that size changes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace veldar {
+
+class Image {
+public:
+    static std::shared_ptr<Image> load(std::string_view path);
+    // A raster image from RGBA8 pixels (straight alpha), rows top to bottom.
+    static std::shared_ptr<Image> from_pixels(int width, int height, std::vector<std::uint8_t> rgba);
+    // Drops the shared cache (the images stay alive while referenced).
+    static void clear_cache();
+
+    const std::string& path() const { return path_; }
+    // Natural size in pixels (an SVG's own width and height).
+    Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    bool is_vector() const { return svg_ != nullptr; }
+
+    // RGBA8 pixels of a raster image (empty after the GPU took them) or an
+    // SVG rasterised at w×h. Used by the renderer.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    bool rasterize(int w, int h, std::vector<std::uint8_t>& out_rgba) const;
+    void release_pixels() { pixels_.clear(); pixels_.shrink_to_fit(); }
+
+    // GPU texture of this image, managed by the renderer.
+    std::uint32_t gl_texture = 0;
+    int gl_width = 0, gl_height = 0;
+
+    ~Image();
+    Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+private:
+    std::string path_;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    void* svg_ = nullptr;  // RsvgHandle
+};
+
+using ImageRef = std::shared_ptr<Image>;
+
+// Whether a packaged (or patched) asset exists at the virtual path.
+bool asset_exists(std::string_view path);
+
+}  // namespace veldar

@@ -1,0 +1,57 @@
+#pragma once
+// The resource file system: every asset load goes through it.
+//
+//   ResourceFS& fs = ResourceFS::instance();
+//   fs.mount_packaged(default_assets_dir(), shaders_dir);   // once, at start-up
+//   fs.mount_pack("/home/u/.local/share/veldar/updates/patch.zip");
+//   fs.read("assets/data/cards.json");                     // the pack's copy wins
+//   fs.unmount_pack();
+//
+// Virtual paths are "assets/..." and "shaders/...". The packaged assets folder
+// is mounted at "assets" and the shaders folder at "shaders". A pack is a ZIP
+// whose entries carry the same virtual paths ("assets/data/cards.json",
+// "shaders/button_3d.frag"); mounted over the packaged folders, any file it
+// holds replaces the packaged file of the same path and everything else still
+// comes from the package. Paths with "..", absolute paths and backslashes are
+// refused by the file system itself. Until mount_packaged is called the first
+// use mounts the defaults (default_assets_dir() and the shaders beside it).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ResourceSource.h"
+
+namespace veldar {
+
+class ResourceFS final : public ResourceSource {
+public:
+    static ResourceFS& instance();
+
+    // Mounts the packaged folders (replacing an earlier packaged mount).
+    bool mount_packaged(const std::filesystem::path& assets_dir, const std::filesystem::path& shaders_dir);
+    // Mounts a ZIP pack over the packaged files; false (nothing mounted) when
+    // the file is missing or not a readable archive. A second pack replaces the first.
+    bool mount_pack(const std::filesystem::path& zip_path);
+    void unmount_pack();
+    bool has_pack() const { return !pack_.empty(); }
+    const std::filesystem::path& assets_dir() const { return assets_dir_; }
+
+    std::optional<std::string> read(std::string_view path) const override;
+    bool exists(std::string_view path) const override;
+    // Names (not paths) of the entries of a virtual folder, sorted, from every mount.
+    std::vector<std::string> list(std::string_view dir) const;
+
+    // The shaders folder of the source tree or beside the binary.
+    static std::filesystem::path default_shaders_dir();
+
+private:
+    ResourceFS();
+    void ensure_mounted() const;
+    std::filesystem::path assets_dir_, shaders_dir_, pack_;
+    mutable bool mounted_ = false;
+};
+
+}  // namespace veldar

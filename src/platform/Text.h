@@ -1,0 +1,139 @@
+#pragma once
+// Fonts and shaped text.
+//
+//   auto face = Font::load("assets/fonts/PlusJakartaSans.ttf", 700);  // "wght" 700
+//   Vec2 size = face->measure("İSTANBUL", 22);                        // logical pixels
+//
+// A font is a file at a weight (0: the file's own). Glyphs the face lacks come
+// from the fallback chain: assets/fonts/DejaVuSans.ttf for symbols, then
+// assets/fonts/NotoColorEmoji.ttf for emoji (system copies of both serve when
+// the packaged ones are missing). A file that cannot be loaded gives the
+// default face silently (is_default() tells), keeping the requested weight
+// where that face has a "wght" axis. Shaping and kerning are HarfBuzz's;
+// measuring needs no GPU, so headless layout is exact.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace veldar {
+
+struct FaceInstance;  // a font file at a weight and pixel size (Text.cpp)
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+struct PlacedGlyph {
+    FaceInstance* face = nullptr;
+    std::uint32_t glyph = 0;
+    float x = 0, y = 0;  // pen position on the baseline, logical pixels from the layout's top-left
+};
+
+struct TextLine {
+    std::size_t first = 0, count = 0;  // range in TextLayout::glyphs
+    float width = 0;
+    float baseline = 0;
+};
+
+// The shaped form of a text: lines of positioned glyphs.
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<TextLine> lines;
+    Vec2 size;
+    float font_size = 0;
+};
+
+struct TextOptions {
+    float size = 16;
+    float wrap_width = 0;     // 0: no wrapping; lines break only at '\n'
+    float line_spacing = 0;   // extra pixels between lines
+    HAlign align = HAlign::Left;
+};
+
+class Font {
+public:
+    static std::shared_ptr<Font> load(std::string_view path, float weight = 0);
+    static std::shared_ptr<Font> default_font();
+
+    const std::string& path() const { return path_; }
+    float weight() const { return weight_; }
+    bool is_default() const { return is_default_; }
+
+    float ascent(float size) const;
+    float descent(float size) const;  // positive, below the baseline
+    float line_height(float size) const;
+
+    // Shapes `text` into `out` (reusing its storage).
+    void layout(std::string_view text, const TextOptions& options, TextLayout& out) const;
+    Vec2 measure(std::string_view text, float size) const;
+
+    // The instance of the face chain's member `index` at a pixel size (renderer use).
+    FaceInstance* instance(std::size_t chain_index, float pixel_size) const;
+
+    struct Impl;
+    explicit Font(std::unique_ptr<Impl> impl);
+    ~Font();
+
+private:
+    std::string path_;
+    float weight_ = 0;
+    bool is_default_ = false;
+    std::unique_ptr<Impl> impl_;
+};
+
+using FontRef = std::shared_ptr<Font>;
+
+// A glyph ready to draw: its place in the glyph atlas and its offset from the pen.
+struct GlyphSprite {
+    int atlas_x = 0, atlas_y = 0, w = 0, h = 0;
+    float left = 0, top = 0;  // bearing in device pixels
+    float scale = 1;          // device pixels per atlas pixel (colour bitmaps)
+    bool color = false;       // colour emoji: drawn as an image, not tinted
+    bool valid = false;
+};
+
+// The CPU side of the glyph atlas; the renderer uploads the changed rows.
+class GlyphAtlas {
+public:
+    static constexpr int SIZE = 2048;
+    static GlyphAtlas& instance();
+
+    // The glyph of `face` (whose pixel size is the device size) with an
+    // outline of `outline_px` device pixels (0: the filled glyph).
+    const GlyphSprite& get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px);
+
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, SIZE×SIZE
+    int dirty_top() const { return dirty_top_; }
+    int dirty_bottom() const { return dirty_bottom_; }
+    void clear_dirty() { dirty_top_ = SIZE; dirty_bottom_ = 0; }
+    // Bumps whenever the atlas was wiped to make room.
+    std::uint32_t generation() const { return generation_; }
+
+private:
+    GlyphAtlas();
+    struct Key {
+        const void* face;
+        std::uint32_t glyph;
+        std::uint32_t size_q, outline_q;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    bool place(int w, int h, int& x, int& y);
+    void wipe();
+    std::vector<std::uint8_t> pixels_;
+    struct Entry { Key key; GlyphSprite sprite; };
+    std::vector<Entry> table_;  // open addressing, no allocation per lookup
+    std::size_t used_ = 0;
+    int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
+    int dirty_top_ = SIZE, dirty_bottom_ = 0;
+    std::uint32_t generation_ = 0;
+    GlyphSprite invalid_;
+};
+
+}  // namespace veldar

@@ -1,0 +1,145 @@
+#pragma once
+// Tweens: values interpolated over game time.
+//
+//   auto tw = tree.create_tween();             // starts on the next frame step
+//   tw->property(crest, Prop::Scale, Vec2{1, 1}, 0.68).trans(Trans::Elastic).ease(EaseDir::Out);
+//   tw->parallel().property(layer, Prop::Opacity, 1.0f, 0.45);
+//   tw->interval(0.2);                          // steps run in sequence by default
+//   tw->callback([] { ... });
+//   tw->kill();                                 // stops where it stands
+//
+// A property step reads its start value when it starts (after its delay), so
+// a new tween continues from wherever an older, killed one left the node.
+// Keep the returned TweenRef to stop a running animation of a kind before
+// starting the next (`TweenSlot` does exactly that). A tween whose target
+// node has been destroyed stops by itself. Steps in one parallel group start
+// together; the next group starts when the longest of them ends; time left
+// over in a frame carries into the next group, so sequences keep exact timing.
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "core/Signal.h"
+#include "platform/Ease.h"
+#include "platform/Geometry.h"
+
+namespace veldar {
+
+class Node;
+
+enum class Prop {
+    Position,      // Vec2
+    PositionX,     // float
+    PositionY,     // float
+    Scale,         // Vec2
+    Rotation,      // float, radians
+    Opacity,       // float: modulate's alpha, inherited by children
+    Modulate,      // Color, inherited by children
+    SelfModulate,  // Color, this node only
+    Size,          // Vec2 (controls inside no container)
+};
+
+using TweenValue = std::variant<float, Vec2, Color>;
+
+class Tween {
+public:
+    // All steps added after this join one parallel group until chain().
+    Tween& set_parallel(bool parallel = true);
+    // Defaults for the steps added afterwards.
+    Tween& set_trans(Trans trans);
+    Tween& set_ease(EaseDir dir);
+
+    // The next step runs together with the previous one.
+    Tween& parallel();
+    // The next step starts a new group, after everything before it.
+    Tween& chain();
+
+    Tween& property(Node& target, Prop prop, TweenValue to, double duration);
+    // Any value reached through a setter; `from` is read by `get` when the step starts.
+    Tween& value(std::function<float()> get, std::function<void(float)> set, float to, double duration);
+    Tween& value(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, double duration);
+    Tween& value(std::function<Color()> get, std::function<void(Color)> set, Color to, double duration);
+    // Calls fn with values from `from` to `to`.
+    Tween& method(std::function<void(float)> fn, float from, float to, double duration);
+    Tween& interval(double duration);
+    Tween& callback(std::function<void()> fn);
+
+    // Modifiers of the step added last.
+    Tween& trans(Trans trans);
+    Tween& ease(EaseDir dir);
+    Tween& delay(double seconds);
+    // Overrides the start value that the last property step would read.
+    Tween& from(TweenValue value);
+
+    // Stops at once, leaving every value where it stands; `finished` does not fire.
+    void kill();
+    bool is_running() const { return !done_; }
+    // Total length of the steps added so far.
+    double total_duration() const;
+
+    // Fires once when the last step has finished.
+    Signal<> finished;
+
+    // Advances by dt seconds; returns false once the tween is over. Called by
+    // the scene tree; tests of pure timing may call it directly.
+    bool step(double dt);
+
+private:
+    struct Step;
+    struct Group {
+        std::vector<std::unique_ptr<Step>> steps;
+    };
+    Group& group_for_new_step();
+    Step& add(std::unique_ptr<Step> step);
+
+    std::vector<Group> groups_;
+    std::size_t current_ = 0;
+    double group_time_ = 0;
+    bool parallel_mode_ = false;
+    bool join_next_ = false;
+    bool done_ = false;
+    bool started_group_ = false;
+    Trans default_trans_ = Trans::Linear;
+    EaseDir default_ease_ = EaseDir::InOut;
+    Step* last_ = nullptr;
+
+public:
+    Tween();
+    ~Tween();
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
+};
+
+using TweenRef = std::shared_ptr<Tween>;
+
+// Holds the running animation of one kind: assigning a new tween kills the old one.
+class TweenSlot {
+public:
+    TweenSlot() = default;
+    TweenSlot(const TweenSlot&) = delete;
+    TweenSlot& operator=(const TweenSlot&) = delete;
+    ~TweenSlot() { stop(); }
+    TweenSlot& operator=(TweenRef next) {
+        stop();
+        tween_ = std::move(next);
+        return *this;
+    }
+    void stop() {
+        if (tween_) tween_->kill();
+        tween_.reset();
+    }
+    bool is_running() const { return tween_ && tween_->is_running(); }
+    Tween* operator->() const { return tween_.get(); }
+    const TweenRef& get() const { return tween_; }
+
+private:
+    TweenRef tween_;
+};
+
+// Reads and writes a node's animatable property; shared by tweens and tests.
+TweenValue get_property(const Node& node, Prop prop);
+void set_property(Node& node, Prop prop, const TweenValue& value);
+
+}  // namespace veldar

@@ -1,0 +1,237 @@
+#include "platform/net/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace veldar {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool is_loopback_host(const std::string& host) {
+    const std::string h = lower(host);
+    if (h == "localhost" || h == "[::1]") return true;
+    // 127.0.0.0/8 in dotted-quad form only; curl would read other spellings too,
+    // but nobody means a loopback address by them.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4)
+        return a == 127 && b <= 255 && c <= 255 && d <= 255;
+    return false;
+}
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+bool is_permitted_url(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool ok = false;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
+            const std::string s = lower(scheme);
+            ok = s == "https" || (s == "http" && is_loopback_host(host));
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+struct CurlHttpClient::Transfer {
+    std::string url;
+    std::vector<std::string> headers;
+    double timeout = 30.0;
+    std::string ca_file;
+    std::FILE* file = nullptr;
+
+    std::thread worker;
+    std::atomic<bool> done{false};
+    std::atomic<bool> abort{false};
+    std::atomic<std::int64_t> received{0};
+    std::atomic<std::int64_t> announced{-1};
+    CURL* handle = nullptr;
+    HttpResult result;  // written by the worker before done is set
+
+    static bool is_redirect(long status) { return status >= 300 && status < 400; }
+
+    long status_now() const {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+
+    static size_t on_write(char* data, size_t size, size_t count, void* self_ptr) {
+        auto* self = static_cast<Transfer*>(self_ptr);
+        const size_t n = size * count;
+        // The body of a redirect is not the answer.
+        if (is_redirect(self->status_now())) return n;
+        if (self->announced.load() < 0) {
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(self->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+                length >= 0)
+                self->announced.store(static_cast<std::int64_t>(length));
+        }
+        if (self->file) {
+            if (std::fwrite(data, 1, n, self->file) != n) return 0;
+        } else {
+            self->result.body.append(data, n);
+        }
+        self->received.fetch_add(static_cast<std::int64_t>(n));
+        return n;
+    }
+
+    static int on_progress(void* self_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<Transfer*>(self_ptr)->abort.load() ? 1 : 0;
+    }
+
+    void run() {
+        handle = curl_easy_init();
+        if (!handle) {
+            finish(false, 0, CURLE_FAILED_INIT);
+            return;
+        }
+        curl_slist* header_list = nullptr;
+        for (const auto& h : headers) header_list = curl_slist_append(header_list, h.c_str());
+
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
+        std::string current = url;
+        long status = 0;
+        bool finished = false;
+        for (int hop = 0; hop <= 5 && !finished; ++hop) {
+            if (!is_permitted_url(current)) {
+                finish(false, status, CURLE_UNSUPPORTED_PROTOCOL);
+                finished = true;
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) {
+                finish(false, status, CURLE_OPERATION_TIMEDOUT);
+                finished = true;
+                break;
+            }
+            announced.store(-1);
+            curl_easy_setopt(handle, CURLOPT_URL, current.c_str());
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list);
+            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file.c_str());
+            curl_easy_setopt(handle, CURLOPT_USERAGENT, "VeldarVeZimral/1.0");
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+
+            const CURLcode code = curl_easy_perform(handle);
+            status = status_now();
+            if (code != CURLE_OK) {
+                finish(false, status, code);
+                finished = true;
+                break;
+            }
+            char* next = nullptr;
+            if (is_redirect(status) && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+                next) {
+                current = next;
+                continue;
+            }
+            finish(true, status, CURLE_OK);
+            finished = true;
+        }
+        if (!finished) finish(false, status, CURLE_TOO_MANY_REDIRECTS);
+        curl_slist_free_all(header_list);
+        curl_easy_cleanup(handle);
+        handle = nullptr;
+        if (file) {
+            if (std::fclose(file) != 0 && result.transfer_ok) {
+                result.transfer_ok = false;
+                result.error_code = CURLE_WRITE_ERROR;
+            }
+            file = nullptr;
+        }
+        done.store(true);
+    }
+
+    void finish(bool ok, long status, int code) {
+        result.transfer_ok = ok;
+        result.status = static_cast<int>(status);
+        result.error_code = code;
+    }
+};
+
+CurlHttpClient::CurlHttpClient(HttpSettings settings) : settings_(std::move(settings)) { global_init(); }
+
+CurlHttpClient::~CurlHttpClient() {
+    if (transfer_) {
+        transfer_->abort.store(true);
+        if (transfer_->worker.joinable()) transfer_->worker.join();
+    }
+}
+
+void CurlHttpClient::set_timeout(double seconds) { timeout_ = seconds > 0 ? seconds : 0.001; }
+
+void CurlHttpClient::set_download_file(const std::filesystem::path& file) { download_file_ = file; }
+
+int CurlHttpClient::request(const std::string& url, const std::vector<std::string>& headers) {
+    if (transfer_) return CURLE_AGAIN;
+    if (!is_permitted_url(url)) return CURLE_UNSUPPORTED_PROTOCOL;
+    auto t = std::make_unique<Transfer>();
+    t->url = url;
+    t->headers = headers;
+    t->timeout = timeout_;
+    t->ca_file = settings_.ca_file.string();
+    if (!download_file_.empty()) {
+        t->file = std::fopen(download_file_.c_str(), "wb");
+        if (!t->file) return CURLE_WRITE_ERROR;
+    }
+    transfer_ = std::move(t);
+    Transfer* raw = transfer_.get();
+    transfer_->worker = std::thread([raw] { raw->run(); });
+    return 0;
+}
+
+bool CurlHttpClient::is_busy() const { return transfer_ != nullptr; }
+
+std::int64_t CurlHttpClient::downloaded_bytes() const {
+    return transfer_ ? transfer_->received.load() : last_received_;
+}
+
+std::int64_t CurlHttpClient::body_size() const { return transfer_ ? transfer_->announced.load() : last_announced_; }
+
+void CurlHttpClient::poll() {
+    if (!transfer_ || !transfer_->done.load()) return;
+    transfer_->worker.join();
+    HttpResult result = std::move(transfer_->result);
+    last_received_ = transfer_->received.load();
+    last_announced_ = transfer_->announced.load();
+    transfer_.reset();
+    request_completed.emit(std::move(result));
+}
+
+}  // namespace veldar
