@@ -37,6 +37,14 @@ public:
     // The five chapter ids, which are also the deck file names.
     static constexpr std::array<std::string_view, 5> CHAPTER_IDS = {
         "summer_camp", "first_half", "winter_transfer", "second_half", "season_end"};
+    // Trophies the rules unlock by id; the table must hold them.
+    static constexpr std::array<std::string_view, 8> RULE_TROPHY_IDS = {
+        "ilk_galibiyet", "derbi_fatihi", "turkiye_kupasi", "penalti_ustasi",
+        "sezon_1", "sampiyonluk", "ekonomi_deha", "tribun_efsanesi"};
+    // Fixed ids of the generated match cards.
+    static constexpr std::string_view MATCH_EARLY_ID = "match_phase_0";
+    static constexpr std::string_view MATCH_LATE_ID = "match_phase_1";
+    static constexpr std::string_view MATCH_PENALTY_ID = "match_phase_penalty";
     static constexpr std::string_view DATA_DIR = "assets/data/";
     static constexpr std::string_view DECK_DIR = "assets/data/decks/";
 

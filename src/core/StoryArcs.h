@@ -44,6 +44,7 @@ public:
 
 private:
     friend class CardDatabase;
+    friend class ContentLoader;
     std::vector<ArcMeta> meta_;
     std::vector<Card> cards_;
 };
