@@ -1,0 +1,160 @@
+#include "services/AudioManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veldar {
+
+namespace {
+
+std::size_t sfx_index(std::string_view key) {
+    for (std::size_t i = 0; i < AudioManager::SFX_FILES.size(); ++i)
+        if (AudioManager::SFX_FILES[i].key == key) return i;
+    return AudioManager::SFX_FILES.size();
+}
+
+double sine_in_out(double t) { return 0.5 - 0.5 * std::cos(std::numbers::pi * t); }
+
+}  // namespace
+
+AudioManager::AudioManager(AudioBackend& backend, const ResourceSource& resources, Random& random,
+                           SoundSwitches* switches)
+    : backend_(backend), random_(random), switches_(switches) {
+    for (std::size_t i = 0; i < SFX_FILES.size(); ++i) {
+        if (auto bytes = resources.read(SFX_FILES[i].path)) sounds_[i] = backend_.load_wav(*bytes);
+    }
+    for (auto& voice : pool_) voice = backend_.create_voice();
+
+    music_voice_ = backend_.create_voice();
+    backend_.set_volume_db(music_voice_, MUSIC_DB_INITIAL);
+    if (auto bytes = resources.read(MUSIC_PATH)) {
+        music_sound_ = backend_.load_wav(*bytes);
+        if (music_sound_ != 0) {
+            backend_.set_sound(music_voice_, music_sound_);
+            backend_.set_looping(music_voice_, true);
+        }
+    }
+    finished_connection_ =
+        backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
+}
+
+void AudioManager::step(double dt) {
+    backend_.update();
+    if (!fade_.active) return;
+    fade_.elapsed += std::max(0.0, dt);
+    const double t = fade_.duration > 0.0 ? std::min(1.0, fade_.elapsed / fade_.duration) : 1.0;
+    const double eased = fade_.sine ? sine_in_out(t) : t;
+    set_music_volume(fade_.from_db + (fade_.to_db - fade_.from_db) * eased);
+    if (t >= 1.0) {
+        fade_.active = false;
+        if (fade_.stop_when_done) backend_.stop(music_voice_);
+    }
+}
+
+void AudioManager::synchronise_music() { set_music_active(is_music_enabled()); }
+
+void AudioManager::play_sfx(const std::string& key, double volume_db, double pitch_scale, double jitter) {
+    if (!is_sfx_enabled()) return;
+    const std::size_t index = sfx_index(key);
+    if (index >= sounds_.size() || sounds_[index] == 0) return;
+
+    const VoiceHandle voice = pool_[static_cast<std::size_t>(next_voice_)];
+    next_voice_ = (next_voice_ + 1) % POOL_SIZE;
+    backend_.stop(voice);
+
+    double pitch = pitch_scale;
+    if (jitter != 0.0) pitch += (random_.real() * 2.0 - 1.0) * jitter;
+    pitch = std::clamp(pitch, PITCH_MIN, PITCH_MAX);
+
+    backend_.set_sound(voice, sounds_[index]);
+    backend_.set_volume_db(voice, volume_db);
+    backend_.set_pitch_scale(voice, pitch);
+    backend_.play(voice);
+}
+
+void AudioManager::play_card_tilt() { play_sfx("card_tilt", -10.0, 1.04, 0.05); }
+void AudioManager::play_card_snap() { play_sfx("card_snap", -6.0, 1.0, 0.03); }
+void AudioManager::play_card_flip() { play_sfx("card_flip", -6.0, 1.02, 0.04); }
+void AudioManager::play_card_rustle() { play_sfx("card_rustle", -9.0, 0.98, 0.05); }
+
+void AudioManager::play_swipe(double dir) {
+    if (dir < 0.0)
+        play_sfx("swipe_left", -4.0, 0.96, 0.04);
+    else
+        play_sfx("swipe_right", -4.0, 1.05, 0.04);
+}
+
+void AudioManager::play_meter_ping(double delta) {
+    if (delta > 0.0)
+        play_sfx("meter_up", -9.0, 1.08, 0.05);
+    else if (delta < 0.0)
+        play_sfx("meter_down", -9.0, 0.94, 0.05);
+}
+
+void AudioManager::play_whistle() { play_sfx("whistle", -7.0, 1.0, 0.02); }
+void AudioManager::play_crowd_cheer() { play_sfx("crowd", -6.0, 1.0, 0.03); }
+void AudioManager::play_match_gong() { play_sfx("match_gong", -5.0, 0.98, 0.02); }
+void AudioManager::play_danger() { play_sfx("danger", -5.0, 0.92, 0.02); }
+void AudioManager::play_gameover() { play_sfx("gameover", -2.0, 0.88, 0.0); }
+void AudioManager::play_trophy() { play_sfx("trophy", -2.0, 1.04, 0.0); }
+void AudioManager::play_ui_click() { play_sfx("ui_click", -5.0, 1.0, 0.03); }
+void AudioManager::play_ui_back() { play_sfx("ui_back", -5.0, 1.0, 0.03); }
+
+bool AudioManager::is_sfx_enabled() const { return switches_ ? switches_->is_sfx_enabled() : true; }
+bool AudioManager::is_music_enabled() const { return switches_ ? switches_->is_music_enabled() : true; }
+
+bool AudioManager::toggle_audio() {
+    const bool on = !is_sfx_enabled();
+    if (switches_) {
+        switches_->set_sfx_enabled(on);
+        switches_->set_music_enabled(on);
+    }
+    set_music_active(on);
+    if (on) play_sfx("ui_select", -4.0, 1.05);
+    return on;
+}
+
+void AudioManager::set_music_active(bool active) {
+    if (music_voice_ == 0 || music_sound_ == 0) return;
+    fade_.active = false;
+    if (active) {
+        if (!backend_.is_playing(music_voice_)) {
+            set_music_volume(MUSIC_DB_FADE_IN_START);
+            backend_.play(music_voice_);
+        }
+        start_fade(MUSIC_DB_NORMAL, FADE_IN_TIME, true, false);
+    } else {
+        start_fade(MUSIC_DB_SILENT, FADE_OUT_TIME, false, true);
+    }
+}
+
+void AudioManager::duck_music(bool duck) {
+    if (!is_music_enabled() || music_voice_ == 0 || music_sound_ == 0 || !backend_.is_playing(music_voice_))
+        return;
+    fade_.active = false;
+    start_fade(duck ? MUSIC_DB_DUCKED : MUSIC_DB_NORMAL, DUCK_TIME, false, false);
+}
+
+bool AudioManager::is_loaded(std::string_view key) const {
+    const std::size_t index = sfx_index(key);
+    return index < sounds_.size() && sounds_[index] != 0;
+}
+
+bool AudioManager::is_music_playing() const { return music_voice_ != 0 && backend_.is_playing(music_voice_); }
+
+void AudioManager::start_fade(double to_db, double duration, bool sine, bool stop_when_done) {
+    fade_ = Fade{true, music_volume_db_, to_db, duration, 0.0, sine, stop_when_done};
+}
+
+void AudioManager::set_music_volume(double volume_db) {
+    music_volume_db_ = volume_db;
+    backend_.set_volume_db(music_voice_, volume_db);
+}
+
+void AudioManager::on_playback_finished(VoiceHandle voice) {
+    // A safeguard for a stream that does not loop by itself.
+    if (voice == music_voice_ && music_sound_ != 0 && is_music_enabled()) backend_.play(music_voice_);
+}
+
+}  // namespace veldar

@@ -1,0 +1,26 @@
+# The sound and update services. They reach the platform through the audio
+# backend, the HTTP client and the pack mounter interfaces, so tests hand them
+# fakes and the game the real thing.
+set(VELDAR_UPDATE_SERVER "https://updates.veldar.example" CACHE STRING
+    "Scheme and host of the update server; --update-server overrides it at run time")
+
+# The platform folder adds these; this keeps the services buildable on their own.
+foreach(sub audio net)
+  if(NOT TARGET veldar_platform_${sub} AND EXISTS "${CMAKE_SOURCE_DIR}/src/platform/${sub}/CMakeLists.txt")
+    add_subdirectory("${CMAKE_SOURCE_DIR}/src/platform/${sub}" "${CMAKE_BINARY_DIR}/src/platform/${sub}")
+  endif()
+endforeach()
+
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(VELDAR_MEDIA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+add_library(veldar_media STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/AudioManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemBrowser.cpp)
+target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(veldar_media
+  PUBLIC veldar_core veldar_platform_audio veldar_platform_net nlohmann_json::nlohmann_json
+  PRIVATE OpenSSL::Crypto PkgConfig::VELDAR_MEDIA_SDL2)
+target_compile_definitions(veldar_media PRIVATE VELDAR_UPDATE_SERVER="${VELDAR_UPDATE_SERVER}")
