@@ -8,6 +8,7 @@ in vec4 v_color;
 out vec4 frag_color;
 
 uniform sampler2D u_texture;
+uniform vec2 u_size;
 
 uniform float corner_radius;   // fraction of the image size
 uniform float sheen_pos;       // -0.6 before the picture, 0.5 middle, 1.9 past
@@ -24,10 +25,7 @@ float rounded_box(vec2 p, vec2 half_size, float r) {
 }
 
 void main() {
-    // Pixel size of the quad, from the screen-space rate of the uv, so the
-    // corners stay round whatever the aspect and scale.
-    vec2 px = max(fwidth(v_uv), vec2(1e-5));
-    vec2 size = 1.0 / px;
+    vec2 size = max(u_size, vec2(1.0));
     vec2 p = (v_uv - 0.5) * size;
     float radius = corner_radius * min(size.x, size.y);
     float d = rounded_box(p, size * 0.5, radius);

@@ -1,0 +1,465 @@
+#include "ui/widgets/SwipeCard.h"
+
+#include <cmath>
+
+#include "platform/SceneTree.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/widgets/CardTag.h"
+
+namespace veldar {
+
+namespace {
+
+constexpr float W = card_drag::CARD_WIDTH;
+constexpr float H = card_drag::CARD_HEIGHT;
+constexpr float FRAME_LIP = 10;
+constexpr Vec2 WRAPPER_PIVOT{W * 0.5f, H * 0.62f};
+constexpr Vec2 UNDER_REST{0, 11};
+constexpr float UNDER_REST_SCALE = 0.945f;
+constexpr Vec2 SHADOW_REST{0, 14};
+constexpr float HINT_W = 32, HINT_H = 44;
+
+template <typename T>
+T& quiet(T& control) {
+    control.mouse_filter = MouseFilter::Ignore;
+    return control;
+}
+
+Color rim_color_of(card_drag::RimTint tint) {
+    switch (tint) {
+        case card_drag::RimTint::Amber: return Color::hex("F0B85A");
+        case card_drag::RimTint::Green: return Color::hex("4AD696");
+        case card_drag::RimTint::PaleYellow: break;
+    }
+    return Color::hex("FFF0A6");
+}
+
+std::shared_ptr<ShaderEffect> portrait_effect(float corner, float sheen) {
+    auto fx = ShaderEffect::load("card_portrait");
+    if (!fx || !fx->is_loaded()) return nullptr;
+    fx->set("corner_radius", corner);
+    fx->set("sheen_pos", 0.5f);
+    fx->set("sheen_strength", sheen);
+    fx->set("rim_color", Color::hex("4AD696"));
+    fx->set("rim_strength", 0.0f);
+    fx->set("parallax_offset", Vec2{0, 0});
+    fx->set("tilt_3d", Vec2{0, 0});
+    fx->set("bottom_fade", 0.0f);
+    return fx;
+}
+
+Vec2 vec2_param(const ShaderEffect* fx, const char* name) {
+    if (!fx) return {};
+    const auto* p = fx->get(name);
+    return p ? Vec2{p->v[0], p->v[1]} : Vec2{};
+}
+
+}  // namespace
+
+SwipeCard::SwipeCard(std::string name, const CardDatabase& db, WidgetSounds& sounds)
+    : Control(std::move(name)), db_(db), sounds_(sounds) {
+    custom_minimum_size = CARD_SIZE;
+    build();
+}
+
+void SwipeCard::build() {
+    under_lower_ = &quiet(add<Panel>("UnderCardLower", ThemeHelper::make_3d_panel(COL_CARD_FRAME.darkened(0.25f),
+                                                                                COL_GOLD_DIM.darkened(0.35f), 26,
+                                                                                FRAME_LIP, 12)));
+    under_lower_->set_rect(0, 22, W, H);
+    under_lower_->pivot_at_center = true;
+    under_lower_->pivot = CARD_SIZE * 0.5f;
+    under_lower_->scale = {0.89f, 0.89f};
+    under_lower_->rotation = -0.025f;
+
+    under_upper_ = &quiet(add<Panel>("UnderCardUpper", ThemeHelper::make_3d_panel(COL_CARD_FRAME, COL_GOLD_DIM, 26,
+                                                                                FRAME_LIP, 14)));
+    under_upper_->set_rect(UNDER_REST.x, UNDER_REST.y, W, H);
+    under_upper_->pivot_at_center = true;
+    under_upper_->pivot = CARD_SIZE * 0.5f;
+    under_upper_->scale = {UNDER_REST_SCALE, UNDER_REST_SCALE};
+    under_upper_->rotation = 0.018f;
+    auto& under_art = quiet(under_upper_->add<ImageRect>("UnderCardArt"));
+    under_art.set_path(CARD_BACK);
+    under_art.stretch = StretchMode::Cover;
+    under_art.set_rect(8, 8, W - 16, H - 16 - FRAME_LIP);
+    under_art.tint = {0.75f, 0.75f, 0.75f, 0.82f};
+    under_art.effect = portrait_effect(0.045f, 0.0f);
+
+    auto make_hint = [this](const char* name, const char* glyph) {
+        auto& hint = quiet(add<Label>(name, glyph));
+        hint.font = ThemeHelper::cond_bold();
+        hint.font_size = 34;
+        hint.color = COL_GOLD.mixed(COL_CREAM_MUTED, 0.35f);
+        hint.h_align = HAlign::Center;
+        hint.v_align = VAlign::Center;
+        hint.set_opacity(0);
+        return &hint;
+    };
+    hint_left_ = make_hint("HintLeft", "◄");
+    hint_left_->set_rect(-54, (H - HINT_H) * 0.5f, HINT_W, HINT_H);
+    hint_right_ = make_hint("HintRight", "►");
+    hint_right_->set_rect(W + 22, (H - HINT_H) * 0.5f, HINT_W, HINT_H);
+
+    wrapper_ = &quiet(add<Control>("CardWrapper"));
+    wrapper_->set_rect(0, 0, W, H);
+    wrapper_->pivot = WRAPPER_PIVOT;
+
+    auto shadow_box = ThemeHelper::make_panel({0, 0, 0, 0.38f}, Color::transparent(), 30, 0, 0);
+    shadow_box->shadow_color = {0, 0, 0, 0.45f};
+    shadow_box->shadow_size = 26;
+    shadow_ = &quiet(wrapper_->add<Panel>("CardShadow", shadow_box));
+    shadow_->set_rect(SHADOW_REST.x + 10, SHADOW_REST.y, W - 20, H - 8);
+
+    frame_ = &quiet(wrapper_->add<Panel>("CardFrame", ThemeHelper::make_3d_panel(COL_CARD_FRAME, COL_GOLD, 26,
+                                                                               FRAME_LIP, 18)));
+    frame_->set_rect(0, 0, W, H);
+    frame_->pivot_at_center = true;
+    frame_->pivot = CARD_SIZE * 0.5f;
+
+    back_face_ = &quiet(frame_->add<ImageRect>("CardBack"));
+    back_face_->set_path(CARD_BACK);
+    back_face_->stretch = StretchMode::Cover;
+    back_face_->set_rect(8, 8, W - 16, H - 16 - FRAME_LIP + 4);
+    back_face_->effect = portrait_effect(0.045f, 0.18f);
+
+    front_face_ = &quiet(frame_->add<Control>("CardFront"));
+    front_face_->set_rect(0, 0, W, H);
+    front_face_->visible = false;
+
+    portrait_ = &quiet(front_face_->add<ImageRect>("Portrait"));
+    portrait_->stretch = StretchMode::Cover;
+    portrait_->set_rect(10, 10, W - 20, H - 20 - FRAME_LIP + 6);
+    portrait_->effect = portrait_effect(0.048f, 0.34f);
+    set_portrait_param("bottom_fade", 0.32f);
+
+    auto& trim = quiet(front_face_->add<Panel>(
+        "GoldTrim", ThemeHelper::make_panel(Color::transparent(), COL_GOLD.with_alpha(0.55f), 16, 1.5f)));
+    trim.set_rect(18, 18, W - 36, H - 36 - FRAME_LIP + 6);
+
+    badge_ = &quiet(front_face_->add<Panel>("EmblemBadge", ThemeHelper::make_panel(COL_PANEL_DEEP.with_alpha(0.94f),
+                                                                                  COL_GOLD, 27, 2.5f, 10)));
+    badge_->set_rect(W - 22 - 54, H - FRAME_LIP - 22 - 54, 54, 54);
+    badge_icon_ = &quiet(badge_->add<ImageRect>("EmblemIcon"));
+    badge_icon_->stretch = StretchMode::KeepCentered;
+    badge_icon_->tint = COL_GOLD_BRIGHT;
+    badge_icon_->set_rect(12, 12, 30, 30);
+
+    tag_ = &quiet(front_face_->add<Panel>("KindTag", ThemeHelper::make_panel(COL_PANEL_DEEP, COL_GOLD, 12, 2, 8)));
+    tag_->set_rect(22, H - FRAME_LIP - 22 - 38 + 8, 200, 38);
+    tag_->visible = false;
+    tag_label_ = &quiet(tag_->add<Label>("KindTagLabel"));
+    tag_label_->font = ThemeHelper::cond_bold();
+    tag_label_->font_size = 20;
+    tag_label_->color = COL_GOLD_BRIGHT;
+    tag_label_->h_align = HAlign::Center;
+    tag_label_->v_align = VAlign::Center;
+    tag_label_->set_anchors_preset(Preset::FullRect);
+
+    auto banner_box = ThemeHelper::make_panel({0.03f, 0.05f, 0.07f, 0.9f}, Color::transparent(), 18, 0, 12);
+    banner_box->border = {0, 0, 0, 3};
+    banner_box->border_color = COL_GOLD;
+    banner_box->content_margin = {10, 26, 26, 12};
+    banner_ = &quiet(front_face_->add<Panel>("ChoiceBanner", banner_box));
+    banner_->set_rect(0, -12, W, 108);
+    banner_->set_opacity(0);
+    auto& banner_column = quiet(banner_->add<VBox>("ChoiceColumn"));
+    banner_column.separation = 2;
+    banner_column.alignment = Anchor::Center;
+    direction_badge_ = &quiet(banner_column.add<Label>("DirectionBadge"));
+    direction_badge_->font = ThemeHelper::cond_bold();
+    direction_badge_->font_size = 17;
+    direction_badge_->color = COL_GOLD;
+    choice_label_ = &quiet(banner_column.add<Label>("ChoiceLabel"));
+    choice_label_->font = ThemeHelper::sans_bold();
+    choice_label_->font_size = 23;
+    choice_label_->color = COL_CREAM;
+    choice_label_->autowrap = true;
+}
+
+TweenRef SwipeCard::new_tween() {
+    SceneTree* t = tree();
+    return t ? t->create_tween() : nullptr;
+}
+
+void SwipeCard::set_portrait_param(const char* name, float v) {
+    if (portrait_->effect) portrait_->effect->set(name, v);
+}
+void SwipeCard::set_portrait_param(const char* name, Vec2 v) {
+    if (portrait_->effect) portrait_->effect->set(name, v);
+}
+void SwipeCard::set_portrait_param(const char* name, Color v) {
+    if (portrait_->effect) portrait_->effect->set(name, v);
+}
+
+void SwipeCard::dress_for(const Card& data) {
+    const Character& who = db_.get_character(data.character);
+    portrait_->set_path(portrait_path(who.portrait));
+    badge_icon_->set_path(icon_path(who.icon));
+    const Color accent = color_of(who.accent);
+    frame_->style->bg = color_of(who.bg);
+    frame_->style->border_color = accent.mixed(COL_GOLD, 0.52f);
+    badge_->style->border_color = accent.mixed(COL_GOLD, 0.45f);
+
+    const CardTag look = card_tag_for(data, db_.story_arcs());
+    tag_->visible = look.visible;
+    if (look.visible) {
+        tag_->set_rect(22, tag_->position.y, look.width, 38);
+        tag_->style->bg = look.fill;
+        tag_->style->border_color = look.border;
+        tag_label_->set_text(look.text);
+    }
+}
+
+void SwipeCard::show_card(const Card& data, bool show_tutorial_hints) {
+    card_data_ = data;
+    show_hints_ = show_tutorial_hints;
+    is_interactable = false;
+    is_dragging_ = false;
+    drag_offset_ = {};
+    gate_ = {};
+
+    dress_for(data);
+
+    banner_->set_opacity(0);
+    set_portrait_param("rim_strength", 0.0f);
+    set_portrait_param("parallax_offset", Vec2{0, 0});
+    set_portrait_param("tilt_3d", Vec2{0, 0});
+
+    reveal_.stop();
+    keyboard_.stop();
+    motion_.stop();
+    wrapper_->move_to({0, 18});
+    wrapper_->rotation = 0;
+    wrapper_->scale = {0.93f, 0.93f};
+    wrapper_->set_opacity(1);
+    frame_->scale = {1, 1};
+    back_face_->visible = true;
+    front_face_->visible = false;
+    shadow_->move_to(SHADOW_REST + Vec2{10, 0});
+    under_upper_->move_to({0, 18});
+    under_upper_->scale = {0.9f, 0.9f};
+
+    sounds_.play_card_flip();
+
+    auto tw = new_tween();
+    if (!tw) return;
+    tw->set_parallel();
+    tw->property(*wrapper_, Prop::Position, Vec2{0, 0}, 0.18).trans(Trans::Cubic).ease(EaseDir::Out);
+    tw->property(*wrapper_, Prop::Scale, Vec2{1.02f, 1.02f}, 0.16).trans(Trans::Quad).ease(EaseDir::Out);
+    tw->property(*frame_, Prop::Scale, Vec2{0.01f, 1}, 0.14).trans(Trans::Quad).ease(EaseDir::In);
+    tw->property(*under_upper_, Prop::Position, UNDER_REST, 0.24).trans(Trans::Cubic).ease(EaseDir::Out);
+    tw->property(*under_upper_, Prop::Scale, Vec2{UNDER_REST_SCALE, UNDER_REST_SCALE}, 0.24)
+        .trans(Trans::Cubic)
+        .ease(EaseDir::Out);
+    tw->chain().callback([this] {
+        back_face_->visible = false;
+        front_face_->visible = true;
+        start_sheen_sweep();
+    });
+    tw->property(*frame_, Prop::Scale, Vec2{1, 1}, 0.2).trans(Trans::Back).ease(EaseDir::Out);
+    tw->property(*wrapper_, Prop::Scale, Vec2{1, 1}, 0.2).trans(Trans::Quad).ease(EaseDir::Out);
+    tw->chain().callback([this] { is_interactable = true; });
+    reveal_ = tw;
+}
+
+void SwipeCard::start_sheen_sweep() {
+    sheen_.stop();
+    set_portrait_param("sheen_pos", -0.6f);
+    auto tw = new_tween();
+    if (!tw || !portrait_->effect) return;
+    auto fx = portrait_->effect;
+    tw->method([fx](float v) { fx->set("sheen_pos", v); }, -0.6f, 1.9f, 0.65).trans(Trans::Sine).ease(EaseDir::InOut);
+    sheen_ = tw;
+}
+
+bool SwipeCard::on_pointer(const PointerEvent& e) {
+    if (e.button != 1) return false;
+    switch (e.phase) {
+        case PointerPhase::Down: {
+            if (!is_interactable) return true;
+            is_dragging_ = true;
+            drag_start_ = e.local;
+            drag_offset_ = {};
+            gate_.threshold_crossed = false;
+            sounds_.play_card_rustle();
+            if (auto tw = new_tween()) {
+                tw->property(*wrapper_, Prop::Scale, Vec2{1.03f, 1.03f}, 0.12).trans(Trans::Quad).ease(EaseDir::Out);
+                motion_ = tw;
+            }
+            return true;
+        }
+        case PointerPhase::Move: {
+            if (!is_interactable || !is_dragging_) return true;
+            const Vec2 raw = e.local - drag_start_;
+            const auto o = card_drag::clamp_drag(raw.x, raw.y);
+            drag_offset_ = {o.x, o.y};
+            apply_drag_visuals();
+            return true;
+        }
+        case PointerPhase::Up:
+        case PointerPhase::Cancel:
+            if (!is_interactable || !is_dragging_) return true;
+            release();
+            return true;
+    }
+    return false;
+}
+
+void SwipeCard::apply_drag_visuals() {
+    const card_drag::Pose p = card_drag::pose_for(drag_offset_.x, drag_offset_.y);
+    wrapper_->move_to({p.wrapper.x, p.wrapper.y});
+    wrapper_->rotation = p.wrapper_turn;
+    shadow_->move_to(Vec2{p.shadow.x + 10, p.shadow.y});
+    under_upper_->scale = {p.under_scale, p.under_scale};
+    under_upper_->move_to({0, p.under_offset});
+    set_portrait_param("parallax_offset", Vec2{p.parallax.x, p.parallax.y});
+    set_portrait_param("tilt_3d", Vec2{p.tilt.x, p.tilt.y});
+    set_portrait_param("rim_color", rim_color_of(p.rim));
+    set_portrait_param("rim_strength", p.rim_strength);
+    set_portrait_param("sheen_pos", p.sheen_pos);
+
+    if (!p.leaning) {
+        banner_->set_opacity(0);
+        drag_updated.emit("", 0.0f);
+        return;
+    }
+    const bool left = p.side < 0;
+    const CardChoice& choice = left ? card_data_.left : card_data_.right;
+    choice_label_->set_text(choice.label);
+    const HAlign align = left ? HAlign::Right : HAlign::Left;
+    choice_label_->h_align = align;
+    direction_badge_->h_align = align;
+    direction_badge_->set_text(left ? "◄ SOL KARAR" : "SAĞ KARAR ►");
+    banner_->set_opacity(p.banner_opacity);
+    banner_->move_to({0, p.banner_offset});
+    banner_->style->border_color = p.banner_bright ? COL_GOLD_BRIGHT : COL_GOLD;
+
+    const auto cues = gate_.step(p);
+    if (cues.tilt) sounds_.play_card_tilt();
+    if (cues.snap) sounds_.play_card_snap();
+    drag_updated.emit(left ? "left" : "right", p.progress);
+}
+
+void SwipeCard::release() {
+    is_dragging_ = false;
+    if (std::fabs(drag_offset_.x) >= COMMIT_THRESHOLD)
+        fly_off(drag_offset_.x < 0 ? -1 : 1);
+    else
+        snap_back();
+}
+
+void SwipeCard::snap_back() {
+    drag_updated.emit("", 0.0f);
+    gate_.last_tilt_side = 0;
+    auto tw = new_tween();
+    if (!tw) return;
+    tw->set_parallel();
+    tw->property(*wrapper_, Prop::Position, Vec2{0, 0}, 0.34).trans(Trans::Back).ease(EaseDir::Out);
+    tw->property(*wrapper_, Prop::Rotation, 0.0f, 0.34).trans(Trans::Back).ease(EaseDir::Out);
+    tw->property(*wrapper_, Prop::Scale, Vec2{1, 1}, 0.25).trans(Trans::Quad).ease(EaseDir::Out);
+    tw->property(*shadow_, Prop::Position, SHADOW_REST + Vec2{10, 0}, 0.3).trans(Trans::Linear);
+    tw->property(*banner_, Prop::Opacity, 0.0f, 0.18).trans(Trans::Linear);
+    tw->property(*under_upper_, Prop::Scale, Vec2{UNDER_REST_SCALE, UNDER_REST_SCALE}, 0.28).trans(Trans::Linear);
+    tw->property(*under_upper_, Prop::Position, UNDER_REST, 0.28).trans(Trans::Linear);
+    if (auto fx = portrait_->effect) {
+        tw->value([fx] { return fx->get_float("rim_strength"); }, [fx](float v) { fx->set("rim_strength", v); },
+                  0.0f, 0.22)
+            .trans(Trans::Linear);
+        tw->value([fx] { return vec2_param(fx.get(), "parallax_offset"); },
+                  [fx](Vec2 v) { fx->set("parallax_offset", v); }, Vec2{0, 0}, 0.22)
+            .trans(Trans::Linear);
+        tw->value([fx] { return vec2_param(fx.get(), "tilt_3d"); }, [fx](Vec2 v) { fx->set("tilt_3d", v); },
+                  Vec2{0, 0}, 0.24)
+            .trans(Trans::Linear);
+    }
+    motion_ = tw;
+}
+
+void SwipeCard::fly_off(int dir) {
+    is_interactable = false;
+    sounds_.play_swipe(dir);
+    drag_updated.emit("", 0.0f);
+    const Vec2 exit = global_transform().apply(CARD_SIZE * 0.5f) +
+                      Vec2{card_drag::EXIT_SHIFT_X * static_cast<float>(dir), card_drag::EXIT_SHIFT_Y};
+    const std::string side = dir < 0 ? "left" : "right";
+    auto tw = new_tween();
+    if (!tw) return;
+    const float d = static_cast<float>(dir);
+    tw->set_parallel();
+    tw->property(*wrapper_, Prop::Position, Vec2{680 * d, 130}, 0.28).trans(Trans::Cubic).ease(EaseDir::In);
+    tw->property(*wrapper_, Prop::Rotation, 0.52f * d, 0.28).trans(Trans::Quad).ease(EaseDir::In);
+    tw->property(*wrapper_, Prop::Opacity, 0.0f, 0.26).trans(Trans::Linear);
+    tw->property(*under_upper_, Prop::Scale, Vec2{0.99f, 0.99f}, 0.24).trans(Trans::Cubic).ease(EaseDir::Out);
+    tw->property(*under_upper_, Prop::Position, Vec2{0, 2}, 0.24).trans(Trans::Cubic).ease(EaseDir::Out);
+    tw->chain().callback([this, side, exit] { choice_committed.emit(side, exit); });
+    motion_ = tw;
+}
+
+void SwipeCard::keyboard_swipe(const std::string& side) {
+    if (!is_interactable || is_dragging_) return;
+    if (side != "left" && side != "right") return;
+    const int dir = side == "left" ? -1 : 1;
+    is_interactable = false;
+    keyboard_.stop();
+    sounds_.play_card_tilt();
+    auto tw = new_tween();
+    if (!tw) return;
+    tw->method(
+          [this, dir](float t) {
+              drag_offset_ = {static_cast<float>(dir) * COMMIT_THRESHOLD * card_drag::KEYBOARD_RUNUP * t, 18 * t};
+              apply_drag_visuals();
+          },
+          0.0f, 1.0f, card_drag::KEYBOARD_RUNUP_TIME)
+        .trans(Trans::Quad)
+        .ease(EaseDir::Out);
+    tw->callback([this, dir] { fly_off(dir); });
+    keyboard_ = tw;
+}
+
+void SwipeCard::preview_hover_tilt(const std::string& side) {
+    if (!is_interactable || is_dragging_) return;
+    if (side.empty()) {
+        drag_offset_ = {};
+        release();
+        return;
+    }
+    if (side != "left" && side != "right") return;
+    const float d = side == "left" ? -1.0f : 1.0f;
+    drag_offset_ = {card_drag::HOVER_LEAN_X * d, card_drag::HOVER_LEAN_Y};
+    apply_drag_visuals();
+}
+
+void SwipeCard::update(double dt) {
+    idle_time_ += dt;
+    const float t = static_cast<float>(idle_time_);
+    const float offset_len = drag_offset_.length();
+    if (is_interactable && !is_dragging_ && offset_len < 1.0f) {
+        // The sway waits for a snap back to settle rather than fight it.
+        if (!motion_.is_running()) {
+            wrapper_->move_to({0, 4.5f * std::sin(2.1f * t)});
+            wrapper_->rotation = 0.011f * std::sin(1.25f * t);
+            const float ix = 0.22f * std::sin(1.05f * t);
+            const float iy = 0.14f * std::cos(0.85f * t);
+            set_portrait_param("parallax_offset", Vec2{ix, iy});
+            set_portrait_param("tilt_3d", Vec2{0.65f * ix, 0.55f * iy});
+        }
+    } else if (is_dragging_ && gate_.threshold_crossed) {
+        const float a = std::fabs(drag_offset_.x);
+        wrapper_->move_to({drag_offset_.x + 2.4f * std::sin(48 * t),
+                           drag_offset_.y + 0.11f * a + 1.6f * std::cos(42 * t)});
+    }
+
+    float target = 0;
+    float sway = 0;
+    if (show_hints_ && is_interactable && !is_dragging_) {
+        target = 0.35f + 0.35f * std::sin(3.6f * t);
+        sway = 6 * std::sin(3.6f * t);
+    }
+    const float k = std::min(1.0f, 10.0f * static_cast<float>(dt));
+    for (Label* hint : {hint_left_, hint_right_}) hint->set_opacity(hint->opacity() + (target - hint->opacity()) * k);
+    hint_left_->move_to({-(54 + sway), hint_left_->position.y});
+    hint_right_->move_to({W + 22 + sway, hint_right_->position.y});
+}
+
+}  // namespace veldar

@@ -1,0 +1,116 @@
+#pragma once
+// The decision card in the middle of the play screen: built once, then handed
+// every card with show_card. It flips face up, follows the player's drag with
+// its banner, tilt, rim and sounds, and either snaps back or flies off and
+// reports the side. It never calls the rules: Main forwards the side.
+//
+//   auto& card = stage.add<SwipeCard>("SwipeCard", db, sounds);
+//   Connection c = card.choice_committed.connect([](std::string side, Vec2 exit) { ... });
+//   card.show_card(db.get_cards().front(), /*show_tutorial_hints=*/true);
+//
+// The widget's own rectangle (CARD_SIZE) takes the pointer; every part
+// inside lets it through.
+
+#include <string>
+
+#include "core/Card.h"
+#include "core/CardDatabase.h"
+#include "core/Signal.h"
+#include "platform/Containers.h"
+#include "platform/Tween.h"
+#include "platform/Widgets.h"
+#include "ui/kit/WidgetSounds.h"
+#include "ui/widgets/CardDrag.h"
+
+namespace veldar {
+
+class SwipeCard : public Control {
+public:
+    static constexpr Vec2 CARD_SIZE{card_drag::CARD_WIDTH, card_drag::CARD_HEIGHT};
+    static constexpr float COMMIT_THRESHOLD = card_drag::COMMIT_THRESHOLD;
+    static constexpr float MAX_DRAG_X = card_drag::MAX_DRAG_X;
+    static constexpr const char* CARD_BACK = "assets/cards/card_back.jpg";
+
+    SwipeCard(std::string name, const CardDatabase& db, WidgetSounds& sounds = silent_widget_sounds());
+    const char* kind() const override { return "swipe_card"; }
+
+    void show_card(const Card& data, bool show_tutorial_hints = false);
+    void keyboard_swipe(const std::string& side);
+    void preview_hover_tilt(const std::string& side);
+
+    // side "left", "right" or ""; progress 0..1.
+    Signal<std::string, float> drag_updated;
+    // side and the exit point in viewport coordinates.
+    Signal<std::string, Vec2> choice_committed;
+
+    bool is_interactable = false;
+    const Card& card_data() const { return card_data_; }
+    bool is_dragging() const { return is_dragging_; }
+    Vec2 drag_offset() const { return drag_offset_; }
+    bool threshold_crossed() const { return gate_.threshold_crossed; }
+    int last_tilt_side() const { return gate_.last_tilt_side; }
+    bool shows_hints() const { return show_hints_; }
+
+    // Parts that screens and tests look at.
+    Control& wrapper() { return *wrapper_; }
+    Panel& banner() { return *banner_; }
+    Label& choice_label() { return *choice_label_; }
+    Label& direction_badge() { return *direction_badge_; }
+    Panel& tag() { return *tag_; }
+    Label& tag_label() { return *tag_label_; }
+    ImageRect& portrait() { return *portrait_; }
+    Panel& under_card() { return *under_upper_; }
+    Label& hint_left() { return *hint_left_; }
+    Label& hint_right() { return *hint_right_; }
+
+    void update(double dt) override;
+    bool on_pointer(const PointerEvent& e) override;
+
+private:
+    void build();
+    void dress_for(const Card& data);
+    void start_sheen_sweep();
+    void apply_drag_visuals();
+    void release();
+    void snap_back();
+    void fly_off(int dir);
+    void set_portrait_param(const char* name, float v);
+    void set_portrait_param(const char* name, Vec2 v);
+    void set_portrait_param(const char* name, Color v);
+    TweenRef new_tween();
+
+    const CardDatabase& db_;
+    WidgetSounds& sounds_;
+    Card card_data_;
+    bool is_dragging_ = false;
+    Vec2 drag_start_;
+    Vec2 drag_offset_;
+    card_drag::SoundGate gate_;
+    double idle_time_ = 0;
+    bool show_hints_ = false;
+
+    TweenSlot reveal_;
+    TweenSlot sheen_;
+    TweenSlot keyboard_;
+    TweenSlot motion_;  // press lift, snap back and fly-off of the wrapper
+
+    Panel* under_lower_ = nullptr;
+    Panel* under_upper_ = nullptr;
+    Label* hint_left_ = nullptr;
+    Label* hint_right_ = nullptr;
+    Control* wrapper_ = nullptr;
+    Panel* shadow_ = nullptr;
+    Panel* frame_ = nullptr;
+    ImageRect* back_face_ = nullptr;
+    Control* front_face_ = nullptr;
+    ImageRect* portrait_ = nullptr;
+    Panel* badge_ = nullptr;
+    ImageRect* badge_icon_ = nullptr;
+    Panel* tag_ = nullptr;
+    Label* tag_label_ = nullptr;
+    Panel* banner_ = nullptr;
+    Label* direction_badge_ = nullptr;
+    Label* choice_label_ = nullptr;
+};
+
+}  // namespace veldar
