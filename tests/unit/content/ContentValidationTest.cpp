@@ -1,0 +1,168 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "ContentFixture.h"
+
+namespace veldar::test {
+namespace {
+
+using nlohmann::json;
+
+std::string joined(const std::vector<ContentError>& errors) {
+    std::string all;
+    for (const auto& e : errors) all += e.text() + "\n";
+    return all;
+}
+
+TEST(ContentLoading, FixtureLoadsCleanly) {
+    const CardDatabase db = load_fixture();
+    ASSERT_EQ(db.get_cards().size(), 7u);
+    // Deck cards first, in chapter order, then the arc cards.
+    EXPECT_EQ(db.get_cards().front().id, "fx_summer_camp");
+    EXPECT_EQ(db.get_cards()[4].id, "fx_season_end");
+    EXPECT_EQ(db.get_cards()[5].id, "arc_fx_1");
+    EXPECT_EQ(db.get_arc_cards().size(), 2u);
+}
+
+struct BrokenContent {
+    const char* name;
+    std::function<void(const ContentDir&)> breakage;
+    const char* file;   // the file the error must name
+    const char* item;   // the card or row it must name
+    const char* rule;   // a phrase of the rule
+};
+
+void edit(const ContentDir& dir, const std::string& file, const std::function<void(json&)>& change) {
+    json j = dir.read(file);
+    change(j);
+    dir.write(file, j);
+}
+
+const std::string FIRST_HALF = "data/decks/first_half.json";
+const std::string ARCS = "data/story_arcs.json";
+
+const BrokenContent CASES[] = {
+    {"DuplicateIdAcrossDecks",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["id"] = "fx_summer_camp"; }); },
+     "assets/data/decks/first_half.json", "fx_summer_camp", "used twice"},
+    {"UnknownSpeaker",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["character"] = "hoca_ali"; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "unknown speaker"},
+    {"MissingSpeaker",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0].erase("character"); }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "no speaker"},
+    {"MatchdaySpeaksADeckCard",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["character"] = "matchday"; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "speaks only match cards"},
+    {"UnknownPillar",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["left"]["effects"]["money"] = 4; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "unknown pillar \"money\""},
+    {"ZeroDelta",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["right"]["effects"]["budget"] = 0; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "change of 0"},
+    {"FractionalDelta",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["right"]["effects"]["budget"] = 2.5; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "whole number"},
+    {"MisspelledKey",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["left"]["efects"] = j[0]["left"]["effects"]; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "unknown key \"efects\""},
+    {"UnknownBonusTactic",
+     [](const ContentDir& d) {
+         edit(d, FIRST_HALF, [](json& j) { j[0]["left"]["tactic_bonus"] = {{"tiki_taka", {{"squad", 4}}}}; });
+     },
+     "assets/data/decks/first_half.json", "fx_first_half", "unknown tactic \"tiki_taka\""},
+    {"UnknownStatus",
+     [](const ContentDir& d) {
+         edit(d, FIRST_HALF, [](json& j) { j[0]["left"]["add_status"] = {{"id", "moral_bozuk"}, {"turns", 2}}; });
+     },
+     "assets/data/decks/first_half.json", "fx_first_half", "unknown status \"moral_bozuk\""},
+    {"DeckCardInTheWrongDeck",
+     [](const ContentDir& d) { edit(d, FIRST_HALF, [](json& j) { j[0]["chapter"] = "season_end"; }); },
+     "assets/data/decks/first_half.json", "fx_first_half", "the deck it sits in"},
+    {"QueueNamesAPoolCard",
+     [](const ContentDir& d) {
+         edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][0]["right"]["queue_card"] = {{"id", "fx_first_half"}}; });
+     },
+     "assets/data/story_arcs.json", "arc_fx_1", "not a story_only card"},
+    {"StoryOnlyCardNeverQueued",
+     [](const ContentDir& d) { edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][0]["left"].erase("queue_card"); }); },
+     "assets/data/story_arcs.json", "arc_fx_2", "can never be dealt"},
+    {"QueueForAnUnknownChapter",
+     [](const ContentDir& d) {
+         edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][0]["left"]["queue_card"]["target_chapter"] = "playoffs"; });
+     },
+     "assets/data/story_arcs.json", "arc_fx_1", "unknown target_chapter \"playoffs\""},
+    {"FollowUpNotStoryOnly",
+     [](const ContentDir& d) { edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][1].erase("story_only"); }); },
+     "assets/data/story_arcs.json", "arc_fx_2", "must be \"story_only\""},
+    {"ArcCardOfAnotherArc",
+     [](const ContentDir& d) { edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][1]["arc_id"] = "milyarder"; }); },
+     "assets/data/story_arcs.json", "arc_fx_2", "the arc that holds the card"},
+    {"NotJson",
+     [](const ContentDir& d) { d.write_text("data/decks/winter_transfer.json", "[{\"id\": \"wt_x\",]"); },
+     "assets/data/decks/winter_transfer.json", "", "not valid JSON"},
+    {"MissingDeck",
+     [](const ContentDir& d) { d.remove("data/decks/season_end.json"); },
+     "assets/data/decks/season_end.json", "", "missing"},
+    {"BadColour",
+     [](const ContentDir& d) { edit(d, "data/clubs.json", [](json& j) { j[2]["primary"] = "33B2B"; }); },
+     "assets/data/clubs.json", "ege_firtinasi", "six hex digits"},
+    {"ChaptersOutOfOrder",
+     [](const ContentDir& d) { edit(d, "data/chapters.json", [](json& j) { std::swap(j[0], j[1]); }); },
+     "assets/data/chapters.json", "first_half", "must be the chapter \"summer_camp\""},
+    {"PillarsOutOfOrder",
+     [](const ContentDir& d) { edit(d, "data/pillars.json", [](json& j) { std::swap(j[2], j[3]); }); },
+     "assets/data/pillars.json", "board", "must be the pillar \"squad\""},
+    {"FallbackCharacterMissing",
+     [](const ContentDir& d) { edit(d, "data/characters.json", [](json& j) { j.erase(0); }); },
+     "assets/data/characters.json", "", "must hold \"baskan_demir\""},
+    {"DismissalEndingMissing",
+     [](const ContentDir& d) { edit(d, "data/endings.json", [](json& j) { j.erase(6); }); },
+     "assets/data/endings.json", "", "\"board_low\""},
+    {"TacticWithoutPillarMod",
+     [](const ContentDir& d) { edit(d, "data/tactics.json", [](json& j) { j[1]["pillar_mods"].erase("board"); }); },
+     "assets/data/tactics.json", "possession", "\"board\""},
+    {"CrisisCardMissing",
+     [](const ContentDir& d) { edit(d, "data/special_cards.json", [](json& j) { j["crisis"].erase("squad"); }); },
+     "assets/data/special_cards.json", "crisis.squad", "missing"},
+    {"MatchTextLosesAPlaceholder",
+     [](const ContentDir& d) {
+         edit(d, "data/matchday_cards.json", [](json& j) { j["late_lead"]["text"] = "%s • 82. Dakika! Son hamlen?"; });
+     },
+     "assets/data/matchday_cards.json", "late_lead", "placeholders"},
+    {"MatchAnswerWithTheWrongCode",
+     [](const ContentDir& d) {
+         edit(d, "data/matchday_cards.json", [](json& j) { j["penalty"]["right"]["tactic"] = "pen_power"; });
+     },
+     "assets/data/matchday_cards.json", "penalty", "\"pen_finesse\""},
+};
+
+class BrokenContentTest : public ::testing::TestWithParam<BrokenContent> {};
+
+TEST_P(BrokenContentTest, IsRefusedWithFileItemAndRule) {
+    const BrokenContent& c = GetParam();
+    ContentDir dir;
+    c.breakage(dir);
+    std::vector<ContentError> errors;
+    const auto db = dir.load(errors);
+    EXPECT_FALSE(db.has_value());
+    const bool found = std::any_of(errors.begin(), errors.end(), [&](const ContentError& e) {
+        return e.file == c.file && e.item == c.item && e.rule.find(c.rule) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << "expected " << c.file << ": " << c.item << ": ..." << c.rule << "...\ngot:\n" << joined(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContentLoading, EmptySourceReportsEveryFileWithoutThrowing) {
+    const DirectorySource nowhere("/nonexistent/veldar");
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(CardDatabase::load(nowhere, errors).has_value());
+    // Each table, deck and generated-card file is named once.
+    EXPECT_EQ(errors.size(), 10u + 5u + 1u + 2u) << joined(errors);
+}
+
+}  // namespace
+}  // namespace veldar::test
