@@ -1,0 +1,46 @@
+#pragma once
+// Patch packs as the update service takes them: a ZIP whose entries carry the
+// virtual paths of the files they replace ("assets/data/cards.json"), and the
+// manifest that offers one.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace veldar::ota {
+
+struct PatchInfo {
+    std::filesystem::path pack;
+    std::filesystem::path manifest;
+    std::int64_t size_bytes = 0;
+    std::string sha256;
+    std::size_t files = 0;
+};
+
+struct ManifestFields {
+    std::string version;
+    int version_code = 0;
+    std::string pck_url;
+    int min_apk_version_code = 1;
+    bool force = false;
+    std::string notes;  // empty: the game's default text
+};
+
+// Packs every regular file under from_dir, by its path relative to from_dir.
+// Nothing on error, with the reason in error.
+std::optional<std::size_t> write_pack(const std::filesystem::path& from_dir, const std::filesystem::path& zip_path,
+                                      std::string& error);
+// The entry names of a pack; nothing when it is not a readable ZIP.
+std::optional<std::vector<std::string>> list_pack(const std::filesystem::path& zip_path);
+
+nlohmann::ordered_json make_manifest(const ManifestFields& fields, std::int64_t size_bytes, const std::string& sha256);
+
+// Writes out_dir/ota/patch-<version>.pck and out_dir/ota/version.json.
+std::optional<PatchInfo> make_patch(const std::filesystem::path& from_dir, const ManifestFields& fields,
+                                    const std::filesystem::path& out_dir, std::string& error);
+
+}  // namespace veldar::ota

@@ -1,0 +1,300 @@
+// veldar-ota: makes, serves and installs content patches without the game.
+//
+//   veldar-ota make-patch --from DIR --version 1.0.1 --code 2 --url URL -o OUT/
+//   veldar-ota serve DIR [--port N] [--tls CERT KEY]
+//   veldar-ota check    --data-dir DIR --update-server URL [--ca-file F]
+//   veldar-ota download --data-dir DIR --update-server URL [--ca-file F]
+//
+// check and download drive the update service exactly as the game does and
+// print each of its events as one JSON line on standard output.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "PatchPack.h"
+#include "platform/net/CurlHttpClient.h"
+#include "services/UpdateManager.h"
+
+namespace {
+
+using namespace veldar;
+using nlohmann::json;
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  veldar-ota make-patch --from DIR --version NAME --code N --url URL -o OUT\n"
+                 "                        [--min-apk N] [--force] [--notes TEXT]\n"
+                 "  veldar-ota serve DIR [--port N] [--tls CERT KEY]\n"
+                 "  veldar-ota check    --data-dir DIR --update-server URL [--ca-file F]\n"
+                 "  veldar-ota download --data-dir DIR --update-server URL [--ca-file F]\n";
+    return 2;
+}
+
+struct Args {
+    std::vector<std::string> positional;
+    std::map<std::string, std::vector<std::string>> options;
+    bool ok = true;
+
+    bool has(const std::string& name) const { return options.count(name) > 0; }
+    std::string get(const std::string& name, const std::string& fallback = {}) const {
+        auto it = options.find(name);
+        return it == options.end() || it->second.empty() ? fallback : it->second.front();
+    }
+};
+
+// Options take a fixed number of values; anything else is positional.
+Args parse(int argc, char** argv, int first, const std::map<std::string, int>& arity) {
+    Args args;
+    for (int i = first; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto it = arity.find(a);
+        if (it == arity.end()) {
+            if (a.rfind("--", 0) == 0) {
+                std::cerr << "veldar-ota: unknown option " << a << '\n';
+                args.ok = false;
+            }
+            args.positional.push_back(a);
+            continue;
+        }
+        auto& values = args.options[a];
+        for (int k = 0; k < it->second; ++k) {
+            if (i + 1 >= argc) {
+                std::cerr << "veldar-ota: " << a << " needs a value\n";
+                args.ok = false;
+                break;
+            }
+            values.emplace_back(argv[++i]);
+        }
+    }
+    return args;
+}
+
+bool parse_int(const std::string& text, int& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stoi(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool is_safe_version_name(const std::string& v) {
+    if (v.empty() || v == "." || v == "..") return false;
+    for (char c : v)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) return false;
+    return true;
+}
+
+int make_patch_command(int argc, char** argv) {
+    const Args args = parse(argc, argv, 2,
+                            {{"--from", 1}, {"--version", 1}, {"--code", 1}, {"--url", 1}, {"-o", 1},
+                             {"--min-apk", 1}, {"--force", 0}, {"--notes", 1}});
+    int code = 0, min_apk = 1;
+    if (!args.ok || !args.has("--from") || !args.has("--version") || !args.has("--url") || !args.has("-o") ||
+        !parse_int(args.get("--code"), code) || !parse_int(args.get("--min-apk", "1"), min_apk))
+        return usage();
+    ota::ManifestFields fields;
+    fields.version = args.get("--version");
+    if (!is_safe_version_name(fields.version)) {
+        std::cerr << "veldar-ota: a version name is letters, digits, '.', '-' and '_'\n";
+        return 2;
+    }
+    fields.version_code = code;
+    fields.pck_url = args.get("--url");
+    fields.min_apk_version_code = min_apk;
+    fields.force = args.has("--force");
+    fields.notes = args.get("--notes");
+    if (!is_permitted_url(fields.pck_url))
+        std::cerr << "veldar-ota: warning: the game will refuse " << fields.pck_url
+                  << " (https, or http to a loopback address)\n";
+
+    std::string error;
+    const auto info = ota::make_patch(args.get("--from"), fields, args.get("-o"), error);
+    if (!info) {
+        std::cerr << "veldar-ota: " << error << '\n';
+        return 1;
+    }
+    std::cout << json{{"pack", info->pack.string()},
+                      {"manifest", info->manifest.string()},
+                      {"files", info->files},
+                      {"size_bytes", info->size_bytes},
+                      {"sha256", info->sha256}}
+                     .dump()
+              << std::endl;
+    return 0;
+}
+
+int serve_command(int argc, char** argv) {
+    const Args args = parse(argc, argv, 2, {{"--port", 1}, {"--tls", 2}});
+    int port = 0;
+    if (!args.ok || args.positional.size() != 1 || !parse_int(args.get("--port", "0"), port) || port < 0 ||
+        port > 65535)
+        return usage();
+    const std::string dir = args.positional.front();
+
+    std::unique_ptr<httplib::Server> server;
+    const bool tls = args.has("--tls") && args.options.at("--tls").size() == 2;
+    if (tls) {
+        const auto& files = args.options.at("--tls");
+        auto ssl = std::make_unique<httplib::SSLServer>(files[0].c_str(), files[1].c_str());
+        if (!ssl->is_valid()) {
+            std::cerr << "veldar-ota: cannot use the certificate " << files[0] << " and key " << files[1] << '\n';
+            return 1;
+        }
+        server = std::move(ssl);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    if (!server->set_mount_point("/", dir)) {
+        std::cerr << "veldar-ota: not a directory: " << dir << '\n';
+        return 1;
+    }
+    server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        std::cerr << res.status << ' ' << req.method << ' ' << req.path << '\n';
+    });
+    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        std::cerr << "veldar-ota: cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+
+    // Stop cleanly on Ctrl-C or a termination request.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::thread watcher([&] {
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        server->stop();
+    });
+    watcher.detach();
+
+    std::cout << json{{"listening", std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(bound)},
+                      {"port", bound},
+                      {"root", dir}}
+                     .dump()
+              << std::endl;
+    server->listen_after_bind();
+    return 0;
+}
+
+// Headless: nothing reads resources, so "mounting" opens the pack as a ZIP
+// archive, which is what makes a pack mountable.
+class ArchiveCheckMounter final : public PackMounter {
+public:
+    bool mount_pack(const std::filesystem::path& pack) override {
+        const auto entries = ota::list_pack(pack);
+        if (!entries) return false;
+        print({{"event", "mounted"}, {"pack", pack.string()}, {"entries", *entries}});
+        return true;
+    }
+    void unmount_pack(const std::filesystem::path& pack) override {
+        print({{"event", "unmounted"}, {"pack", pack.string()}});
+    }
+    static void print(const json& line) { std::cout << line.dump() << std::endl; }
+};
+
+class PrintingBrowser final : public UrlOpener {
+public:
+    bool open_url(const std::string& url) override {
+        ArchiveCheckMounter::print({{"event", "open_url"}, {"url", url}});
+        return true;
+    }
+};
+
+json offer_json(const PendingUpdate& u) {
+    return {{"kind", u.kind},   {"version", u.version}, {"version_code", u.version_code},
+            {"min_apk_version_code", u.min_apk_version_code},           {"force", u.force},
+            {"notes", u.notes}, {"size_bytes", u.size_bytes},           {"url", u.url},
+            {"sha256", u.sha256}, {"page_url", u.page_url}};
+}
+
+int update_command(int argc, char** argv, bool download) {
+    const Args args = parse(argc, argv, 2, {{"--data-dir", 1}, {"--update-server", 1}, {"--ca-file", 1}});
+    if (!args.ok || !args.has("--data-dir") || !args.has("--update-server")) return usage();
+
+    ArchiveCheckMounter mounter;
+    PrintingBrowser browser;
+    UpdateSettings settings;
+    settings.data_dir = args.get("--data-dir");
+    settings.server_url = args.get("--update-server");
+    settings.warn = [](const std::string& w) { ArchiveCheckMounter::print({{"event", "warning"}, {"message", w}}); };
+
+    UpdateManager updates(settings, mounter, browser);
+    ArchiveCheckMounter::print({{"event", "started"},
+                                {"display_version", updates.get_display_version()},
+                                {"patch_loaded", updates.is_patch_loaded()}});
+
+    HttpSettings http;
+    http.ca_file = args.get("--ca-file");
+    updates.start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+
+    int exit_code = -1;
+    std::vector<Connection> connections;
+    connections.push_back(updates.update_available.connect([&](const PendingUpdate& u) {
+        json line = offer_json(u);
+        line["event"] = "update_available";
+        ArchiveCheckMounter::print(line);
+        if (download)
+            updates.start_update();
+        else
+            exit_code = 0;
+    }));
+    connections.push_back(updates.no_update.connect([&](const std::string& version, bool manual) {
+        ArchiveCheckMounter::print({{"event", "no_update"}, {"version", version}, {"manual", manual}});
+        exit_code = 0;
+    }));
+    connections.push_back(updates.check_failed.connect([&](const std::string& reason, bool manual) {
+        ArchiveCheckMounter::print({{"event", "check_failed"}, {"reason", reason}, {"manual", manual}});
+        exit_code = 1;
+    }));
+    connections.push_back(updates.download_progress.connect([](std::int64_t received, std::int64_t total, double ratio) {
+        ArchiveCheckMounter::print({{"event", "download_progress"}, {"received", received}, {"total", total},
+                                    {"ratio", ratio}, {"text", UpdateManager::format_bytes(received)}});
+    }));
+    connections.push_back(updates.download_complete.connect([&](const std::string& kind, const std::string& version) {
+        ArchiveCheckMounter::print({{"event", "download_complete"}, {"kind", kind}, {"version", version}});
+        exit_code = 0;
+    }));
+    connections.push_back(updates.download_failed.connect([&](const std::string& reason) {
+        ArchiveCheckMounter::print({{"event", "download_failed"}, {"reason", reason}});
+        exit_code = 1;
+    }));
+
+    // The same frame loop the game runs, at 60 frames a second of real time.
+    updates.check_for_updates(true);
+    constexpr double dt = 1.0 / 60.0;
+    while (exit_code < 0 || updates.is_checking() || updates.is_downloading()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        updates.step(dt);
+    }
+    ArchiveCheckMounter::print({{"event", "finished"},
+                                {"display_version", updates.get_display_version()},
+                                {"patch_loaded", updates.is_patch_loaded()}});
+    return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    if (command == "make-patch") return make_patch_command(argc, argv);
+    if (command == "serve") return serve_command(argc, argv);
+    if (command == "check") return update_command(argc, argv, false);
+    if (command == "download") return update_command(argc, argv, true);
+    return usage();
+}
