@@ -1,0 +1,219 @@
+#include "RulesConsole.h"
+
+#include <sstream>
+
+#include "StateJson.h"
+#include "core/MatchState.h"
+#include "core/PillarSet.h"
+#include "services/RulesRecords.h"
+
+namespace veldar {
+
+using nlohmann::json;
+
+namespace {
+
+bool string_args(const json& args, std::size_t count, std::vector<std::string>& out) {
+    if (!args.is_array() || args.size() != count) return false;
+    for (const auto& a : args) {
+        if (!a.is_string()) return false;
+        out.push_back(a.get<std::string>());
+    }
+    return true;
+}
+
+bool no_args(const json& args) { return args.is_array() && args.empty(); }
+
+std::string effects_text(const CardDatabase& db, const PillarSet& deltas) {
+    std::string out;
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+        if (deltas[i] == 0) continue;
+        if (!out.empty()) out += ", ";
+        out += db.PILLAR_INFO()[i].name + " " + (deltas[i] > 0 ? "+" : "") + std::to_string(deltas[i]);
+    }
+    return out.empty() ? "etkisiz" : out;
+}
+
+}  // namespace
+
+RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out)
+    : db_(db), save_(save), random_(random), out_(out), gm_(db, save, sound_, random) {
+    sound_.on_call = [this](const SoundCall& c) {
+        json args = json::array();
+        if (c.operation == "play_sfx") args = {c.key, c.volume_db, c.pitch_scale, c.jitter};
+        else if (c.operation == "duck_music") args = {c.duck};
+        print_tagged("sound", c.operation, args);
+    };
+    auto event = [this](const char* name, const json& args) { print_tagged("event", name, args); };
+    connections_.push_back(gm_.club_signed.connect([event](HudSnapshot h) { event("club_signed", json::array({h})); }));
+    connections_.push_back(gm_.chapter_started.connect([event](int idx, Chapter chapter, int season) {
+        event("chapter_started", json::array({idx, row_to_json(chapter), season}));
+    }));
+    connections_.push_back(gm_.card_presented.connect([event](const Card& card) { event("card_presented", json::array({card})); }));
+    connections_.push_back(gm_.pillars_changed.connect([event](PillarSet pillars, PillarSet changes) {
+        event("pillars_changed", json::array({pillars_to_json(pillars), pillars_to_json(changes)}));
+    }));
+    connections_.push_back(
+        gm_.matchday_started.connect([event](MatchState m) { event("matchday_started", json::array({m})); }));
+    connections_.push_back(gm_.matchday_updated.connect([event](MatchState m, std::string line, std::string who) {
+        event("matchday_updated", json::array({m, line, who}));
+    }));
+    connections_.push_back(gm_.matchday_finished.connect(
+        [event](MatchState m, std::string outcome, std::string summary) {
+            event("matchday_finished", json::array({m, outcome, summary}));
+        }));
+    connections_.push_back(gm_.status_changed.connect(
+        [event](StatusList statuses) { event("status_changed", json::array({statuses_to_json(statuses)})); }));
+    connections_.push_back(gm_.season_summary_ready.connect(
+        [event](SeasonReport report) { event("season_summary_ready", json::array({report})); }));
+    connections_.push_back(
+        gm_.trophy_unlocked.connect([event](Trophy trophy) { event("trophy_unlocked", json::array({row_to_json(trophy)})); }));
+    connections_.push_back(gm_.game_over.connect([event](Ending ending, RunSummary summary, bool is_new) {
+        event("game_over", json::array({row_to_json(ending), summary, is_new}));
+    }));
+}
+
+void RulesConsole::print(const json& line) {
+    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    out_.flush();
+}
+
+// The tag first, so a reader sees what the line is before its payload.
+void RulesConsole::print_tagged(std::string_view tag, std::string_view name, const json& args) {
+    const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    out_ << "{\"" << tag << "\":" << dump(std::string(name)) << ",\"args\":" << dump(args) << "}\n";
+    out_.flush();
+}
+
+void RulesConsole::handle_line(const std::string& line) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+    const json request = json::parse(line, nullptr, false);
+    if (request.is_discarded()) {
+        if (!handle_words(line)) error("not valid JSON");
+        return;
+    }
+    if (!request.is_object() || !request.contains("call") || !request["call"].is_string()) {
+        error("expected {\"call\": \"<operation>\", \"args\": [...]}");
+        return;
+    }
+    const json args = request.contains("args") ? request["args"] : json::array();
+    if (!args.is_array()) {
+        error("\"args\" must be a list");
+        return;
+    }
+    call(request["call"].get<std::string>(), args);
+}
+
+void RulesConsole::call(const std::string& name, const json& args) {
+    std::vector<std::string> s;
+    const auto wrong = [&] { error("wrong arguments for " + name); };
+
+    if (name == "create_manager") {
+        if (!string_args(args, 3, s)) return wrong();
+        gm_.create_manager(s[0], s[1], s[2]);
+    } else if (name == "sign_club") {
+        if (!string_args(args, 1, s)) return wrong();
+        gm_.sign_club(s[0]);
+    } else if (name == "continue_at_current_club") {
+        if (!no_args(args)) return wrong();
+        gm_.continue_at_current_club();
+    } else if (name == "proceed_after_chapter_splash") {
+        if (!no_args(args)) return wrong();
+        gm_.proceed_after_chapter_splash();
+    } else if (name == "commit_choice") {
+        if (!string_args(args, 1, s)) return wrong();
+        gm_.commit_choice(s[0]);
+    } else if (name == "get_hud_snapshot") {
+        if (!no_args(args)) return wrong();
+        print({{"return", gm_.get_hud_snapshot()}});
+    } else if (name == "get_manager_profile") {
+        if (!no_args(args)) return wrong();
+        print({{"return", gm_.get_manager_profile()}});
+    } else if (name == "get_danger_level") {
+        if (!no_args(args)) return wrong();
+        print({{"return", gm_.get_danger_level()}});
+    } else if (name == "get_manager_full_name") {
+        if (!no_args(args)) return wrong();
+        print({{"return", gm_.get_manager_full_name()}});
+    } else if (name == "state") {
+        if (!no_args(args)) return wrong();
+        print({{"return", state_to_json(gm_, save_)}});
+    } else if (name == "set") {
+        if (args.size() != 1) return wrong();
+        std::string why;
+        if (!set_state_fields(gm_, args[0], why)) return error(why);
+    } else if (name == "cards") {
+        if (!no_args(args)) return wrong();
+        print({{"return", db_.get_cards()}});
+    } else if (name == "build_crisis_rescue_card") {
+        if (!string_args(args, 1, s)) return wrong();
+        print({{"return", db_.build_crisis_rescue_card(s[0])}});
+    } else if (name == "build_peak_opportunity_card") {
+        if (!string_args(args, 1, s)) return wrong();
+        print({{"return", db_.build_peak_opportunity_card(s[0])}});
+    } else if (name == "build_matchday_card") {
+        if (args.size() != 2 || !args[0].is_number_integer() || !args[1].is_object()) return wrong();
+        MatchState match;
+        from_json(args[1], match);
+        print({{"return", db_.build_matchday_card(args[0].get<int>(), match, random_)}});
+    } else {
+        error("unknown call " + name);
+    }
+}
+
+bool RulesConsole::handle_words(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    std::vector<std::string> rest;
+    for (std::string w; in >> w;) rest.push_back(w);
+    if (word == "sol" || word == "left" || word == "l") call("commit_choice", {"left"});
+    else if (word == "sağ" || word == "sag" || word == "right" || word == "r") call("commit_choice", {"right"});
+    else if (word == "devam" || word == "next") call("proceed_after_chapter_splash", json::array());
+    else if (word == "yenile" || word == "renew") call("continue_at_current_club", json::array());
+    else if ((word == "imza" || word == "sign") && rest.size() == 1) call("sign_club", {rest[0]});
+    else if ((word == "yeni" || word == "new") && rest.size() == 3) call("create_manager", {rest[0], rest[1], rest[2]});
+    else if (word == "durum" || word == "state") call("state", json::array());
+    else return false;
+    return true;
+}
+
+std::string RulesConsole::help_text() {
+    return "Komutlar / commands: yeni <ad> <soyad> <taktik> | imza <kulüp> | devam | sol | sağ | yenile | durum"
+           "  — ya da JSON satırı / or a JSON line: {\"call\": \"commit_choice\", \"args\": [\"left\"]}";
+}
+
+std::string RulesConsole::render() const {
+    const GameState& s = gm_.state();
+    std::ostringstream o;
+    o << "──────────────────────────────────────────\n";
+    if (const Club* club = s.current_club)
+        o << club->short_name << " • Sezon " << s.season << " • " << db_.get_chapter(s.chapter_idx).name << " ("
+          << s.chapter_step + 1 << "/" << std::max<std::size_t>(1, s.chapter_schedule.size()) << ")"
+          << " • " << s.points << " puan, " << s.league_pos << ". sıra\n";
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i)
+        o << (i ? " | " : "") << db_.PILLAR_INFO()[i].name << " " << s.pillars[i];
+    o << "\n";
+    if (!s.active_statuses.empty()) {
+        o << "Durumlar:";
+        for (const auto& st : s.active_statuses.entries()) o << " " << st.id << "(" << st.turns << ")";
+        o << "\n";
+    }
+    if (s.in_matchday && s.current_match)
+        o << "MAÇ: " << s.current_match->our_goals << " - " << s.current_match->rival_goals << " "
+          << s.current_match->rival.name << " (" << s.current_match->minute << "')\n";
+    if (s.is_game_over) o << "GÖREVDEN ALINDIN. (imza <kulüp> ya da yeni <ad> <soyad> <taktik>)\n";
+    else if (s.is_awaiting_season_choice) o << "SEZON BİTTİ. (yenile ya da imza <kulüp>)\n";
+    else if (s.is_awaiting_chapter_splash) o << "BÖLÜM: " << db_.get_chapter(s.chapter_idx).full_title << " (devam)\n";
+    else if (const Card* card = s.current_card) {
+        const Character& who = db_.get_character(card->character);
+        o << who.name << " — " << who.role << "\n  " << card->text << "\n";
+        o << "  ◀ sol: " << card->left.label << "  [" << effects_text(db_, card->left.deltas_for(s.tactic_id)) << "]\n";
+        o << "  ▶ sağ: " << card->right.label << "  [" << effects_text(db_, card->right.deltas_for(s.tactic_id)) << "]\n";
+    } else if (!s.current_club) {
+        o << "Kulüp yok. (imza <kulüp>)\n";
+    }
+    return o.str();
+}
+
+}  // namespace veldar

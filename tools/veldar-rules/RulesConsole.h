@@ -1,0 +1,52 @@
+#pragma once
+// The rules as a line protocol: one JSON call a line in, every event, sound
+// cue and return value as one JSON line out, in the order they happen.
+//
+//   in:  {"call": "commit_choice", "args": ["left"]}
+//   out: {"event": "pillars_changed", "args": [{...}, {...}]}
+//        {"sound": "play_sfx", "args": ["badge", -5.0, 1.05, 0.04]}
+//        {"return": ...}            (operations that return something)
+//        {"error": "..."}           (bad line, unknown call, wrong arguments)
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/CardDatabase.h"
+#include "core/Random.h"
+#include "services/GameManager.h"
+#include "services/RecordingSoundCues.h"
+#include "services/SaveManager.h"
+
+namespace veldar {
+
+class RulesConsole {
+public:
+    RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out);
+
+    // Runs one input line; never throws.
+    void handle_line(const std::string& line);
+    // A readable view of the current card and the pillars, for a person.
+    std::string render() const;
+    static std::string help_text();
+
+private:
+    void print(const nlohmann::json& line);
+    void print_tagged(std::string_view tag, std::string_view name, const nlohmann::json& args);
+    void call(const std::string& name, const nlohmann::json& args);
+    void error(const std::string& message) { print({{"error", message}}); }
+    // Words typed by a person: "sol", "sağ", "devam", "imza toros_demir", ...
+    bool handle_words(const std::string& line);
+
+    const CardDatabase& db_;
+    SaveManager& save_;
+    Random& random_;
+    std::ostream& out_;
+    RecordingSoundCues sound_;
+    GameManager gm_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace veldar
