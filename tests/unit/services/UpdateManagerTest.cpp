@@ -288,8 +288,9 @@ TEST_F(UpdateManagerTest, ManifestDecisions) {
         EXPECT_TRUE(m->is_checking());
         settle(*m);
         EXPECT_EQ(events_, std::vector<std::string>{c.expected});
-        if (c.expected.rfind("check_failed", 0) != 0)
+        if (c.expected.rfind("check_failed", 0) != 0) {
             EXPECT_EQ(m->pending_update().has_value(), c.expected.rfind("update_available", 0) == 0);
+        }
     }
 }
 
