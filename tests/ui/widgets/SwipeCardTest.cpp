@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "WidgetFixture.h"
+#include "ui/widgets/CardTag.h"
+#include "ui/widgets/SwipeCard.h"
+
+namespace veldar::testing {
+namespace {
+
+constexpr Vec2 CARD_AT{126, 482};
+constexpr Vec2 PRESS = CARD_AT + Vec2{234, 262};
+
+Card sample_card() {
+    Card c;
+    c.id = "test_card";
+    c.character = "kaptan_arda";
+    c.text = "Hocam, kamp nerede olsun?";
+    c.left.label = "Yaylada kalalım!";
+    c.left.effects = PillarSet::of(-3, 0, 6, 0);
+    c.right.label = "Deniz kenarı!";
+    return c;
+}
+
+class SwipeCardTest : public WidgetTest {
+protected:
+    SwipeCard* card = nullptr;
+    std::vector<std::pair<std::string, float>> drags;
+    std::vector<std::pair<std::string, Vec2>> commits;
+    std::vector<double> commit_times;
+    Connection drag_sub, commit_sub;
+
+    void SetUp() override {
+        card = &tree.root().add<SwipeCard>("SwipeCard", content(), sounds);
+        card->set_rect(CARD_AT.x, CARD_AT.y, 468, 524);
+        drag_sub = card->drag_updated.connect([this](std::string s, float p) { drags.emplace_back(s, p); });
+        commit_sub = card->choice_committed.connect([this](std::string s, Vec2 at) {
+            commits.emplace_back(s, at);
+            commit_times.push_back(tree.time());
+        });
+        step();
+    }
+    void deal() {
+        card->show_card(sample_card());
+        run(0.46);
+        ASSERT_TRUE(card->is_interactable);
+        sounds.log.clear();
+        drags.clear();
+    }
+    void drag_to(float dx, float dy = 0) { tree.pointer_move(PRESS + Vec2{dx, dy}); }
+};
+
+TEST_F(SwipeCardTest, ReleaseCommitsFromTheThresholdOnAndClampsTheReach) {
+    struct Case {
+        float dx;
+        bool commits;
+    };
+    for (const Case c : {Case{111, false}, Case{112, true}, Case{-111, false}, Case{-112, true}}) {
+        deal();
+        commits.clear();
+        tree.pointer_down(PRESS);
+        drag_to(c.dx / 2);
+        drag_to(c.dx);
+        tree.pointer_up(PRESS + Vec2{c.dx, 0});
+        run(0.4);
+        EXPECT_EQ(commits.size(), c.commits ? 1u : 0u) << c.dx;
+        if (c.commits) EXPECT_EQ(commits[0].first, c.dx < 0 ? "left" : "right");
+        EXPECT_FALSE(card->is_dragging());
+    }
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(300, 500);
+    EXPECT_FLOAT_EQ(card->drag_offset().x, 240);
+    EXPECT_FLOAT_EQ(card->drag_offset().y, 42);
+}
+
+TEST_F(SwipeCardTest, BannerShowsTheLeanedChoiceFadingAndSliding) {
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(-10);
+    EXPECT_FLOAT_EQ(card->banner().opacity(), 0);
+    ASSERT_FALSE(drags.empty());
+    EXPECT_EQ(drags.back().first, "");
+    drag_to(-40);
+    EXPECT_NEAR(card->banner().opacity(), 0.5f, 1e-4);
+    EXPECT_EQ(card->choice_label().text(), "Yaylada kalalım!");
+    EXPECT_EQ(card->direction_badge().text(), "◄ SOL KARAR");
+    EXPECT_EQ(card->choice_label().h_align, HAlign::Right);
+    EXPECT_EQ(drags.back().first, "left");
+    EXPECT_NEAR(drags.back().second, 40.0f / 112.0f, 1e-4);
+    drag_to(68);
+    EXPECT_FLOAT_EQ(card->banner().opacity(), 1);
+    EXPECT_EQ(card->choice_label().text(), "Deniz kenarı!");
+    EXPECT_EQ(card->direction_badge().text(), "SAĞ KARAR ►");
+    EXPECT_EQ(card->choice_label().h_align, HAlign::Left);
+    drag_to(112);
+    EXPECT_NEAR(card->banner().position.y, 12, 1e-3);
+    EXPECT_NEAR(card->wrapper().rotation, 0.00088f * 112, 1e-5);
+}
+
+TEST_F(SwipeCardTest, TiltOnEachSideAndSnapOncePerPassWithReArmUnderEightyFivePercent) {
+    deal();
+    tree.pointer_down(PRESS);
+    EXPECT_EQ(sounds.log, std::vector<std::string>{"rustle"});
+    for (float x : {20.f, 112.f, 100.f, 112.f, 90.f, 112.f, 0.f, -30.f, -112.f}) drag_to(x);
+    EXPECT_EQ(sounds.log, (std::vector<std::string>{"rustle", "tilt", "snap", "snap", "tilt", "snap"}));
+}
+
+TEST_F(SwipeCardTest, InputDuringTheRevealAndTheCommitIsDropped) {
+    card->show_card(sample_card());
+    EXPECT_EQ(sounds.log, std::vector<std::string>{"flip"});
+    run(0.3);
+    card->keyboard_swipe("left");
+    tree.pointer_down(PRESS);
+    drag_to(150);
+    tree.pointer_up(PRESS + Vec2{150, 0});
+    card->preview_hover_tilt("right");
+    run(0.2);
+    EXPECT_TRUE(card->is_interactable);
+    EXPECT_EQ(sounds.log, std::vector<std::string>{"flip"});
+    EXPECT_TRUE(drags.empty());
+
+    card->keyboard_swipe("right");
+    run(0.05);
+    card->keyboard_swipe("left");
+    card->preview_hover_tilt("left");
+    run(0.5);
+    card->keyboard_swipe("left");
+    tree.pointer_down(PRESS);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].first, "right");
+    EXPECT_EQ(sounds.count("swipe-left"), 0);
+    EXPECT_EQ(sounds.count("rustle"), 0);
+}
+
+TEST_F(SwipeCardTest, CommitFiresOnceAfterTheFlyOffWithTheExitPoint) {
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(-130);
+    const double released = tree.time();
+    tree.pointer_up(PRESS + Vec2{-130, 0});
+    EXPECT_EQ(sounds.log.back(), "swipe-left");
+    EXPECT_EQ(drags.back().first, "");
+    run(0.27);
+    EXPECT_TRUE(commits.empty());
+    run(0.6);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_NEAR(commit_times[0] - released, 0.28, 2 * DT);
+    EXPECT_EQ(commits[0].first, "left");
+    const Vec2 exit = commits[0].second;
+    EXPECT_NEAR(exit.x, CARD_AT.x + 234 - 180, 1e-3);
+    EXPECT_NEAR(exit.y, CARD_AT.y + 262 - 20, 1e-3);
+    EXPECT_NEAR(card->wrapper().opacity(), 0, 1e-4);
+    EXPECT_FALSE(card->is_interactable);
+}
+
+TEST_F(SwipeCardTest, KeyboardSwipeRunsUpPastTheThresholdThenCommits) {
+    deal();
+    const double start = tree.time();
+    card->keyboard_swipe("right");
+    EXPECT_EQ(sounds.log, std::vector<std::string>{"tilt"});
+    EXPECT_FALSE(card->is_interactable);
+    run(0.17);
+    EXPECT_NEAR(card->drag_offset().x, 128.8f, 1e-3);
+    EXPECT_NEAR(card->drag_offset().y, 18.0f, 1e-3);
+    EXPECT_EQ(sounds.log, (std::vector<std::string>{"tilt", "tilt", "snap", "swipe-right"}));
+    run(0.4);
+    ASSERT_EQ(commit_times.size(), 1u);
+    EXPECT_NEAR(commit_times[0] - start, 0.16 + 0.28, 3 * DT);
+    // The gauges saw the lean grow to full progress on the way.
+    bool reached_full = false;
+    for (const auto& [side, p] : drags) reached_full |= side == "right" && p >= 1.0f;
+    EXPECT_TRUE(reached_full);
+}
+
+TEST_F(SwipeCardTest, HoverPreviewLeansToSixtyEightPixelsAndSnapsBack) {
+    deal();
+    card->preview_hover_tilt("left");
+    ASSERT_FALSE(drags.empty());
+    EXPECT_EQ(drags.back().first, "left");
+    EXPECT_NEAR(drags.back().second, 68.0f / 112.0f, 1e-4);
+    EXPECT_FLOAT_EQ(card->banner().opacity(), 1);
+    EXPECT_EQ(sounds.log, std::vector<std::string>{"tilt"});
+    card->preview_hover_tilt("");
+    EXPECT_EQ(drags.back(), (std::pair<std::string, float>{"", 0.0f}));
+    run(0.5);
+    EXPECT_NEAR(card->wrapper().position.x, 0, 0.5f);
+    EXPECT_NEAR(card->banner().opacity(), 0, 1e-4);
+    EXPECT_TRUE(commits.empty());
+    EXPECT_TRUE(card->is_interactable);
+}
+
+TEST_F(SwipeCardTest, ShortReleaseRestsStillUntilTheNextPress) {
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(60);
+    tree.pointer_up(PRESS + Vec2{60, 0});
+    run(0.6);
+    const Vec2 rest = card->wrapper().position;
+    run(0.4);
+    EXPECT_EQ(card->wrapper().position, rest);
+    EXPECT_EQ(card->last_tilt_side(), 0);
+    // A fresh card sways again.
+    deal();
+    const float y0 = card->wrapper().position.y;
+    run(0.3);
+    EXPECT_NE(card->wrapper().position.y, y0);
+}
+
+TEST_F(SwipeCardTest, HintArrowsPulseOnlyWhenAsked) {
+    card->show_card(sample_card(), true);
+    run(1.5);
+    EXPECT_GT(card->hint_left().opacity(), 0.05f);
+    card->show_card(sample_card(), false);
+    run(1.5);
+    EXPECT_LT(card->hint_left().opacity(), 0.01f);
+}
+
+TEST(CardTag, KindTagByTheFirstRuleThatApplies) {
+    const StoryArcs& arcs = content().story_arcs();
+    auto make = [](auto fn) {
+        Card c;
+        fn(c);
+        return c;
+    };
+    struct Case {
+        Card card;
+        bool visible;
+        float width;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {make([](Card& c) { c.is_matchday = c.is_cup = c.is_penalty = true; }), true, 200, "★ PENALTILAR!"},
+        {make([](Card& c) { c.is_matchday = c.is_cup = true; c.match_minute = 84; }), true, 210, "★ KUPA • 84. DK"},
+        {make([](Card& c) { c.is_matchday = true; }), true, 176, "● 30. DAKİKA"},
+        {make([](Card& c) { c.is_crisis = true; c.crisis_label = "⚠ KASA ÇÖKÜYOR"; }), true, 340, "⚠ KASA ÇÖKÜYOR"},
+        {make([](Card& c) { c.is_crisis = true; }), true, 340, "⚠ SON ŞANS"},
+        {make([](Card& c) { c.is_peak = true; }), true, 340, "★ ZİRVE FIRSATI"},
+        {make([](Card& c) { c.arc_id = "milyarder"; c.arc_step = "2/4"; }), true, 340,
+         "⚡ MİLYARDER SATIN ALMA  •  2/4"},
+        {make([](Card& c) { c.arc_id = "bilinmeyen"; }), true, 340, "⚡ HİKAYE ZİNCİRİ  •  "},
+        {Card{}, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const CardTag tag = card_tag_for(c.card, arcs);
+        EXPECT_EQ(tag.visible, c.visible) << c.text;
+        EXPECT_FLOAT_EQ(tag.width, c.width) << c.text;
+        EXPECT_EQ(tag.text, c.text);
+    }
+    Card unknown_arc;
+    unknown_arc.arc_id = "bilinmeyen";
+    EXPECT_EQ(card_tag_for(unknown_arc, arcs).border, COL_GOLD.mixed(COL_GOLD_BRIGHT, 0.35f));
+}
+
+}  // namespace
+}  // namespace veldar::testing
