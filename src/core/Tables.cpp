@@ -1,5 +1,7 @@
 #include "core/Tables.h"
 
+#include <nlohmann/json.hpp>
+
 namespace veldar {
 
 namespace {
@@ -45,5 +47,37 @@ std::string portrait_path(std::string_view portrait_file) {
     out += portrait_file;
     return out;
 }
+
+using nlohmann::json;
+
+void to_json(json& j, const Rgb& c) { j = c.hex(); }
+void to_json(json& j, const PillarInfo& r) { j = {{"id", r.id}, {"name", r.name}, {"icon", r.icon}, {"color", r.color}}; }
+void to_json(json& j, const Tactic& r) {
+    j = {{"id", r.id}, {"name", r.name}, {"short", r.short_name}, {"desc", r.desc}, {"bonus_text", r.bonus_text},
+         {"icon", r.icon}, {"color", r.color}, {"pillar_mods", pillars_to_json(r.pillar_mods)},
+         {"attack_bonus", r.attack_bonus}, {"defense_bonus", r.defense_bonus}};
+}
+void to_json(json& j, const Club& r) {
+    j = {{"id", r.id}, {"name", r.name}, {"short", r.short_name}, {"tier", r.tier}, {"diff_label", r.diff_label},
+         {"target_rank", r.target_rank}, {"target_text", r.target_text}, {"pitch", r.pitch}, {"primary", r.primary},
+         {"secondary", r.secondary}, {"icon", r.icon}, {"base_strength", r.base_strength},
+         {"start_pillars", pillars_to_json(r.start_pillars)}};
+}
+void to_json(json& j, const Chapter& r) {
+    j = {{"id", r.id}, {"roman", r.roman}, {"name", r.name}, {"full_title", r.full_title},
+         {"subtitle", r.subtitle}, {"accent", r.accent}, {"icon", r.icon}};
+}
+void to_json(json& j, const Character& r) {
+    j = {{"id", r.id}, {"name", r.name}, {"role", r.role}, {"portrait", r.portrait},
+         {"accent", r.accent}, {"bg", r.bg}, {"icon", r.icon}};
+}
+void to_json(json& j, const StatusDef& r) { j = {{"id", r.id}, {"name", r.name}, {"icon", r.icon}, {"color", r.color}}; }
+void to_json(json& j, const RivalClub& r) { j = {{"id", r.id}, {"name", r.name}, {"strength", r.strength}, {"derby", r.derby}}; }
+void to_json(json& j, const Ending& r) {
+    j = {{"id", r.id}, {"pillar", r.pillar}, {"newspaper", r.newspaper}, {"subtitle", r.subtitle},
+         {"body", r.body}, {"character", r.character}, {"accent", r.accent}};
+}
+void to_json(json& j, const Trophy& r) { j = {{"id", r.id}, {"name", r.name}, {"desc", r.desc}, {"icon", r.icon}}; }
+void to_json(json& j, const ArcMeta& r) { j = {{"id", r.id}, {"title", r.title}, {"color", r.color}}; }
 
 }  // namespace veldar

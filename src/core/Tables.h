@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/PillarSet.h"
 
 namespace veldar {
@@ -121,5 +123,19 @@ struct ArcMeta {
     std::string title;
     Rgb color;
 };
+
+// Rows as the content files write them (colours as hex, "short" for
+// short_name), for the consoles.
+void to_json(nlohmann::json& json, const Rgb& color);
+void to_json(nlohmann::json& json, const PillarInfo& row);
+void to_json(nlohmann::json& json, const Tactic& row);
+void to_json(nlohmann::json& json, const Club& row);
+void to_json(nlohmann::json& json, const Chapter& row);
+void to_json(nlohmann::json& json, const Character& row);
+void to_json(nlohmann::json& json, const StatusDef& row);
+void to_json(nlohmann::json& json, const RivalClub& row);
+void to_json(nlohmann::json& json, const Ending& row);
+void to_json(nlohmann::json& json, const Trophy& row);
+void to_json(nlohmann::json& json, const ArcMeta& row);
 
 }  // namespace veldar

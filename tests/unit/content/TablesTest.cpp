@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ContentFixture.h"
 
@@ -115,6 +116,27 @@ TEST_F(Tables, CodexCountsAndEndingsPointAtKnownFaces) {
     EXPECT_EQ(db().RANDOM_FIRST_NAMES().size(), 12u);
     EXPECT_EQ(db().RANDOM_LAST_NAMES().size(), 11u);
     EXPECT_EQ(db().RANDOM_LAST_NAMES()[5], "Özdemir");
+}
+
+template <typename Rows>
+nlohmann::json rows_json(const Rows& rows) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& r : rows) out.push_back(r);
+    return out;
+}
+
+// Every field of every row is read: printing the tables gives back the files.
+TEST_F(Tables, RowsPrintAsTheirFiles) {
+    ContentDir dir;
+    EXPECT_EQ(rows_json(db().PILLAR_INFO()), dir.read("data/pillars.json"));
+    EXPECT_EQ(rows_json(db().TACTICS()), dir.read("data/tactics.json"));
+    EXPECT_EQ(rows_json(db().CLUBS()), dir.read("data/clubs.json"));
+    EXPECT_EQ(rows_json(db().CHAPTERS()), dir.read("data/chapters.json"));
+    EXPECT_EQ(rows_json(db().CHARACTERS()), dir.read("data/characters.json"));
+    EXPECT_EQ(rows_json(db().STATUS_DEFS()), dir.read("data/statuses.json"));
+    EXPECT_EQ(rows_json(db().RIVAL_CLUBS()), dir.read("data/rival_clubs.json"));
+    EXPECT_EQ(rows_json(db().ENDINGS()), dir.read("data/endings.json"));
+    EXPECT_EQ(rows_json(db().TROPHIES()), dir.read("data/trophies.json"));
 }
 
 TEST(Colors, ParseSixHexDigitsOnly) {
