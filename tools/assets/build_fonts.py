@@ -7,6 +7,7 @@ unicode-range pieces, none of which holds all the Turkish letters. The static
 instances share their point structure, so they interpolate cleanly.
 """
 import os
+import shutil
 import sys
 
 from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
@@ -84,8 +85,39 @@ def build_jakarta():
 
 
 def copy_static(family_dir, prefix, weight_dir, out_name):
-    font = TTFont(static_path(family_dir, prefix, weight_dir))
-    return save(font, out_name)
+    # Byte for byte: these faces carry a Reserved Font Name, so they ship unmodified.
+    path = os.path.join(OUT, out_name)
+    shutil.copyfile(static_path(family_dir, prefix, weight_dir), path)
+    print(f"{out_name}: {os.path.getsize(path)} bytes")
+    return path
+
+
+def ofl_text():
+    with open(os.path.join(NM, "plus-jakarta-sans", "LICENSE_FONT"), encoding="utf-8") as f:
+        text = f.read()
+    return text[text.index("-----------------------------------------------------------"):]
+
+
+def first_line(path):
+    with open(path, encoding="utf-8") as f:
+        return f.readline().strip()
+
+
+def write_licences():
+    """The licence texts that must travel with the font files."""
+    parts = ["Licences of the fonts in this folder.\n"]
+    for family, files in (("playfair-display", "PlayfairDisplay-Bold.ttf"),
+                          ("plus-jakarta-sans", "PlusJakartaSans.ttf (rebuilt as a variable font from the static weights)"),
+                          ("barlow-condensed", "BarlowCondensed-Bold.ttf, BarlowCondensed-SemiBold.ttf")):
+        parts.append(f"{files}\n  {first_line(os.path.join(NM, family, 'LICENSE_FONT'))}\n  SIL Open Font License 1.1 (below).\n")
+    emoji = TTFont("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")["name"].getDebugName(0)
+    parts.append(f"NotoColorEmoji.ttf (subset)\n  {emoji}\n  SIL Open Font License 1.1 (below).\n")
+    dejavu = TTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")["name"]
+    parts.append("DejaVuSans.ttf (subset)\n  " + dejavu.getDebugName(0).replace("\n", "\n  ")
+                 + "\n\n" + dejavu.getDebugName(13) + "\n")
+    parts.append("SIL Open Font License 1.1\n" + ofl_text())
+    with open(os.path.join(OUT, "FONT_LICENSES.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(parts))
 
 
 def subset(src, out_name, unicodes, extra_options=None):
@@ -118,6 +150,7 @@ def main():
            {"hinting": False})
     emoji = sorted({ord(c) for c in EMOJI} | {0xFE0F, 0x200D, 0x20})
     subset("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "NotoColorEmoji.ttf", emoji)
+    write_licences()
 
 
 if __name__ == "__main__":

@@ -42,9 +42,14 @@ function iconSvg(name) {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${body}</svg>\n`;
 }
 
-fs.mkdirSync(OUT, { recursive: true });
-for (const [file, source] of Object.entries(SOURCE)) {
-  fs.writeFileSync(path.join(OUT, `${file}.svg`), iconSvg(source));
+function build() {
+  fs.mkdirSync(OUT, { recursive: true });
+  for (const [file, source] of Object.entries(SOURCE)) {
+    fs.writeFileSync(path.join(OUT, `${file}.svg`), iconSvg(source));
+  }
+  return Object.keys(SOURCE).length;
 }
-console.log(`icons: ${Object.keys(SOURCE).length} written`);
-module.exports = { SOURCE };
+
+module.exports = { build, SOURCE };
+
+if (require.main === module) console.log(`icons: ${build()} written`);

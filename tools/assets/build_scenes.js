@@ -17,6 +17,7 @@ function stadiumBackground() {
   const body = [
     `<rect width="${W}" height="${H}" fill="url(#${id}sky)"/>`,
     stars,
+    `<ellipse cx="360" cy="470" rx="560" ry="220" fill="url(#${id}skyglow)"/>`,
     S.floodlight(id, 92, 150, 0.74, [-260, 430, 1120]),
     S.floodlight(id, 628, 150, 0.74, [290, 980, 1120]),
     S.stand(id, W, 520, 860, 11, 0.62),

@@ -37,6 +37,15 @@ function defs(id, o) {
     <stop offset="0.5" stop-color="#135c44"/>
     <stop offset="1" stop-color="#0b3a2c"/>
   </linearGradient>
+  <linearGradient id="${id}standlight" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#ffe9a8" stop-opacity="0.12"/>
+    <stop offset="0.5" stop-color="#ffe9a8" stop-opacity="0.03"/>
+    <stop offset="1" stop-color="#ffe9a8" stop-opacity="0"/>
+  </linearGradient>
+  <radialGradient id="${id}skyglow" cx="0.5" cy="1" r="0.7">
+    <stop offset="0" stop-color="#1f5a50" stop-opacity="0.55"/>
+    <stop offset="1" stop-color="#1f5a50" stop-opacity="0"/>
+  </radialGradient>
   <radialGradient id="${id}pool" cx="0.5" cy="0.5" r="0.5">
     <stop offset="0" stop-color="#b8f0c8" stop-opacity="0.16"/>
     <stop offset="1" stop-color="#b8f0c8" stop-opacity="0"/>
@@ -74,10 +83,22 @@ function floodlight(id, x, y, s, beamTo) {
 // shoulders, a roof with a gold rim light, and scattered phone lights.
 function stand(id, w, top, bottom, seed, density) {
   const r = rng(seed);
-  let out = `<rect x="0" y="${n(top)}" width="${n(w)}" height="${n(bottom - top)}" fill="url(#${id}stand)"/>`;
+  let out = `<rect x="0" y="${n(top - 40)}" width="${n(w)}" height="${n(bottom - top + 40)}" fill="url(#${id}stand)"/>`;
   // Roof.
   out += `<path d="M0 ${n(top - 70)} Q${n(w / 2)} ${n(top - 150)} ${n(w)} ${n(top - 70)} L${n(w)} ${n(top + 8)} Q${n(w / 2)} ${n(top - 62)} 0 ${n(top + 8)} Z" fill="#070c0f"/>`;
+  // Truss ribs across the roof and a row of lamps under its edge.
+  for (let i = 1; i < 12; i++) {
+    const x = (w * i) / 12;
+    const yEdge = top + 8 - 35 * (1 - ((2 * x) / w - 1) ** 2);
+    out += `<path d="M${n(x)} ${n(yEdge - 74)} L${n(x + 8 * density)} ${n(yEdge)}" stroke="#1a262b" stroke-width="${n(3 * density)}"/>`;
+  }
+  out += `<path d="M0 ${n(top - 70)} Q${n(w / 2)} ${n(top - 150)} ${n(w)} ${n(top - 70)}" stroke="#3a4a50" stroke-opacity="0.6" stroke-width="${n(2 * density)}" fill="none"/>`;
   out += `<path d="M0 ${n(top + 8)} Q${n(w / 2)} ${n(top - 62)} ${n(w)} ${n(top + 8)}" stroke="#e6b846" stroke-opacity="0.55" stroke-width="${n(3 * density)}" fill="none"/>`;
+  for (let i = 0; i <= 40; i++) {
+    const x = (w * i) / 40;
+    const yEdge = top + 8 - 35 * (1 - ((2 * x) / w - 1) ** 2);
+    out += `<circle cx="${n(x)}" cy="${n(yEdge + 5 * density)}" r="${n(2.2 * density)}" fill="#fff1c0" opacity="0.8"/>`;
+  }
   const tiers = 3;
   const tierH = (bottom - top) / tiers;
   for (let t = 0; t < tiers; t++) {
@@ -101,6 +122,8 @@ function stand(id, w, top, bottom, seed, density) {
     out += `<rect x="0" y="${n(top + (t + 1) * tierH - 8 * density)}" width="${n(w)}" height="${n(8 * density)}" fill="#0b1519"/>`;
     out += `<rect x="0" y="${n(top + (t + 1) * tierH - 8 * density)}" width="${n(w)}" height="${n(1.6 * density)}" fill="#e6b846" opacity="0.18"/>`;
   }
+  // Light falling from the roof onto the upper rows.
+  out += `<rect x="0" y="${n(top)}" width="${n(w)}" height="${n(bottom - top)}" fill="url(#${id}standlight)"/>`;
   return out;
 }
 
