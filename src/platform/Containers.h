@@ -89,7 +89,7 @@ public:
     bool on_pointer(const PointerEvent& e) override;
     bool on_wheel(const WheelEvent& e) override;
     bool intercepts_pointer(const PointerEvent& e) override;
-    void draw(Renderer& r) override;
+    void draw_over(Renderer& r) override;
 
 private:
     float scroll_ = 0;

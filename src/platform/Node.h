@@ -105,6 +105,8 @@ public:
     virtual void update(double /*dt*/) {}
     // Draws this node's own content in its local space; children follow.
     virtual void draw(Renderer& /*r*/) {}
+    // Draws over the children (scroll thumbs, focus rings), in the same space.
+    virtual void draw_over(Renderer& /*r*/) {}
     // Clip children to this node's rectangle (scroll areas).
     bool clip_children = false;
     virtual Control* as_control() { return nullptr; }
@@ -167,6 +169,10 @@ public:
     // Fixed rectangle in the parent's space (anchored top-left).
     void set_rect(Rect2 rect);
     void set_rect(float x, float y, float w, float h) { set_rect(Rect2{x, y, w, h}); }
+    // Moves or resizes by shifting the offsets, keeping the anchors (what
+    // position and size tweens use). A container's layout overrides both.
+    void move_to(Vec2 pos);
+    void resize_to(Vec2 size);
 
     // Minimum size: the larger of custom_minimum_size and what the content needs.
     Vec2 custom_minimum_size;

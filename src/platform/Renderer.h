@@ -82,8 +82,9 @@ public:
     bool read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba);
     bool save_png(const std::string& path);
 
+    struct Impl;  // GL state (Renderer.cpp)
+
 private:
-    struct Impl;
     Impl* impl_;
     Transform2D transform_;
     Color modulate_ = Color::white();

@@ -102,6 +102,7 @@ private:
     void update_nodes(Node& node, double dt);
     void draw_node(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod);
     void layout_node(Control& c);
+    void layout_plain(Node& n);
 
     std::unique_ptr<Control> root_;
     Vec2 viewport_;

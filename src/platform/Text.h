@@ -52,6 +52,7 @@ struct TextOptions {
     float wrap_width = 0;     // 0: no wrapping; lines break only at '\n'
     float line_spacing = 0;   // extra pixels between lines
     HAlign align = HAlign::Left;
+    float box_width = 0;      // width the lines align within (0: the widest line)
 };
 
 class Font {
@@ -86,6 +87,9 @@ private:
 };
 
 using FontRef = std::shared_ptr<Font>;
+
+// The same face at another pixel size (the renderer rasterises at device size).
+FaceInstance* face_at_size(FaceInstance* face, float pixel_size);
 
 // A glyph ready to draw: its place in the glyph atlas and its offset from the pen.
 struct GlyphSprite {

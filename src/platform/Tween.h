@@ -86,8 +86,9 @@ public:
     // the scene tree; tests of pure timing may call it directly.
     bool step(double dt);
 
+    struct Step;  // one timed piece of the tween (Tween.cpp)
+
 private:
-    struct Step;
     struct Group {
         std::vector<std::unique_ptr<Step>> steps;
     };

@@ -101,6 +101,7 @@ private:
     mutable ShapeKey shaped_key_;
     mutable TextLayout layout_;
     mutable float last_min_height_ = 0;
+    mutable float last_box_ = -1;
 };
 
 enum class ButtonState { Normal, Hover, Pressed, Focus, Disabled };

@@ -1,0 +1,300 @@
+#include "platform/App.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Automation.h"
+#include "platform/ResourceFS.h"
+
+namespace veldar {
+namespace {
+
+PlatformKind platform_kind() {
+    const char* p = SDL_GetPlatform();
+    if (std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0) return PlatformKind::Phone;
+    if (std::strcmp(p, "Emscripten") == 0) return PlatformKind::Web;
+    return PlatformKind::Desktop;
+}
+
+class SdlDisplay final : public Display {
+public:
+    explicit SdlDisplay(SDL_Window* w) : window_(w) {}
+    PlatformKind platform() const override { return platform_kind(); }
+    IntRect usable_area() const override {
+        SDL_Rect r{0, 0, 0, 0};
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDisplayUsableBounds(index, &r) != 0) SDL_GetDisplayBounds(index, &r);
+        return {r.x, r.y, r.w, r.h};
+    }
+    bool is_fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+    void set_windowed() override { SDL_SetWindowFullscreen(window_, 0); }
+    void set_window_size(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
+    void set_window_position(int x, int y) override { SDL_SetWindowPosition(window_, x, y); }
+    IntRect window_rect() const override {
+        IntRect r;
+        SDL_GetWindowPosition(window_, &r.x, &r.y);
+        SDL_GetWindowSize(window_, &r.w, &r.h);
+        return r;
+    }
+
+private:
+    SDL_Window* window_;
+};
+
+// No window: the usable area is the size asked for, and the window calls only record.
+class HeadlessDisplay final : public Display {
+public:
+    HeadlessDisplay(int w, int h) : rect_{0, 0, w, h}, usable_{0, 0, w, h} {}
+    PlatformKind platform() const override { return platform_kind(); }
+    IntRect usable_area() const override { return usable_; }
+    bool is_fullscreen() const override { return false; }
+    void set_windowed() override {}
+    void set_window_size(int w, int h) override { rect_.w = w, rect_.h = h; }
+    void set_window_position(int x, int y) override { rect_.x = x, rect_.y = y; }
+    IntRect window_rect() const override { return rect_; }
+
+private:
+    IntRect rect_, usable_;
+};
+
+bool parse_number(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end && *end == '\0' && end != s && std::isfinite(out);
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error) {
+    AppOptions o;
+    auto value = [&](int& i, const char* flag) -> const char* {
+        if (i + 1 >= argc) {
+            error = std::string(flag) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        double num = 0;
+        if (a == "--window") {
+            const char* v = value(i, "--window");
+            int w = 0, h = 0;
+            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                if (error.empty()) error = "--window wants WIDTHxHEIGHT, e.g. 720x1280";
+                return std::nullopt;
+            }
+            o.window_w = w, o.window_h = h, o.window_given = true;
+        } else if (a == "--fixed-dt") {
+            const char* v = value(i, "--fixed-dt");
+            if (!v || !parse_number(v, num) || num <= 0 || num > 1) {
+                if (error.empty()) error = "--fixed-dt wants seconds per frame in (0, 1]";
+                return std::nullopt;
+            }
+            o.fixed_dt = num;
+        } else if (a == "--frames" || a == "--bench") {
+            const char* v = value(i, a.c_str());
+            if (!v || !parse_number(v, num) || num < 1 || num != std::floor(num)) {
+                if (error.empty()) error = a + " wants a whole number of frames";
+                return std::nullopt;
+            }
+            (a == "--frames" ? o.frames : o.bench_frames) = static_cast<long>(num);
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders") {
+            const char* v = value(i, a.c_str());
+            if (!v) return std::nullopt;
+            (a == "--screenshot" ? o.screenshot : a == "--script" ? o.script : a == "--assets" ? o.assets_dir : o.shaders_dir) = v;
+        } else {
+            o.extra.push_back(a);
+        }
+    }
+    return o;
+}
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+    renderer_.reset();
+    if (gl_context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_context_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool App::start() {
+    ResourceFS& fs = ResourceFS::instance();
+    const std::filesystem::path assets = options_.assets_dir.empty() ? default_assets_dir() : std::filesystem::path(options_.assets_dir);
+    const std::filesystem::path shaders = options_.shaders_dir.empty() ? ResourceFS::default_shaders_dir() : std::filesystem::path(options_.shaders_dir);
+    if (!fs.mount_packaged(assets, shaders) && !options_.assets_dir.empty()) {
+        std::fprintf(stderr, "cannot mount the assets folder %s\n", assets.c_str());
+        return false;
+    }
+
+    if (!options_.script.empty()) {
+        script_ = std::make_unique<ScriptRunner>();
+        script_->load_file(options_.script);
+        script_->screenshot = [this](const std::string& path) { return screenshot(path); };
+        script_->quit = [this] { quit(0); };
+    }
+
+    if (options_.headless) {
+        display_ = std::make_unique<HeadlessDisplay>(options_.window_w, options_.window_h);
+        pixel_w_ = options_.window_w;
+        pixel_h_ = options_.window_h;
+        sync_viewport();
+        return true;
+    }
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options_.window_w, options_.window_h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+        return false;
+    }
+    window_ = w;
+    gl_context_ = SDL_GL_CreateContext(w);
+    if (!gl_context_) {
+        std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+    renderer_ = std::make_unique<Renderer>();
+    if (!renderer_->init()) {
+        std::fprintf(stderr, "the renderer could not start\n");
+        return false;
+    }
+    display_ = std::make_unique<SdlDisplay>(w);
+    SDL_StopTextInput();  // only while a text field has focus
+    tree_.on_text_input_wanted = [this](bool wanted, Rect2 where) {
+        if (!wanted) {
+            SDL_StopTextInput();
+            return;
+        }
+        const float k = scale_;
+        SDL_Rect r{static_cast<int>(where.position.x * k), static_cast<int>(where.position.y * k),
+                   static_cast<int>(where.size.x * k), static_cast<int>(where.size.y * k)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    };
+    sync_viewport();
+    last_counter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void App::sync_viewport() {
+    if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &pixel_w_, &pixel_h_);
+    if (pixel_h_ <= 0 || pixel_w_ <= 0) return;
+    scale_ = static_cast<float>(pixel_h_) / LOGICAL_HEIGHT;
+    tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, LOGICAL_HEIGHT});
+}
+
+Vec2 App::window_to_logical(float x, float y) const {
+    int ww = pixel_w_, wh = pixel_h_;
+    if (window_) SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+    const float px = ww > 0 ? static_cast<float>(pixel_w_) / static_cast<float>(ww) : 1.0f;
+    const float py = wh > 0 ? static_cast<float>(pixel_h_) / static_cast<float>(wh) : 1.0f;
+    return {x * px / scale_, y * py / scale_};
+}
+
+void App::pump_events() {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: quit(0); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync_viewport();
+            break;
+        // Touch arrives as SDL's synthesised primary mouse, so a finger drags like the pointer.
+        case SDL_MOUSEBUTTONDOWN: tree_.pointer_down(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
+        case SDL_MOUSEBUTTONUP: tree_.pointer_up(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
+        case SDL_MOUSEMOTION: tree_.pointer_move(window_to_logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))); break;
+        case SDL_MOUSEWHEEL: tree_.wheel(tree_.pointer_position(), static_cast<float>(-e.wheel.y)); break;
+        case SDL_KEYDOWN: tree_.key(e.key.keysym.sym, true, e.key.repeat != 0); break;
+        case SDL_KEYUP: tree_.key(e.key.keysym.sym, false, false); break;
+        case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
+        default: break;
+        }
+    }
+}
+
+void App::draw_frame() {
+    if (!renderer_) return;
+    renderer_->begin_frame(pixel_w_, pixel_h_, scale_, tree_.time(), Color::hex("0B1116"));
+    tree_.draw(*renderer_);
+    renderer_->end_frame();
+}
+
+bool App::screenshot(const std::string& path) {
+    if (!renderer_) return false;
+    const bool ok = renderer_->save_png(path);
+    if (!ok) std::fprintf(stderr, "could not write the screenshot %s\n", path.c_str());
+    return ok;
+}
+
+void App::run_frame(double dt) {
+    pump_events();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (script_) script_->step(tree_);
+    tree_.step(dt);
+    timing_.update_ms = ms_since(t0);
+    const auto t1 = std::chrono::steady_clock::now();
+    draw_frame();
+    timing_.submit_ms = ms_since(t1);
+    timing_.draw_calls = renderer_ ? renderer_->stats().draw_calls : 0;
+    ++frame_index_;
+    const bool last = quitting_ || (options_.frames > 0 && frame_index_ >= options_.frames);
+    if (last && !options_.screenshot.empty()) {
+        if (!screenshot(options_.screenshot) && options_.headless)
+            std::fprintf(stderr, "--screenshot needs a window; none in a headless run\n");
+    }
+    if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (on_frame_done) on_frame_done(timing_);
+    if (last) quitting_ = true;
+}
+
+int App::run() {
+    while (!quitting_) {
+        double dt = options_.fixed_dt;
+        if (dt <= 0) {
+            const std::uint64_t now = SDL_GetPerformanceCounter();
+            dt = last_counter_ ? static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+            last_counter_ = now;
+            if (options_.headless && !window_) dt = 1.0 / 60.0;
+        }
+        run_frame(std::min(dt, MAX_FRAME_DT));
+    }
+    if (script_ && script_->errors() > 0) {
+        std::fprintf(stderr, "script: %d step(s) failed\n", script_->errors());
+        return exit_code_ != 0 ? exit_code_ : 2;
+    }
+    return exit_code_;
+}
+
+void App::quit(int code) {
+    quitting_ = true;
+    if (code != 0) exit_code_ = code;
+}
+
+}  // namespace veldar

@@ -1,0 +1,62 @@
+#include "platform/Effect.h"
+
+#include <cstring>
+
+#include "platform/ResourceFS.h"
+
+namespace veldar {
+
+ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {}
+
+std::shared_ptr<ShaderEffect> ShaderEffect::load(std::string_view name) {
+    // Sources are read once per name; instances share the text.
+    std::string path = "shaders/" + std::string(name) + ".frag";
+    auto src = ResourceFS::instance().read(path);
+    return std::make_shared<ShaderEffect>(std::string(name), src ? std::move(*src) : std::string());
+}
+
+std::shared_ptr<ShaderEffect> ShaderEffect::from_source(std::string name, std::string fragment_source) {
+    return std::make_shared<ShaderEffect>(std::move(name), std::move(fragment_source));
+}
+
+ShaderEffect::Param& ShaderEffect::slot(std::string_view param, Type type) {
+    for (auto& p : params_)
+        if (p.name == param) {
+            if (p.type != type) {
+                p.type = type;
+                p.location = -2;
+            }
+            return p;
+        }
+    Param p;
+    p.name = std::string(param);
+    p.type = type;
+    params_.push_back(std::move(p));
+    return params_.back();
+}
+
+void ShaderEffect::set(std::string_view param, float value) { slot(param, Type::Float).v[0] = value; }
+
+void ShaderEffect::set(std::string_view param, Vec2 value) {
+    Param& p = slot(param, Type::Vec2);
+    p.v[0] = value.x;
+    p.v[1] = value.y;
+}
+
+void ShaderEffect::set(std::string_view param, Color value) {
+    Param& p = slot(param, Type::Vec4);
+    p.v[0] = value.r, p.v[1] = value.g, p.v[2] = value.b, p.v[3] = value.a;
+}
+
+const ShaderEffect::Param* ShaderEffect::get(std::string_view param) const {
+    for (const auto& p : params_)
+        if (p.name == param) return &p;
+    return nullptr;
+}
+
+float ShaderEffect::get_float(std::string_view param, float fallback) const {
+    const Param* p = get(param);
+    return p ? p->v[0] : fallback;
+}
+
+}  // namespace veldar

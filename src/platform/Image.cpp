@@ -1,0 +1,118 @@
+#include "platform/Image.h"
+
+#include <librsvg/rsvg.h>
+#include <stb_image.h>
+
+#include <map>
+
+#include "platform/ResourceFS.h"
+
+namespace veldar {
+namespace {
+
+std::map<std::string, std::weak_ptr<Image>, std::less<>>& cache() {
+    static std::map<std::string, std::weak_ptr<Image>, std::less<>> images;
+    return images;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = s[s.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Image::~Image() {
+    if (svg_) g_object_unref(static_cast<RsvgHandle*>(svg_));
+}
+
+ImageRef Image::load(std::string_view path) {
+    auto& c = cache();
+    if (auto it = c.find(path); it != c.end())
+        if (auto live = it->second.lock()) return live;
+    const auto bytes = ResourceFS::instance().read(path);
+    if (!bytes || bytes->empty()) return nullptr;
+    auto img = std::make_shared<Image>();
+    img->path_ = std::string(path);
+    if (ends_with(path, ".svg")) {
+        GError* err = nullptr;
+        RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes->data()), bytes->size(), &err);
+        if (!h) {
+            if (err) g_error_free(err);
+            return nullptr;
+        }
+        gdouble w = 0, hgt = 0;
+        if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) {
+            RsvgRectangle viewport{0, 0, 512, 512}, ink{}, logical{};
+            if (rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr)) {
+                w = logical.width;
+                hgt = logical.height;
+            }
+            if (w <= 0 || hgt <= 0) w = hgt = 512;
+        }
+        img->svg_ = h;
+        img->width_ = static_cast<int>(std::lround(w));
+        img->height_ = static_cast<int>(std::lround(hgt));
+    } else {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                              static_cast<int>(bytes->size()), &w, &h, &n, 4);
+        if (!data) return nullptr;
+        img->width_ = w;
+        img->height_ = h;
+        img->pixels_.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(data);
+    }
+    c[img->path_] = img;
+    return img;
+}
+
+ImageRef Image::from_pixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return nullptr;
+    auto img = std::make_shared<Image>();
+    img->width_ = width;
+    img->height_ = height;
+    img->pixels_ = std::move(rgba);
+    return img;
+}
+
+void Image::clear_cache() { cache().clear(); }
+
+bool Image::rasterize(int w, int h, std::vector<std::uint8_t>& out) const {
+    if (!svg_ || w <= 0 || h <= 0) return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    GError* err = nullptr;
+    const bool ok = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg_), cr, &viewport, &err);
+    if (err) g_error_free(err);
+    cairo_surface_flush(surface);
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(src + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x];  // premultiplied ARGB in native order
+            const std::uint32_t a = p >> 24;
+            std::uint8_t* d = &out[(static_cast<std::size_t>(y) * w + x) * 4];
+            auto unpremul = [a](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min(255u, c * 255 / a) : 0); };
+            d[0] = unpremul((p >> 16) & 0xFF);
+            d[1] = unpremul((p >> 8) & 0xFF);
+            d[2] = unpremul(p & 0xFF);
+            d[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+bool asset_exists(std::string_view path) { return ResourceFS::instance().exists(path); }
+
+}  // namespace veldar

@@ -1,0 +1,842 @@
+// The batched renderer.
+//   1. Shaders: the one quad shader (images, glyphs, boxes) and the effect frame
+//   2. Batching: vertices, texture slots, flushes
+//   3. Drawing: rectangles, box styles, images (SVG rasters), text
+//   4. Clipping and shader effects (offscreen capture, then the effect's pass)
+//   5. Read-back for screenshots
+
+#include "platform/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+namespace veldar {
+
+struct ShaderEffect::GpuState {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+    GLuint program = 0;
+    bool program_looked_up = false;
+    GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
+};
+
+namespace {
+
+// 1. Shaders -------------------------------------------------------------------
+
+constexpr const char* QUAD_VS = R"(#version 330 core
+layout(location = 0) in vec4 a_pos_uv;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec4 a_misc;       // mode, texture slot, radius, shadow size
+layout(location = 3) in vec4 a_local_half; // device px from the box centre, half size
+layout(location = 4) in vec4 a_border;     // top, left, right, bottom
+layout(location = 5) in vec4 a_border_color;
+layout(location = 6) in vec4 a_shadow_color;
+layout(location = 7) in vec4 a_shadow_off; // offset x, y
+uniform vec2 u_view;
+uniform float u_flip_y;  // -1 while capturing: the texture's first row is the top
+out vec2 v_uv;
+out vec4 v_color;
+flat out int v_mode;
+flat out int v_slot;
+out vec2 v_local;
+flat out vec2 v_half;
+flat out float v_radius;
+flat out float v_shadow_size;
+flat out vec4 v_border;
+flat out vec4 v_border_color;
+flat out vec4 v_shadow_color;
+flat out vec2 v_shadow_off;
+void main() {
+    vec2 ndc = vec2(a_pos_uv.x / u_view.x * 2.0 - 1.0, (1.0 - a_pos_uv.y / u_view.y * 2.0) * u_flip_y);
+    gl_Position = vec4(ndc, 0.0, 1.0);
+    v_uv = a_pos_uv.zw;
+    v_color = a_color;
+    v_mode = int(a_misc.x + 0.5);
+    v_slot = int(a_misc.y + 0.5);
+    v_radius = a_misc.z;
+    v_shadow_size = a_misc.w;
+    v_local = a_local_half.xy;
+    v_half = a_local_half.zw;
+    v_border = a_border;
+    v_border_color = a_border_color;
+    v_shadow_color = a_shadow_color;
+    v_shadow_off = a_shadow_off.xy;
+}
+)";
+
+constexpr const char* QUAD_FS = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_mode;
+flat in int v_slot;
+in vec2 v_local;
+flat in vec2 v_half;
+flat in float v_radius;
+flat in float v_shadow_size;
+flat in vec4 v_border;
+flat in vec4 v_border_color;
+flat in vec4 v_shadow_color;
+flat in vec2 v_shadow_off;
+uniform sampler2D u_tex0, u_tex1, u_tex2, u_tex3, u_tex4, u_tex5, u_tex6, u_tex7;
+uniform int u_straight;  // 1 while capturing an element for an effect
+out vec4 frag_color;
+
+vec4 sample_slot(int slot, vec2 uv) {
+    if (slot == 0) return texture(u_tex0, uv);
+    if (slot == 1) return texture(u_tex1, uv);
+    if (slot == 2) return texture(u_tex2, uv);
+    if (slot == 3) return texture(u_tex3, uv);
+    if (slot == 4) return texture(u_tex4, uv);
+    if (slot == 5) return texture(u_tex5, uv);
+    if (slot == 6) return texture(u_tex6, uv);
+    return texture(u_tex7, uv);
+}
+
+float sd_box(vec2 p, vec2 half_size, float r) {
+    r = min(r, min(half_size.x, half_size.y));
+    vec2 q = abs(p) - half_size + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+vec4 box_color() {
+    // Outer edge, then the inner edge moved in by each side's border width.
+    float outer = sd_box(v_local, v_half, v_radius);
+    vec2 inner_half = max(v_half - vec2(v_border.y + v_border.z, v_border.x + v_border.w) * 0.5, vec2(0.0));
+    vec2 inner_centre = vec2(v_border.y - v_border.z, v_border.x - v_border.w) * 0.5;
+    float min_border = min(min(v_border.x, v_border.y), min(v_border.z, v_border.w));
+    float inner = sd_box(v_local - inner_centre, inner_half, max(v_radius - min_border, 0.0));
+    float outer_cov = clamp(0.5 - outer, 0.0, 1.0);
+    float inner_cov = clamp(0.5 - inner, 0.0, 1.0);
+    bool has_border = max(max(v_border.x, v_border.y), max(v_border.z, v_border.w)) > 0.0;
+    if (!has_border) inner_cov = outer_cov;
+    vec4 fill = v_color;
+    vec4 premul = vec4(fill.rgb * fill.a, fill.a) * inner_cov
+                + vec4(v_border_color.rgb * v_border_color.a, v_border_color.a) * max(outer_cov - inner_cov, 0.0);
+    if (v_shadow_size > 0.0 && v_shadow_color.a > 0.0) {
+        float ds = sd_box(v_local - v_shadow_off, v_half, v_radius);
+        float t = clamp((ds + v_shadow_size * 0.35) / (v_shadow_size * 1.35), 0.0, 1.0);
+        float a = v_shadow_color.a * (1.0 - t) * (1.0 - t);
+        premul += vec4(v_shadow_color.rgb * a, a) * (1.0 - premul.a);
+    }
+    return premul;
+}
+
+void main() {
+    vec4 premul;
+    if (v_mode == 1) {
+        premul = box_color();
+    } else if (v_mode == 2) {
+        premul = vec4(v_color.rgb * v_color.a, v_color.a);
+    } else {
+        vec4 c = sample_slot(v_slot, v_uv) * v_color;
+        premul = vec4(c.rgb * c.a, c.a);
+    }
+    if (u_straight == 1) {
+        frag_color = premul.a > 0.0 ? vec4(premul.rgb / premul.a, premul.a) : vec4(0.0);
+    } else {
+        frag_color = premul;
+    }
+}
+)";
+
+constexpr const char* EFFECT_VS = R"(#version 330 core
+layout(location = 0) in vec4 a_pos_uv;
+layout(location = 1) in vec4 a_color;
+uniform vec2 u_view;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos_uv.x / u_view.x * 2.0 - 1.0, 1.0 - a_pos_uv.y / u_view.y * 2.0, 0.0, 1.0);
+    v_uv = a_pos_uv.zw;
+    v_color = a_color;
+}
+)";
+
+constexpr const char* PASSTHROUGH_FS = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 frag_color;
+void main() { frag_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+GLuint compile(GLenum type, const char* src, const std::string& what) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader %s: %s\n", what.c_str(), log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const std::string& what) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader %s: %s\n", what.c_str(), log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Vertex {
+    float pos_uv[4];
+    float color[4];
+    float misc[4];
+    float local_half[4];
+    float border[4];
+    float border_color[4];
+    float shadow_color[4];
+    float shadow_off[4];
+};
+
+constexpr int MAX_QUADS = 8192;
+constexpr int SLOTS = 8;
+
+void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
+void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
+
+void delete_gpu_state(ShaderEffect::GpuState* s) {
+    if (!s) return;
+    if (s->fbo) glDeleteFramebuffers(1, &s->fbo);
+    if (s->tex) glDeleteTextures(1, &s->tex);
+    delete s;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLint loc_view = -1, loc_straight = -1, loc_flip = -1;
+    GLuint atlas_tex = 0;
+    std::uint32_t atlas_generation = ~0u;
+    GLuint passthrough = 0;
+    std::map<std::string, GLuint> effect_programs;  // by effect name
+
+    std::vector<Vertex> vertices;
+    int quads = 0;
+    std::array<GLuint, SLOTS> slots{};
+    int slot_count = 0;
+    int blend = 0;
+    bool straight = false;
+
+    int view_w = 0, view_h = 0;       // current target
+    int frame_w = 0, frame_h = 0;     // the window
+    double time = 0;
+
+    struct Clip {
+        int x, y, w, h;
+    };
+    std::vector<Clip> clips;
+
+    // Effect capture.
+    bool capturing = false;
+    ShaderEffect* effect = nullptr;
+    Transform2D capture_map;          // node global → target pixels
+    Rect2 effect_rect;
+    Transform2D effect_xf;
+    Color effect_modulate;
+    float effect_alpha = 1;
+    int effect_blend = 0;
+    std::vector<Clip> saved_clips;
+    struct PendingShadow {
+        Rect2 rect;
+        BoxStyle style;
+        Transform2D xf;
+        Color modulate;
+    };
+    std::vector<PendingShadow> shadows;
+
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> last_frame;
+    int last_w = 0, last_h = 0;
+};
+
+Renderer::Renderer() : impl_(new Impl) {}
+
+Renderer::~Renderer() {
+    if (impl_->program) {
+        glDeleteProgram(impl_->program);
+        glDeleteBuffers(1, &impl_->vbo);
+        glDeleteBuffers(1, &impl_->ibo);
+        glDeleteVertexArrays(1, &impl_->vao);
+        glDeleteTextures(1, &impl_->atlas_tex);
+        for (auto& [name, p] : impl_->effect_programs)
+            if (p) glDeleteProgram(p);
+        if (impl_->passthrough) glDeleteProgram(impl_->passthrough);
+    }
+    delete impl_;
+}
+
+bool Renderer::init() {
+    Impl& m = *impl_;
+    m.program = link(QUAD_VS, QUAD_FS, "quad");
+    m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
+    if (!m.program || !m.passthrough) return false;
+    m.loc_view = glGetUniformLocation(m.program, "u_view");
+    m.loc_straight = glGetUniformLocation(m.program, "u_straight");
+    m.loc_flip = glGetUniformLocation(m.program, "u_flip_y");
+    glUseProgram(m.program);
+    for (int i = 0; i < SLOTS; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "u_tex%d", i);
+        glUniform1i(glGetUniformLocation(m.program, name), i);
+    }
+
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * MAX_QUADS * 4), nullptr, GL_STREAM_DRAW);
+    for (GLuint a = 0; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
+    }
+    std::vector<GLuint> idx(static_cast<std::size_t>(MAX_QUADS) * 6);
+    for (GLuint q = 0; q < MAX_QUADS; ++q) {
+        const GLuint b = q * 4;
+        const GLuint tri[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+        std::copy(tri, tri + 6, idx.begin() + static_cast<std::ptrdiff_t>(q) * 6);
+    }
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+
+    glGenTextures(1, &m.atlas_tex);
+    glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::SIZE, GlyphAtlas::SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The whole atlas goes up once; later frames send only the rows that changed.
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    atlas.clear_dirty();
+    m.atlas_generation = atlas.generation();
+
+    m.vertices.resize(static_cast<std::size_t>(MAX_QUADS) * 4);
+    m.clips.reserve(16);
+    m.shadows.reserve(8);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// 2. Batching ---------------------------------------------------------------------
+
+namespace {
+
+void apply_blend(int blend, bool straight) {
+    glEnable(GL_BLEND);
+    if (straight) {
+        glDisable(GL_BLEND);
+    } else if (blend == 1) {
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+}  // namespace
+
+static void upload_atlas(Renderer::Impl& m) {
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    if (atlas.dirty_bottom() <= atlas.dirty_top()) return;
+    glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
+    const int top = atlas.dirty_top(), rows = atlas.dirty_bottom() - atlas.dirty_top();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::SIZE, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + static_cast<std::size_t>(top) * GlyphAtlas::SIZE * 4);
+    atlas.clear_dirty();
+}
+
+static void flush(Renderer::Impl& m, RenderStats& stats) {
+    if (m.quads == 0) return;
+    upload_atlas(m);
+    glUseProgram(m.program);
+    glBindVertexArray(m.vao);
+    glUniform2f(m.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
+    glUniform1i(m.loc_straight, m.straight ? 1 : 0);
+    glUniform1f(m.loc_flip, m.capturing ? -1.0f : 1.0f);
+    for (int i = 0; i < m.slot_count; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, m.slots[static_cast<std::size_t>(i)]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    apply_blend(m.blend, m.straight);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(m.quads) * 4), m.vertices.data());
+    glDrawElements(GL_TRIANGLES, m.quads * 6, GL_UNSIGNED_INT, nullptr);
+    ++stats.draw_calls;
+    stats.quads += m.quads;
+    m.quads = 0;
+    m.slot_count = 0;
+}
+
+static int slot_for(Renderer::Impl& m, RenderStats& stats, GLuint tex) {
+    for (int i = 0; i < m.slot_count; ++i)
+        if (m.slots[static_cast<std::size_t>(i)] == tex) return i;
+    if (m.slot_count == SLOTS || m.quads >= MAX_QUADS) flush(m, stats);
+    m.slots[static_cast<std::size_t>(m.slot_count)] = tex;
+    return m.slot_count++;
+}
+
+// Device transform of the current node: logical local → target pixels.
+static Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, float scale) {
+    if (m.capturing) return m.capture_map * t;
+    return Transform2D::scaling({scale, scale}) * t;
+}
+
+// One quad: corners p0 (top-left), p1 (top-right), p2 (bottom-left), p3.
+static Vertex* push_quad(Renderer::Impl& m, RenderStats& stats) {
+    if (m.quads >= MAX_QUADS) flush(m, stats);
+    Vertex* v = &m.vertices[static_cast<std::size_t>(m.quads) * 4];
+    ++m.quads;
+    return v;
+}
+
+void Renderer::set_blend(int mode) {
+    if (impl_->blend == mode) return;
+    if (!impl_->capturing) flush(*impl_, stats_);
+    impl_->blend = mode;
+}
+
+void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, Color clear) {
+    Impl& m = *impl_;
+    stats_ = {};
+    scale_ = scale;
+    m.frame_w = m.view_w = pixel_w;
+    m.frame_h = m.view_h = pixel_h;
+    m.time = time;
+    m.clips.clear();
+    m.blend = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, pixel_w, pixel_h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    transform_ = {};
+    modulate_ = Color::white();
+}
+
+void Renderer::end_frame() {
+    flush(*impl_, stats_);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// 3. Drawing ---------------------------------------------------------------------------
+
+static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex,
+                          Color c) {
+    const int slot = slot_for(m, stats, tex);
+    Vertex* v = push_quad(m, stats);
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}),
+                       dx.apply(r.end())};
+    const float u[4][2] = {{uv.position.x, uv.position.y}, {uv.end().x, uv.position.y}, {uv.position.x, uv.end().y},
+                           {uv.end().x, uv.end().y}};
+    for (int i = 0; i < 4; ++i) {
+        set4(v[i].pos_uv, p[i].x, p[i].y, u[i][0], u[i][1]);
+        set4(v[i].color, c);
+        set4(v[i].misc, 0, static_cast<float>(slot), 0, 0);
+    }
+}
+
+void Renderer::draw_rect(Rect2 rect, Color color) {
+    Impl& m = *impl_;
+    const Color c = color * modulate_;
+    if (c.a <= 0) return;
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    Vertex* v = push_quad(m, stats_);
+    const Vec2 p[4] = {dx.apply(rect.position), dx.apply({rect.end().x, rect.position.y}),
+                       dx.apply({rect.position.x, rect.end().y}), dx.apply(rect.end())};
+    for (int i = 0; i < 4; ++i) {
+        set4(v[i].pos_uv, p[i].x, p[i].y, 0, 0);
+        set4(v[i].color, c);
+        set4(v[i].misc, 2, 0, 0, 0);
+    }
+}
+
+void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
+    Impl& m = *impl_;
+    const bool wants_shadow = style.shadow_size > 0 && style.shadow_color.a > 0;
+    if (m.capturing && wants_shadow) {
+        // The effect sees the box alone; its shadow goes under the effect's pass.
+        m.shadows.push_back({rect, style, transform_, modulate_});
+        BoxStyle plain = style;
+        plain.shadow_color = Color::transparent();
+        plain.shadow_size = 0;
+        draw_box(rect, plain);
+        return;
+    }
+    const Color bg = style.bg * modulate_;
+    const Color border = style.border_color * modulate_;
+    const Color shadow = style.shadow_color * Color{1, 1, 1, modulate_.a};
+    const bool has_border = border.a > 0 && (style.border.top > 0 || style.border.left > 0 || style.border.right > 0 || style.border.bottom > 0);
+    if (bg.a <= 0 && !has_border && !(wants_shadow && shadow.a > 0)) return;
+
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const float s = std::max(1e-4f, dx.uniform_scale());
+    // The quad reaches out far enough for the shadow and one pixel of smoothing.
+    const float reach = (wants_shadow ? style.shadow_size + std::max(std::abs(style.shadow_offset.x), std::abs(style.shadow_offset.y)) : 0) + 1.5f / s;
+    const Rect2 q = rect.grown(reach);
+    const Vec2 centre = rect.center();
+    const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
+    Vertex* v = push_quad(m, stats_);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = dx.apply(corners[i]);
+        const Vec2 local = (corners[i] - centre) * s;
+        set4(v[i].pos_uv, p.x, p.y, 0, 0);
+        set4(v[i].color, bg);
+        set4(v[i].misc, 1, 0, style.corner_radius * s, wants_shadow ? style.shadow_size * s : 0);
+        set4(v[i].local_half, local.x, local.y, rect.size.x * 0.5f * s, rect.size.y * 0.5f * s);
+        if (has_border)
+            set4(v[i].border, style.border.top * s, style.border.left * s, style.border.right * s, style.border.bottom * s);
+        else
+            set4(v[i].border, 0, 0, 0, 0);
+        set4(v[i].border_color, border);
+        set4(v[i].shadow_color, shadow);
+        set4(v[i].shadow_off, style.shadow_offset.x * s, style.shadow_offset.y * s, 0, 0);
+    }
+}
+
+static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int want_w, int want_h) {
+    if (!img.is_vector()) {
+        if (img.gl_texture) return img.gl_texture;
+        if (img.pixels().empty()) return 0;
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.size().x), static_cast<GLsizei>(img.size().y), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        img.gl_texture = t;
+        img.gl_width = static_cast<int>(img.size().x);
+        img.gl_height = static_cast<int>(img.size().y);
+        img.release_pixels();
+        ++stats.texture_uploads;
+        return t;
+    }
+    // SVG: redo the raster only when the drawn size moved away from it, so a
+    // brief scale animation reuses the raster it has.
+    want_w = std::clamp(want_w, 1, 4096);
+    want_h = std::clamp(want_h, 1, 4096);
+    if (img.gl_texture) {
+        const float ratio = static_cast<float>(want_w) / static_cast<float>(std::max(1, img.gl_width));
+        if (ratio <= 1.06f && ratio >= 0.7f) return img.gl_texture;
+    }
+    static std::vector<std::uint8_t> raster;
+    if (!img.rasterize(want_w, want_h, raster)) return img.gl_texture;
+    if (!img.gl_texture) glGenTextures(1, &img.gl_texture);
+    glBindTexture(GL_TEXTURE_2D, img.gl_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want_w, want_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, raster.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    img.gl_width = want_w;
+    img.gl_height = want_h;
+    ++stats.texture_uploads;
+    return img.gl_texture;
+}
+
+void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
+    Impl& m = *impl_;
+    const Color c = tint * modulate_;
+    if (c.a <= 0 || dest.size.x <= 0 || dest.size.y <= 0) return;
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const float s = dx.uniform_scale();
+    const int want_w = static_cast<int>(std::ceil(dest.size.x / std::max(uv.size.x, 1e-3f) * s));
+    const int want_h = static_cast<int>(std::ceil(dest.size.y / std::max(uv.size.y, 1e-3f) * s));
+    const GLuint tex = texture_for(m, stats_, image, want_w, want_h);
+    if (!tex) return;
+    emit_textured(m, stats_, dx, dest, uv, tex, c);
+}
+
+void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle& style) {
+    Impl& m = *impl_;
+    if (layout.glyphs.empty()) return;
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const float s_dev = dx.uniform_scale();
+    if (s_dev <= 0) return;
+    // Rasterise at the device scale, snapped to eighth-octaves while a node
+    // is being scaled, so an animation does not fill the atlas.
+    const float base = m.capturing ? s_dev : scale_;
+    float s_q = s_dev;
+    if (std::abs(s_dev - base) > 1e-3f) s_q = std::exp2(std::round(std::log2(s_dev) * 8.0f) / 8.0f);
+    const float device_size = layout.font_size * s_q;
+    const bool snap = dx.is_axis_aligned() && std::abs(s_q - s_dev) < 1e-3f;
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    const float inv = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
+
+    auto pass = [&](Vec2 offset, float outline_px, Color color, bool skip_color_glyphs) {
+        if (color.a <= 0) return;
+        const Color c = color * modulate_;
+        FaceInstance* last_face = nullptr;
+        FaceInstance* sized = nullptr;
+        for (const PlacedGlyph& g : layout.glyphs) {
+            if (g.face != last_face) {
+                last_face = g.face;
+                sized = face_at_size(g.face, device_size);
+            }
+            const GlyphSprite& sp = atlas.get(sized, g.glyph, device_size, outline_px);
+            if (!sp.valid || sp.w == 0 || sp.h == 0) continue;
+            if (sp.color && skip_color_glyphs) continue;
+            Vec2 pen = origin + offset + Vec2{g.x, g.y};
+            if (snap) {
+                // Whole device pixels for the pen keep small text crisp.
+                const Vec2 d = dx.apply(pen);
+                pen = dx.inverse().apply({std::round(d.x), std::round(d.y)});
+            }
+            const Rect2 r{pen.x + sp.left / s_q, pen.y - sp.top / s_q, static_cast<float>(sp.w) / s_q,
+                          static_cast<float>(sp.h) / s_q};
+            const Rect2 uv{static_cast<float>(sp.atlas_x) * inv, static_cast<float>(sp.atlas_y) * inv,
+                           static_cast<float>(sp.w) * inv, static_cast<float>(sp.h) * inv};
+            const Color gc = sp.color ? Color{1, 1, 1, c.a} : c;
+            emit_textured(m, stats_, dx, r, uv, m.atlas_tex, gc);
+        }
+    };
+    const bool outlined = style.outline_size > 0 && style.outline_color.a > 0;
+    const float outline_px = outlined ? style.outline_size * s_q : 0;
+    if (style.shadow_color.a > 0) pass(style.shadow_offset, outline_px, style.shadow_color, true);
+    if (outlined) pass({0, 0}, outline_px, style.outline_color, true);
+    pass({0, 0}, 0, style.color, false);
+}
+
+// 4. Clipping and effects -------------------------------------------------------------
+
+static void apply_scissor(Renderer::Impl& m) {
+    if (m.clips.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const auto& c = m.clips.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(c.x, m.capturing ? c.y : m.view_h - c.y - c.h, std::max(0, c.w), std::max(0, c.h));
+}
+
+void Renderer::push_clip(Rect2 r) {
+    Impl& m = *impl_;
+    flush(m, stats_);
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
+    float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (const Vec2& q : p) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    Impl::Clip c{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1 - std::floor(x0))),
+                 static_cast<int>(std::ceil(y1 - std::floor(y0)))};
+    if (!m.clips.empty()) {
+        const auto& o = m.clips.back();
+        const int nx0 = std::max(c.x, o.x), ny0 = std::max(c.y, o.y);
+        const int nx1 = std::min(c.x + c.w, o.x + o.w), ny1 = std::min(c.y + c.h, o.y + o.h);
+        c = {nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0)};
+    }
+    m.clips.push_back(c);
+    apply_scissor(m);
+}
+
+void Renderer::pop_clip() {
+    Impl& m = *impl_;
+    flush(m, stats_);
+    if (!m.clips.empty()) m.clips.pop_back();
+    apply_scissor(m);
+}
+
+static GLuint effect_program(Renderer::Impl& m, ShaderEffect& e) {
+    auto it = m.effect_programs.find(e.name());
+    if (it != m.effect_programs.end()) return it->second;
+    const GLuint p = link(EFFECT_VS, e.source().c_str(), e.name());
+    m.effect_programs[e.name()] = p;
+    return p;
+}
+
+void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
+    Impl& m = *impl_;
+    if (m.capturing) return;  // effects do not nest: the inner element draws plainly
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const float s = std::max(1e-3f, dx.uniform_scale());
+    const int w = std::clamp(static_cast<int>(std::ceil(rect.size.x * s)), 1, 4096);
+    const int h = std::clamp(static_cast<int>(std::ceil(rect.size.y * s)), 1, 4096);
+    flush(m, stats_);
+
+    if (!effect.gpu()) effect.set_gpu({new ShaderEffect::GpuState, &delete_gpu_state});
+    ShaderEffect::GpuState& g = *effect.gpu();
+    if (!g.fbo || g.w != w || g.h != h) {
+        if (!g.tex) glGenTextures(1, &g.tex);
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+        g.w = w;
+        g.h = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    m.capturing = true;
+    m.straight = true;
+    m.effect = &effect;
+    m.effect_rect = rect;
+    m.effect_xf = transform_;
+    m.effect_modulate = modulate_;
+    m.effect_alpha = modulate_.a;
+    m.effect_blend = m.blend;
+    m.saved_clips.swap(m.clips);
+    m.clips.clear();
+    m.view_w = w;
+    m.view_h = h;
+    m.capture_map = Transform2D::scaling({static_cast<float>(w) / std::max(rect.size.x, 1e-3f), static_cast<float>(h) / std::max(rect.size.y, 1e-3f)}) *
+                    Transform2D::translation(-rect.position) * transform_.inverse();
+    modulate_.a = 1;
+    m.shadows.clear();
+}
+
+void Renderer::end_effect() {
+    Impl& m = *impl_;
+    if (!m.capturing) return;
+    flush(m, stats_);
+    ShaderEffect& e = *m.effect;
+    ShaderEffect::GpuState& g = *e.gpu();
+    m.capturing = false;
+    m.straight = false;
+    m.effect = nullptr;
+    m.view_w = m.frame_w;
+    m.view_h = m.frame_h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m.frame_w, m.frame_h);
+    m.clips.swap(m.saved_clips);
+    apply_scissor(m);
+    transform_ = m.effect_xf;
+    modulate_ = m.effect_modulate;
+    m.blend = m.effect_blend;
+
+    for (const auto& sh : m.shadows) {
+        // Only the shadow: the box itself arrives through the effect.
+        BoxStyle only = sh.style;
+        only.bg = Color::transparent();
+        only.border_color = Color::transparent();
+        transform_ = sh.xf;
+        modulate_ = sh.modulate;
+        draw_box(sh.rect, only);
+    }
+    m.shadows.clear();
+    transform_ = m.effect_xf;
+    modulate_ = m.effect_modulate;
+    flush(m, stats_);
+
+    if (!g.program_looked_up) {
+        g.program = effect_program(m, e);
+        g.program_looked_up = true;
+        const GLuint p = g.program ? g.program : m.passthrough;
+        g.loc_texture = glGetUniformLocation(p, "u_texture");
+        g.loc_time = glGetUniformLocation(p, "u_time");
+        g.loc_size = glGetUniformLocation(p, "u_size");
+        g.loc_view = glGetUniformLocation(p, "u_view");
+        for (auto& param : e.mutable_params()) param.location = -2;
+    }
+    const GLuint prog = g.program ? g.program : m.passthrough;
+    glUseProgram(prog);
+    glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
+    glUniform1i(g.loc_texture, 0);
+    if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
+    if (g.loc_size >= 0) glUniform2f(g.loc_size, m.effect_rect.size.x, m.effect_rect.size.y);
+    for (auto& param : e.mutable_params()) {
+        if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
+        if (param.location < 0) continue;
+        switch (param.type) {
+        case ShaderEffect::Type::Float: glUniform1f(param.location, param.v[0]); break;
+        case ShaderEffect::Type::Vec2: glUniform2f(param.location, param.v[0], param.v[1]); break;
+        case ShaderEffect::Type::Vec4: glUniform4f(param.location, param.v[0], param.v[1], param.v[2], param.v[3]); break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glEnable(GL_BLEND);
+    if (m.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
+    const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
+    const Rect2 r = m.effect_rect;
+    Vertex* v = &m.vertices[0];
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        set4(v[i].pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
+        set4(v[i].color, 1, 1, 1, m.effect_alpha);
+    }
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Vertex) * 4, m.vertices.data());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats_.draw_calls;
+    ++stats_.quads;
+}
+
+// 5. Read-back ------------------------------------------------------------------------
+
+bool Renderer::read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    Impl& m = *impl_;
+    flush(m, stats_);
+    w = m.frame_w;
+    h = m.frame_h;
+    if (w <= 0 || h <= 0) return false;
+    m.scratch.resize(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m.scratch.data());
+    rgba.resize(m.scratch.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(m.scratch.data() + static_cast<std::size_t>(h - 1 - y) * row, row, rgba.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool Renderer::save_png(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;
+    if (!read_pixels(w, h, px)) return false;
+    return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+}
+
+}  // namespace veldar

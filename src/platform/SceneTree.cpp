@@ -1,0 +1,281 @@
+#include "platform/SceneTree.h"
+
+#include <algorithm>
+
+#include "platform/Renderer.h"
+
+namespace veldar {
+
+SceneTree::SceneTree(Vec2 viewport_size) : viewport_(viewport_size), random_(&default_random_) {
+    root_ = std::make_unique<Control>("Root");
+    root_->mouse_filter = MouseFilter::Ignore;
+    root_->set_tree(this);
+    root_->place({{0, 0}, viewport_});
+}
+
+SceneTree::~SceneTree() {
+    root_.reset();
+}
+
+void SceneTree::set_viewport_size(Vec2 size) {
+    if (size == viewport_) return;
+    viewport_ = size;
+    root_->place({{0, 0}, viewport_});
+    layout_dirty_ = true;
+    layout();
+    viewport_changed.emit(viewport_);
+}
+
+TweenRef SceneTree::create_tween() {
+    auto t = std::make_shared<Tween>();
+    new_tweens_.push_back(t);
+    return t;
+}
+
+void SceneTree::step(double dt) {
+    time_ += dt;
+    ++frames_;
+    for (auto& t : new_tweens_) tweens_.push_back(std::move(t));
+    new_tweens_.clear();
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        // Copy: a callback may create tweens, which go to new_tweens_.
+        Tween* t = tweens_[i].get();
+        t->step(dt);
+    }
+    std::erase_if(tweens_, [](const TweenRef& t) { return !t->is_running(); });
+    timers_.step(dt);
+    frame.emit(dt);
+    update_nodes(*root_, dt);
+    timers_.flush_deferred();
+    while (!free_queue_.empty()) {
+        Node* n = free_queue_.back();
+        free_queue_.pop_back();
+        if (Node* p = n->parent()) p->remove_child(*n);
+    }
+    layout();
+}
+
+void SceneTree::update_nodes(Node& node, double dt) {
+    node.update(dt);
+    // Index loop: an update may add children (appended, updated next frame
+    // here too) or queue frees, which wait for the end of the frame.
+    const std::size_t count = node.children().size();
+    for (std::size_t i = 0; i < count && i < node.children().size(); ++i) update_nodes(*node.children()[i], dt);
+}
+
+void SceneTree::layout() {
+    // Wrapped labels learn their height from their width, so a change can
+    // ripple once more; a few passes settle any tree.
+    layout_node(*root_);
+    for (int pass = 0; pass < 3 && layout_dirty_; ++pass) {
+        layout_dirty_ = false;
+        layout_node(*root_);
+    }
+    layout_dirty_ = false;
+}
+
+void SceneTree::layout_node(Control& c) {
+    c.layout_children();
+    for (auto& child : c.children()) {
+        if (Control* k = child->as_control()) layout_node(*k);
+        else layout_plain(*child);
+    }
+}
+
+// Controls under a plain node (an effect layer, a sprite group) keep the
+// rectangle they were given and lay out their own children.
+void SceneTree::layout_plain(Node& n) {
+    for (auto& child : n.children()) {
+        if (Control* k = child->as_control()) layout_node(*k);
+        else layout_plain(*child);
+    }
+}
+
+void SceneTree::draw(Renderer& r) { draw_node(*root_, r, Transform2D{}, Color::white()); }
+
+void SceneTree::draw_node(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod) {
+    if (!node.visible) return;
+    const Transform2D xf = parent_xf * node.local_transform();
+    const Color mod = parent_mod * node.modulate;
+    if (mod.a <= 0.0f) return;
+    r.set_transform(xf);
+    r.set_modulate(mod * node.self_modulate);
+    r.set_blend(node.blend == BlendMode::Additive ? 1 : 0);
+    Control* ctl = node.as_control();
+    if (node.effect && node.effect->is_loaded() && ctl) {
+        r.begin_effect(*node.effect, {{0, 0}, ctl->size()});
+        node.draw(r);
+        r.end_effect();
+    } else {
+        node.draw(r);
+    }
+    const bool clip = node.clip_children && ctl;
+    if (clip) {
+        r.set_transform(xf);
+        r.push_clip({{0, 0}, ctl->size()});
+    }
+    for (auto& c : node.children()) draw_node(*c, r, xf, mod);
+    if (clip) r.pop_clip();
+    r.set_transform(xf);
+    r.set_modulate(mod * node.self_modulate);
+    r.set_blend(node.blend == BlendMode::Additive ? 1 : 0);
+    node.draw_over(r);
+}
+
+// Input -----------------------------------------------------------------------
+
+Control* SceneTree::hit_test(Vec2 pos) { return hit_test_in(*root_, pos, Transform2D{}); }
+
+Control* SceneTree::hit_test_in(Node& node, Vec2 pos, const Transform2D& parent_xf) {
+    if (!node.visible) return nullptr;
+    const Transform2D xf = parent_xf * node.local_transform();
+    Control* ctl = node.as_control();
+    const Vec2 local = xf.inverse().apply(pos);
+    const bool inside = ctl && ctl->has_point(local);
+    if (!(node.clip_children && ctl && !inside)) {
+        const auto& kids = node.children();
+        for (std::size_t i = kids.size(); i-- > 0;)
+            if (Control* hit = hit_test_in(*kids[i], pos, xf)) return hit;
+    }
+    if (ctl && inside && ctl->mouse_filter != MouseFilter::Ignore) return ctl;
+    return nullptr;
+}
+
+static Control* control_parent(Control* c) {
+    for (Node* n = c->parent(); n; n = n->parent())
+        if (Control* k = n->as_control()) return k;
+    return nullptr;
+}
+
+bool SceneTree::deliver_pointer(Control* target, PointerEvent e, bool bubble) {
+    for (Control* c = target; c; c = bubble ? control_parent(c) : nullptr) {
+        if (c->mouse_filter == MouseFilter::Ignore) continue;
+        e.local = c->to_local(e.position);
+        const bool used = !c->disabled && c->on_pointer(e);
+        if (used || c->mouse_filter == MouseFilter::Stop) {
+            if (e.phase == PointerPhase::Down) capture_ = c;
+            return used;
+        }
+    }
+    return false;
+}
+
+void SceneTree::pointer_down(Vec2 pos, int button) {
+    pointer_ = pos;
+    update_hover(pos);
+    if (capture_) return;  // one gesture at a time
+    Control* target = hit_test(pos);
+    if (!target) {
+        set_focus(nullptr);
+        return;
+    }
+    if (target->focus_mode == FocusMode::Click && !target->disabled) set_focus(target);
+    else if (focus_ && focus_ != target) set_focus(nullptr);
+    PointerEvent e{PointerPhase::Down, pos, {}, button};
+    // Ancestors that take over gestures see the press first.
+    for (Control* a = control_parent(target); a; a = control_parent(a)) {
+        PointerEvent pe = e;
+        pe.local = a->to_local(pos);
+        a->intercepts_pointer(pe);
+    }
+    capture_ = nullptr;
+    deliver_pointer(target, e, true);
+    if (!capture_) capture_ = target;
+    capture_button_ = button;
+}
+
+void SceneTree::pointer_move(Vec2 pos) {
+    pointer_ = pos;
+    update_hover(pos);
+    if (!capture_) return;
+    PointerEvent e{PointerPhase::Move, pos, {}, capture_button_};
+    for (Control* a = control_parent(capture_); a; a = control_parent(a)) {
+        PointerEvent pe = e;
+        pe.local = a->to_local(pos);
+        if (a->intercepts_pointer(pe)) {
+            PointerEvent cancel{PointerPhase::Cancel, pos, capture_->to_local(pos), capture_button_};
+            capture_->on_pointer(cancel);
+            capture_ = a;
+            break;
+        }
+    }
+    e.local = capture_->to_local(pos);
+    if (!capture_->disabled) capture_->on_pointer(e);
+}
+
+void SceneTree::pointer_up(Vec2 pos, int button) {
+    pointer_ = pos;
+    if (capture_) {
+        Control* c = capture_;
+        capture_ = nullptr;
+        PointerEvent e{PointerPhase::Up, pos, c->to_local(pos), button};
+        if (!c->disabled) c->on_pointer(e);
+    }
+    update_hover(pos);
+}
+
+void SceneTree::wheel(Vec2 pos, float dy) {
+    WheelEvent e{pos, dy};
+    for (Control* c = hit_test(pos); c; c = control_parent(c))
+        if (c->on_wheel(e)) return;
+}
+
+void SceneTree::key(std::int32_t keycode, bool pressed, bool repeat) {
+    KeyEvent e;
+    e.keycode = keycode;
+    e.pressed = pressed;
+    e.repeat = repeat;
+    e.action = key_action_for(keycode);
+    if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled && focus_->on_key(e)) return;
+    if (pressed) unhandled_key.emit(e.action, keycode);
+}
+
+void SceneTree::text_input(std::string_view utf8) {
+    if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled) focus_->on_text(utf8);
+}
+
+void SceneTree::update_hover(Vec2 pos) {
+    Control* h = hit_test(pos);
+    if (h == hover_) return;
+    Control* old = hover_;
+    hover_ = h;
+    if (old) {
+        old->on_hover_changed(false);
+        old->mouse_exited.emit();
+    }
+    if (h && h == hover_) {
+        h->on_hover_changed(true);
+        h->mouse_entered.emit();
+    }
+}
+
+void SceneTree::set_focus(Control* c) {
+    if (c == focus_) return;
+    Control* old = focus_;
+    focus_ = c;
+    if (old) {
+        old->on_focus_changed(false);
+        old->focus_exited.emit();
+    }
+    if (c && c == focus_) {
+        c->on_focus_changed(true);
+        c->focus_entered.emit();
+    }
+}
+
+void SceneTree::node_leaving(Node& node) {
+    Node* n = &node;
+    if (hover_ && static_cast<Node*>(hover_) == n) hover_ = nullptr;
+    if (capture_ && static_cast<Node*>(capture_) == n) capture_ = nullptr;
+    if (focus_ && static_cast<Node*>(focus_) == n) {
+        focus_ = nullptr;
+        if (on_text_input_wanted) on_text_input_wanted(false, {});
+    }
+    std::erase(free_queue_, n);
+}
+
+void SceneTree::queue_free(Node& node) {
+    if (std::find(free_queue_.begin(), free_queue_.end(), &node) == free_queue_.end()) free_queue_.push_back(&node);
+}
+
+}  // namespace veldar

@@ -1,0 +1,50 @@
+#include "platform/Timers.h"
+
+#include <algorithm>
+
+namespace veldar {
+
+TimerRef Timers::after(double seconds, std::function<void()> fn) {
+    auto t = std::make_shared<Timer>();
+    t->remaining_ = std::max(0.0, seconds);
+    t->fn_ = std::move(fn);
+    (stepping_ ? adding_ : timers_).push_back(t);
+    return t;
+}
+
+void Timers::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+
+void Timers::step(double dt) {
+    stepping_ = true;
+    // Index loop: a callback may add timers (they go to adding_) or cancel any.
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        Timer& t = *timers_[i];
+        if (t.cancelled_ || t.fired_) continue;
+        t.remaining_ -= dt;
+        if (t.remaining_ <= 1e-9) {
+            t.remaining_ = 0;
+            t.fired_ = true;
+            auto fn = std::move(t.fn_);
+            if (fn) fn();
+        }
+    }
+    stepping_ = false;
+    std::erase_if(timers_, [](const TimerRef& t) { return t->cancelled_ || t->fired_; });
+    for (auto& t : adding_) timers_.push_back(std::move(t));
+    adding_.clear();
+}
+
+void Timers::flush_deferred() {
+    running_.swap(deferred_);
+    for (auto& fn : running_)
+        if (fn) fn();
+    running_.clear();
+}
+
+std::size_t Timers::pending() const {
+    std::size_t n = adding_.size();
+    for (const auto& t : timers_) n += t->is_pending() ? 1 : 0;
+    return n;
+}
+
+}  // namespace veldar
