@@ -1,0 +1,103 @@
+// A downloaded patch as the game sees it: through the resource file system.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "PatchPack.h"
+#include "TlsTestServer.h"
+#include "platform/ResourceFS.h"
+#include "platform/net/CurlHttpClient.h"
+#include "services/FileDigest.h"
+#include "services/ResourcePackMounter.h"
+#include "services/UpdateManager.h"
+
+namespace veldar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoBrowser final : public UrlOpener {
+public:
+    bool open_url(const std::string&) override { return false; }
+};
+
+void write_file(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
+    const fs::path root = fs::temp_directory_path() / ("veldar_resource_patch_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    write_file(root / "assets/data/tactics.json", R"({"from": "package"})");
+    write_file(root / "assets/data/clubs.json", R"({"untouched": true})");
+    write_file(root / "shaders/none.txt", "");
+
+    ResourceFS& resources = ResourceFS::instance();
+    ASSERT_TRUE(resources.mount_packaged(root / "assets", root / "shaders"));
+    ASSERT_EQ(resources.read("assets/data/tactics.json"), R"({"from": "package"})");
+
+    auto make_pack = [&](const std::string& name, const std::string& content) {
+        write_file(root / name / "assets/data/tactics.json", content);
+        std::string error;
+        EXPECT_TRUE(ota::write_pack(root / name, root / (name + ".zip"), error)) << error;
+        return read_file(root / (name + ".zip"));
+    };
+    const std::string first = make_pack("first", R"({"from": "patch 1.0.1"})");
+    const std::string second = make_pack("second", R"({"from": "patch 1.0.2"})");
+
+    const auto cert = test::make_certificate(root / "tls");
+    test::TlsTestServer server(cert);
+    ResourcePackMounter mounter(resources);
+    NoBrowser browser;
+    UpdateSettings settings;
+    settings.data_dir = root / "data";
+    settings.server_url = server.base();
+    UpdateManager updates(settings, mounter, browser);
+    HttpSettings http;
+    http.ca_file = cert.cert;
+    updates.start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+
+    auto install = [&](const std::string& pack, const std::string& version, int code) {
+        server.route("/p.pck", {200, pack});
+        server.route("/ota/version.json",
+                     {200,
+                      R"({"version": ")" + version + R"(", "version_code": )" + std::to_string(code) +
+                          R"(, "pck_url": ")" + server.base() + R"(/p.pck", "pck_sha256": ")" + sha256_hex(pack) +
+                          "\"}",
+                      "application/json"});
+        std::string completed;
+        auto c = updates.download_complete.connect([&](const std::string&, const std::string& v) { completed = v; });
+        auto a = updates.update_available.connect([&](const PendingUpdate&) { updates.start_update(); });
+        updates.check_for_updates(false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (completed.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            updates.step(0.02);
+        }
+        EXPECT_EQ(completed, version);
+    };
+
+    install(first, "1.0.1", 2);
+    EXPECT_EQ(resources.read("assets/data/tactics.json"), R"({"from": "patch 1.0.1"})");
+    EXPECT_EQ(resources.read("assets/data/clubs.json"), R"({"untouched": true})");
+
+    // A newer patch stored over the mounted one is what the game then reads.
+    install(second, "1.0.2", 3);
+    EXPECT_EQ(resources.read("assets/data/tactics.json"), R"({"from": "patch 1.0.2"})");
+    EXPECT_EQ(updates.get_display_version(), "v1.0.2 (OTA)");
+
+    resources.unmount_pack();
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace veldar
