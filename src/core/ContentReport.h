@@ -13,7 +13,7 @@ namespace veldar {
 
 // One measured figure and the range the design allows for it.
 struct ContentFigure {
-    std::string section;   // "decks", "arcs", "special cards", "tables"
+    std::string section;   // "decks", "arcs", "statuses across all content", "tables"
     std::string name;      // "answers moving 3 pillars"
     double value = 0.0;
     double low = 0.0;      // inclusive range the figure should stay in
