@@ -77,5 +77,14 @@ TEST(OpenALBackend, ServiceLoadsItsSoundsAndLoopsTheMusic) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(OpenALBackend, EveryPackagedSoundLoads) {
+    OpenALBackend backend;
+    DirectorySource source(default_assets_dir());
+    Random random(7);
+    AudioManager audio(backend, source, random, nullptr);
+    for (const auto& f : AudioManager::SFX_FILES) EXPECT_TRUE(audio.is_loaded(f.key)) << f.path;
+    EXPECT_TRUE(audio.has_music());
+}
+
 }  // namespace
 }  // namespace veldar
