@@ -212,9 +212,33 @@ function crowdLayer(seconds, seed, level) {
   return out;
 }
 
+// Shouting voices: buzzy sources at speaking pitch through vowel formants,
+// each gliding up as a cheer does.
+const VOWELS = [[800, 1200], [500, 900], [550, 1800], [700, 1100]];
+function voices(seconds, seed, count, { start = [0, 0.4], len = [0.9, 1.8], rise = 0.25 } = {}) {
+  const r = rng(seed);
+  const out = buffer(seconds);
+  for (let k = 0; k < count; k++) {
+    const at = r.range(start[0], start[1]);
+    const l = Math.min(r.range(len[0], len[1]), seconds - at);
+    if (l < 0.1) continue;
+    const f0 = r.range(110, 330);
+    const up = r.range(0, rise);
+    const vib = r.range(4, 7);
+    const src = osc(l, (t) => f0 * (1 + up * Math.min(1, t / 0.3)) * (1 + 0.02 * Math.sin(TAU * vib * t)), 'saw', r());
+    const [f1, f2] = r.pick(VOWELS);
+    const v = filter(src.slice(), 'bandpass', f1, 5);
+    mixInto(v, filter(src, 'bandpass', f2, 6), 0, 0.6);
+    shape(v, (t) => Math.min(1, t / 0.08) * Math.min(1, (l - t) / 0.25));
+    mixInto(out, v, at, r.range(0.3, 1));
+  }
+  return out;
+}
+
 function crowdCheer() {
   const d = 2.6;
   const out = crowdLayer(d, 101, 1);
+  mixInto(out, voices(d, 103, 70), 0, 0.09);
   return shape(out, (t) => (t < 0.35 ? (t / 0.35) ** 1.5 : t < 1.2 ? 1 : Math.exp(-(t - 1.2) / 0.55)));
 }
 
@@ -227,6 +251,8 @@ function stadiumLoop() {
   const total = L + X;
   const out = crowdLayer(total, 201, 0.5);
   for (let i = 0; i < out.length; i++) out[i] *= 0.55;
+  // Talk in the stands: many short, unhurried voices spread over the loop.
+  mixInto(out, voices(total, 205, 220, { start: [0, total - 1], len: [0.3, 0.9], rise: 0.05 }), 0, 0.035);
   // Pad: A minor with a slow breathing, on frequencies that fit the loop.
   const fit = (f) => Math.round(f * L) / L;
   for (const [f, g] of [[note(-24), 0.5], [note(-12), 0.32], [note(-9), 0.22], [note(-5), 0.2], [note(0), 0.1]]) {

@@ -88,8 +88,12 @@ function finish() {
 // shoulders and the frame's foot.
 const TORSO = `M196 ${NECK_Y + 4} C150 ${NECK_Y + 18} 92 ${NECK_Y + 26} 64 ${NECK_Y + 64} L26 ${H + 4} L${W - 26} ${H + 4} L${W - 64} ${NECK_Y + 64} C${W - 92} ${NECK_Y + 26} ${W - 150} ${NECK_Y + 18} ${W - 196} ${NECK_Y + 4} Z`;
 
+// The accent of the portrait being drawn; outfits take their rim light from it.
+let rimColour = GOLD;
+
 function shading(col) {
   return `<path d="${TORSO}" fill="${col}"/>
+  <path d="${TORSO}" fill="none" stroke="${rimColour}" stroke-opacity="0.55" stroke-width="3"/>
   <path d="M64 ${NECK_Y + 64} L26 ${H + 4} L96 ${H + 4} L104 ${NECK_Y + 60} Z" fill="#000" opacity="0.16"/>
   <path d="M${W - 64} ${NECK_Y + 64} L${W - 26} ${H + 4} L${W - 96} ${H + 4} L${W - 104} ${NECK_Y + 60} Z" fill="#000" opacity="0.16"/>`;
 }
@@ -210,7 +214,8 @@ function flare(x, y, skin) {
       <stop offset="0.6" stop-color="#ff4b2b" stop-opacity="0.7"/><stop offset="1" stop-color="#ff2a10" stop-opacity="0"/>
     </radialGradient></defs>
     <circle cx="0" cy="-70" r="150" fill="url(#fire)" opacity="0.55"/>
-    <path d="M-40 -140 C-80 -190 -20 -230 -50 -290 C10 -250 60 -250 30 -180 Z" fill="#b9b2b0" opacity="0.18"/>
+    <filter id="smoke" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="14"/></filter>
+    <g filter="url(#smoke)" opacity="0.22"><circle cx="-10" cy="-180" r="34" fill="#d8d0cc"/><circle cx="-36" cy="-232" r="40" fill="#d8d0cc"/><circle cx="-20" cy="-292" r="46" fill="#d8d0cc"/></g>
     <path d="M0 -40 C-30 -70 -20 -110 0 -150 C20 -110 34 -80 0 -40 Z" fill="#ff6a2b"/>
     <path d="M0 -46 C-14 -64 -10 -90 0 -112 C10 -90 16 -70 0 -46 Z" fill="#ffd36a"/>
     <rect x="-9" y="-44" width="18" height="120" rx="4" fill="#c9302c"/>
@@ -379,6 +384,7 @@ const CHARACTERS = [
 ];
 
 function portraitSvg(c) {
+  rimColour = lighten(c.accent, 0.2);
   const body = backdrop(c, c.seed) + face(c.face) + c.dress(c) + finish();
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}">${body}</svg>`;
 }
