@@ -1,6 +1,7 @@
 #include "platform/net/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <chrono>
@@ -99,6 +100,14 @@ struct CurlHttpClient::Transfer {
         return n;
     }
 
+    // The extra authority is added to the system's store, not put in its place.
+    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* self_ptr) {
+        auto* self = static_cast<Transfer*>(self_ptr);
+        if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(ssl_ctx), self->ca_file.c_str(), nullptr) != 1)
+            return CURLE_SSL_CACERT_BADFILE;
+        return CURLE_OK;
+    }
+
     static int on_progress(void* self_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return static_cast<Transfer*>(self_ptr)->abort.load() ? 1 : 0;
     }
@@ -140,7 +149,10 @@ struct CurlHttpClient::Transfer {
             curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-            if (!ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file.c_str());
+            if (!ca_file.empty()) {
+                curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &Transfer::on_ssl_context);
+                curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this);
+            }
             curl_easy_setopt(handle, CURLOPT_USERAGENT, "VeldarVeZimral/1.0");
             curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
             curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
