@@ -40,7 +40,12 @@ function stadiumBackground() {
 // flourishes and the club-less game emblem in the middle.
 function cardBack() {
   const W = 500;
-  const H = 580;
+  // Between the card's proportions (452 x 508) and the title crest's
+  // (300 x 396): both draw it "cover", so the frame sits far enough in on
+  // every side to survive either crop.
+  const H = 610;
+  const FX = 38;
+  const FY = 42;
   const gold = '#e6b846';
   const goldBright = '#ffe285';
   const goldDeep = '#8a5e14';
@@ -109,10 +114,10 @@ function cardBack() {
   </defs>
   <rect width="${W}" height="${H}" fill="url(#felt)"/>
   ${lattice}${dots}
-  <rect x="22" y="22" width="${W - 44}" height="${H - 44}" rx="18" fill="none" stroke="url(#gold)" stroke-width="5"/>
-  <rect x="36" y="36" width="${W - 72}" height="${H - 72}" rx="12" fill="none" stroke="${gold}" stroke-opacity="0.75" stroke-width="1.6"/>
-  <rect x="44" y="44" width="${W - 88}" height="${H - 88}" rx="9" fill="none" stroke="${gold}" stroke-opacity="0.35" stroke-width="1" stroke-dasharray="2 5"/>
-  ${flourish(30, 30, 1, 1)}${flourish(W - 30, 30, -1, 1)}${flourish(30, H - 30, 1, -1)}${flourish(W - 30, H - 30, -1, -1)}
+  <rect x="${FX}" y="${FY}" width="${W - 2 * FX}" height="${H - 2 * FY}" rx="18" fill="none" stroke="url(#gold)" stroke-width="5"/>
+  <rect x="${FX + 14}" y="${FY + 14}" width="${W - 2 * FX - 28}" height="${H - 2 * FY - 28}" rx="12" fill="none" stroke="${gold}" stroke-opacity="0.75" stroke-width="1.6"/>
+  <rect x="${FX + 22}" y="${FY + 22}" width="${W - 2 * FX - 44}" height="${H - 2 * FY - 44}" rx="9" fill="none" stroke="${gold}" stroke-opacity="0.35" stroke-width="1" stroke-dasharray="2 5"/>
+  ${flourish(FX + 8, FY + 8, 1, 1)}${flourish(W - FX - 8, FY + 8, -1, 1)}${flourish(FX + 8, H - FY - 8, 1, -1)}${flourish(W - FX - 8, H - FY - 8, -1, -1)}
   <circle cx="${W / 2}" cy="${H / 2}" r="200" fill="url(#halo)"/>
   <g transform="translate(${W / 2} ${H / 2 - 6})">
     <circle r="132" fill="none" stroke="url(#gold)" stroke-width="4"/>

@@ -48,11 +48,21 @@ y += 50;
 const rowH = 640;
 parts.push(`<image href="${uri(path.join(ASSETS, 'backgrounds', 'stadium_bg.jpg'), 'image/jpeg')}" x="40" y="${y}" width="360" height="${rowH}"/>`);
 parts.push(label(40, y + rowH + 28, 'backgrounds/stadium_bg.jpg'));
-parts.push(`<image href="${uri(path.join(ASSETS, 'cards', 'card_back.jpg'), 'image/jpeg')}" x="430" y="${y}" width="${rowH * 500 / 580}" height="${rowH}"/>`);
+parts.push(`<image href="${uri(path.join(ASSETS, 'cards', 'card_back.jpg'), 'image/jpeg')}" x="430" y="${y}" width="${rowH * 500 / 610}" height="${rowH}"/>`);
 parts.push(label(430, y + rowH + 28, 'cards/card_back.jpg'));
+// The two ways the back is cropped: the card (452 x 508) and the title crest (300 x 396).
+const backUri = uri(path.join(ASSETS, 'cards', 'card_back.jpg'), 'image/jpeg');
+const cx0 = 430 + (rowH * 500) / 610 + 420;
+parts.push(`<clipPath id="crop1"><rect x="${cx0}" y="${y}" width="226" height="254" rx="12"/></clipPath>`);
+parts.push(`<image href="${backUri}" x="${cx0}" y="${y}" width="226" height="254" preserveAspectRatio="xMidYMid slice" clip-path="url(#crop1)"/>`);
+parts.push(label(cx0, y + 280, 'card crop', 18));
+parts.push(`<rect x="${cx0 - 3}" y="${y + 317}" width="156" height="204" rx="14" fill="none" stroke="#e6b846" stroke-width="3"/>`);
+parts.push(`<clipPath id="crop2"><rect x="${cx0}" y="${y + 320}" width="150" height="198" rx="10"/></clipPath>`);
+parts.push(`<image href="${backUri}" x="${cx0}" y="${y + 320}" width="150" height="198" preserveAspectRatio="xMidYMid slice" clip-path="url(#crop2)"/>`);
+parts.push(label(cx0, y + 546, 'title crest crop', 18));
 
 // A mock-up of a card on the stage: portrait "cover" inside the card frame.
-const mx = 430 + (rowH * 500) / 580 + 40;
+const mx = 430 + (rowH * 500) / 610 + 40;
 const c0 = CHARACTERS[0];
 parts.push(`<image href="${uri(path.join(ASSETS, 'backgrounds', 'stadium_bg.jpg'), 'image/jpeg')}" x="${mx}" y="${y}" width="360" height="${rowH}" preserveAspectRatio="xMidYMid slice"/>`);
 parts.push(`<rect x="${mx + 27}" y="${y + 200}" width="306" height="343" rx="18" fill="${c0.bg}" stroke="${c0.accent}" stroke-width="4"/>`);
@@ -103,7 +113,7 @@ const lines = [
   ['Playfair Display', 'serif_bold · Şampiyonluk Gecesi: İmzalar Atıldı!', 44, '#ffe285'],
   ['Jakarta500', 'sans_med (500) · Çılgın tribünler, ağır görevler: şimdi karar senin, hocam.', 30, '#f5efe0'],
   ['Jakarta700', 'sans_bold (700) · ÖNDE PRES • KONTROLLÜ PAS • GENÇLİK PROJESİ', 30, '#f5efe0'],
-  ['Barlow Condensed', 'cond_bold · TARAFTAR  KASA  TAKIM  YÖNETİM  ★★☆  GOOOOL!', 38, '#e6b846'],
+  ['Barlow Condensed', 'cond_bold · TARAFTAR  KASA  TAKIM  YÖNETİM  ZOR  GOOOOL!  İMZALANDI!', 38, '#e6b846'],
   ['DejaVu Sans', 'fallback · ★ ☆ • → − ≤ ► ◄ ● ⚠ ⚡ ✓ ✕ « »', 30, '#b9b09a'],
 ];
 lines.forEach(([family, text, size, colour], i) => {
