@@ -496,6 +496,8 @@ void ContentLoader::check_card_refs(const std::string& file, const Card& card) {
 
 void ContentLoader::check_content_cards() {
     std::set<std::string> ids;
+    for (auto generated : {CardDatabase::MATCH_EARLY_ID, CardDatabase::MATCH_LATE_ID, CardDatabase::MATCH_PENALTY_ID})
+        ids.emplace(generated);
     std::set<std::string> story_only;
     std::set<std::string> queued;
     for (const auto& card : db_.cards_)
@@ -505,7 +507,8 @@ void ContentLoader::check_content_cards() {
         const Card& card = db_.cards_[n];
         const std::string& file = card_files_[n];
         if (card.id.empty()) continue;  // reported by the form check
-        if (!ids.insert(card.id).second) error(file, card.id, "card id used twice across the content");
+        if (!ids.insert(card.id).second)
+            error(file, card.id, "card id used twice across the content (match card ids included)");
         if (card.is_matchday || card.is_crisis || card.is_peak || card.is_cup || card.is_penalty)
             error(file, card.id, "match, crisis and peak cards are generated, not written in decks or arcs");
         check_card_refs(file, card);
