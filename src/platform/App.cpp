@@ -127,6 +127,8 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
 App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
+    // Nodes may own GPU objects (effects): they go while the context lives.
+    tree_.clear();
     renderer_.reset();
     if (gl_context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));

@@ -26,6 +26,12 @@ void SceneTree::set_viewport_size(Vec2 size) {
     viewport_changed.emit(viewport_);
 }
 
+void SceneTree::clear() {
+    tweens_.clear();
+    new_tweens_.clear();
+    while (root_->child_count() > 0) root_->remove_child(*root_->child(root_->child_count() - 1));
+}
+
 TweenRef SceneTree::create_tween() {
     auto t = std::make_shared<Tween>();
     new_tweens_.push_back(t);

@@ -56,6 +56,9 @@ public:
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frames_; }
 
+    // Destroys every node under the root (the app does this before its GL context goes).
+    void clear();
+
     // Lays out the whole tree now (step does it too).
     void layout();
     void draw(Renderer& r);

@@ -102,6 +102,11 @@ Tween& Tween::set_ease(EaseDir d) {
     default_ease_ = d;
     return *this;
 }
+Tween& Tween::set_loops(int count) {
+    loops_ = std::max(0, count);
+    return *this;
+}
+
 Tween& Tween::parallel() {
     join_next_ = true;
     return *this;
@@ -254,6 +259,12 @@ bool Tween::step(double dt) {
         if (!all_done) return true;
         group_time_ -= longest;
         ++current_;
+        if (current_ == groups_.size() && (loops_ == 0 || ++loops_done_ < loops_)) {
+            if (total_duration() <= 0) break;  // an empty pass would spin forever
+            for (auto& grp : groups_)
+                for (auto& st : grp.steps) st->started = st->finished = false;
+            current_ = 0;
+        }
     }
     done_ = true;
     finished.emit();

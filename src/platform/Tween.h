@@ -51,6 +51,10 @@ public:
     Tween& set_trans(Trans trans);
     Tween& set_ease(EaseDir dir);
 
+    // Runs the whole tween `count` times (0: until killed); each pass re-reads
+    // its start values, so a there-and-back pair ping-pongs without allocating.
+    Tween& set_loops(int count = 0);
+
     // The next step runs together with the previous one.
     Tween& parallel();
     // The next step starts a new group, after everything before it.
@@ -101,7 +105,8 @@ private:
     bool parallel_mode_ = false;
     bool join_next_ = false;
     bool done_ = false;
-    bool started_group_ = false;
+    int loops_ = 1;
+    int loops_done_ = 0;
     Trans default_trans_ = Trans::Linear;
     EaseDir default_ease_ = EaseDir::InOut;
     Step* last_ = nullptr;

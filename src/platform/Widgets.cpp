@@ -210,6 +210,7 @@ ImageRect& Button::set_icon(std::string_view path, float margin) {
 }
 
 ButtonState Button::state() const {
+    if (force_state) return *force_state;
     if (disabled) return ButtonState::Disabled;
     if (pressing_ && inside_) return ButtonState::Pressed;
     if (is_hovered()) return ButtonState::Hover;
@@ -270,7 +271,7 @@ void Button::layout_children() {
 
 void Button::draw(Renderer& r) {
     const BoxStyle* box = current_box();
-    const bool plain_disabled = disabled && !style_disabled;
+    const bool plain_disabled = state() == ButtonState::Disabled && !style_disabled;
     if (box) {
         if (plain_disabled) {
             BoxStyle dim = *box;

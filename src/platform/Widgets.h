@@ -14,6 +14,7 @@
 // optional child image ("Icon") fills the button less `icon_margin`.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/BoxStyle.h"
@@ -126,6 +127,8 @@ public:
     float icon_margin = 0;
 
     ButtonState state() const;
+    // Shows one state whatever the pointer does (style previews and galleries).
+    std::optional<ButtonState> force_state;
     bool is_pressed() const { return pressing_ && inside_; }
 
     Signal<> pressed;      // press and release inside, or accept while focused

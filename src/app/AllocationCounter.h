@@ -1,0 +1,11 @@
+#pragma once
+// Counts heap allocations made through operator new in this binary, so the
+// benchmark can show that a steady frame allocates nothing.
+
+#include <cstdint>
+
+namespace veldar {
+
+std::uint64_t allocation_count();
+
+}  // namespace veldar
