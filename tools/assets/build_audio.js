@@ -156,8 +156,8 @@ function badgePop() {
 function blip(notes, wave, gap, decay) {
   const out = buffer(gap * notes.length + 0.16);
   notes.forEach((f, i) => {
-    const t = shape(osc(0.16, f, wave), expDecay(decay, 0.002));
-    mixInto(t, shape(osc(0.16, f * 2), expDecay(decay * 0.5, 0.002)), 0, 0.25);
+    const t = shape(osc(0.16, f, wave), expDecay(decay, 0.005));
+    mixInto(t, shape(osc(0.16, f * 2), expDecay(decay * 0.5, 0.005)), 0, 0.25);
     mixInto(out, t, i * gap, 1);
   });
   return out;

@@ -10,7 +10,7 @@ import os
 import shutil
 import sys
 
-from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
+from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, InstanceDescriptor, SourceDescriptor
 from fontTools.subset import Options, Subsetter
 from fontTools.ttLib import TTFont
 from fontTools import varLib
@@ -76,6 +76,11 @@ def build_jakarta():
         src.location = {"Weight": weight}
         src.styleName = folder.lstrip("0123456789")
         doc.addSource(src)
+        inst = InstanceDescriptor()
+        inst.familyName = "Plus Jakarta Sans"
+        inst.styleName = src.styleName
+        inst.location = {"Weight": weight}
+        doc.addInstance(inst)
     font, _, _ = varLib.build(doc)
     name = font["name"]
     for nid, text in ((1, "Plus Jakarta Sans"), (2, "Regular"), (4, "Plus Jakarta Sans"),
