@@ -189,8 +189,9 @@ void PillarMeter::update(double dt) {
         icon_->effect->set("danger_level", danger);
         icon_->effect->set("flash_amount", flash_);
     }
-    if (danger > gauge::IN_DANGER_ABOVE && !bounce_.is_running()) {
-        const float s = gauge::heartbeat_scale(danger, t);
+    if (!bounce_.is_running()) {
+        // Out of danger the beat settles at rest rather than freezing mid-beat.
+        const float s = danger > gauge::IN_DANGER_ABOVE ? gauge::heartbeat_scale(danger, t) : 1.0f;
         medallion_->scale = {s, s};
     }
 

@@ -252,7 +252,7 @@ void SwipeCard::show_card(const Card& data, bool show_tutorial_hints) {
     tw->property(*under_upper_, Prop::Scale, Vec2{UNDER_REST_SCALE, UNDER_REST_SCALE}, 0.24)
         .trans(Trans::Cubic)
         .ease(EaseDir::Out);
-    tw->chain().callback([this] {
+    tw->chain().set_parallel().callback([this] {
         back_face_->visible = false;
         front_face_->visible = true;
         start_sheen_sweep();

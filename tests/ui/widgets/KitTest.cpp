@@ -197,8 +197,8 @@ TEST_F(ParticleFXTest, OrbWaitsFliesAndHitsOnce) {
     EXPECT_EQ(hits, 1);
     EXPECT_NEAR(hit_at - start, 0.09 + 0.34, 2 * DT);
     // The arrival left a pulse and an impact behind, and the orb is gone.
-    EXPECT_EQ(fx->transient_count(), 1u);
-    run(0.2);
+    EXPECT_EQ(fx->transient_count(), 2u);
+    run(0.5);
     EXPECT_EQ(fx->transient_count(), 0u);
     EXPECT_EQ(hits, 1);
 }

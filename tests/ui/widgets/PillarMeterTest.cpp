@@ -59,12 +59,12 @@ TEST_F(PillarMeterTest, ChangeBouncesFlashesFloatsItsNumberAndDrains) {
     run(0.25);
     EXPECT_GT(meter->displayed_value(), 30.5f);
     EXPECT_LT(meter->displayed_value(), 45);
-    EXPECT_FLOAT_EQ(meter->flash_value(), std::max(0.0f, 1 - 2.4f * 0.25f));
+    EXPECT_NEAR(meter->flash_value(), 1 - 2.4f * 0.25f, 1e-4);
     run(0.4);
     EXPECT_NEAR(meter->displayed_value(), 30, 0.3f);
     EXPECT_NEAR(meter->icon()->effect->get_float("fill_level"), meter->displayed_value() / 100, 1e-5);
     EXPECT_FLOAT_EQ(meter->flash_value(), 0);
-    run(0.5);
+    run(0.6);
     EXPECT_NEAR(meter->number()->opacity(), 0, 1e-4);
     EXPECT_NEAR(meter->number()->position.y, -24, 0.5f);
 

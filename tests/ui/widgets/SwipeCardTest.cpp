@@ -210,8 +210,14 @@ TEST_F(SwipeCardTest, ShortReleaseRestsStillUntilTheNextPress) {
 
 TEST_F(SwipeCardTest, HintArrowsPulseOnlyWhenAsked) {
     card->show_card(sample_card(), true);
-    run(1.5);
-    EXPECT_GT(card->hint_left().opacity(), 0.05f);
+    run(1.0);
+    float brightest = 0;
+    for (int i = 0; i < 240; ++i) {
+        step();
+        brightest = std::max(brightest, card->hint_left().opacity());
+    }
+    EXPECT_GT(brightest, 0.5f);
+    EXPECT_NE(card->hint_left().position.x, -54.0f);
     card->show_card(sample_card(), false);
     run(1.5);
     EXPECT_LT(card->hint_left().opacity(), 0.01f);

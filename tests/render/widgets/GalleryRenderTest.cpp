@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <stb_image.h>
+
+#include "core/CardDatabase.h"
+#include "platform/App.h"
+#include "platform/ResourceFS.h"
+#include "ui/Gallery.h"
+#include "ui/kit/Palette.h"
+
+namespace veldar {
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+        if (!data) return false;
+        rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    // Whether some pixel within `r` of (x, y) passes the test.
+    template <typename Test>
+    bool near(int x, int y, int r, Test test) const {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < w && py < h && test(at(px, py))) return true;
+            }
+        return false;
+    }
+};
+
+bool close_to(const std::array<int, 3>& p, int r, int g, int b, int tolerance) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+class GalleryRender : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("veldar_gallery_" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
+    const std::string lean = (dir / "lean.png").string();
+    const std::string last = (dir / "last.png").string();
+    const std::string script = (dir / "script.jsonl").string();
+    {
+        std::ofstream out(script);
+        out << "{\"at\": 1.2, \"hover\": \"RightChoice3DBtn\"}\n"
+            << "{\"at\": 1.6, \"screenshot\": \"" << lean << "\"}\n"
+            << "{\"at\": 1.7, \"unhover\": \"RightChoice3DBtn\"}\n";
+    }
+    AppOptions options;
+    options.window_w = 720;
+    options.window_h = 1280;
+    options.window_given = true;
+    options.fixed_dt = 1.0 / 60;
+    options.frames = 180;
+    options.screenshot = last;
+    options.script = script;
+    options.vsync = false;
+    App app(options);
+    ASSERT_TRUE(app.start());
+    ASSERT_EQ(run_gallery(app), 0);
+
+    Png hover, final_frame;
+    ASSERT_TRUE(hover.load(lean)) << lean;
+    ASSERT_TRUE(final_frame.load(last)) << last;
+    ASSERT_EQ(final_frame.w, 720);
+    ASSERT_EQ(final_frame.h, 1280);
+
+    std::set<int> colours;
+    for (int y = 0; y < final_frame.h; y += 7)
+        for (int x = 0; x < final_frame.w; x += 7) {
+            const auto p = final_frame.at(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 2000u) << "the frame looks blank";
+
+    // The top bar's gold bottom edge.
+    EXPECT_TRUE(final_frame.near(8, 151, 2, [](auto p) { return close_to(p, 0xE6, 0xB8, 0x46, 40); }));
+    // The gold and emerald quick buttons beside the name box.
+    EXPECT_TRUE(final_frame.near(44, 1056, 4, [](auto p) { return p[0] > 200 && p[1] > 150 && p[2] < 140; }));
+    EXPECT_TRUE(final_frame.near(676, 1056, 4, [](auto p) { return p[1] > 140 && p[1] > p[0] + 40; }));
+    // The gallery opens on the lead card of the first chapter.
+    std::vector<ContentError> errors;
+    const auto db = CardDatabase::load(ResourceFS::instance(), errors);
+    ASSERT_TRUE(db);
+    const Card& first = *db->get_deck("summer_camp").front();
+    const Color lip = color_of(db->get_character(first.character).accent).mixed(COL_GOLD, 0.52f);
+    const int lr = static_cast<int>(lip.r * 255), lg = static_cast<int>(lip.g * 255), lb = static_cast<int>(lip.b * 255);
+    // Its frame's lip: the speaker's accent mixed toward gold.
+    EXPECT_TRUE(final_frame.near(360, 1001, 6, [&](auto p) { return close_to(p, lr, lg, lb, 45); }));
+
+    // Leaning right on the hover: a dot above every pillar the answer moves.
+    const PillarSet moves = first.right.deltas_for(std::string_view("high_press"));
+    auto dot = [](auto p) { return p[0] > 200 && p[1] > 190 && p[2] > 150; };
+    const int dot_y = 20;
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+        const int x = 62 + 70 + 152 * static_cast<int>(i);
+        EXPECT_EQ(hover.near(x, dot_y, 3, dot), moves[i] != 0) << PILLARS[i];
+        EXPECT_FALSE(final_frame.near(x, dot_y, 3, dot)) << PILLARS[i];
+    }
+}
+
+}  // namespace
+}  // namespace veldar
