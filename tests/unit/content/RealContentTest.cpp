@@ -58,6 +58,22 @@ TEST_F(PackagedContent, LeadCardOpensTheSummerCampDeck) {
     EXPECT_EQ(lead.left.deltas_for(db().tactic_index("high_press")), PillarSet::of(12, 0, 0, 5));
 }
 
+TEST_F(PackagedContent, EveryIconAndPortraitIsPackaged) {
+    const DirectorySource assets(packaged_assets());
+    std::vector<std::string> paths;
+    for (const auto& r : db().PILLAR_INFO()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().TACTICS()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().CLUBS()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().CHAPTERS()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().STATUS_DEFS()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().TROPHIES()) paths.push_back(icon_path(r.icon));
+    for (const auto& r : db().CHARACTERS()) {
+        paths.push_back(icon_path(r.icon));
+        paths.push_back(portrait_path(r.portrait));
+    }
+    for (const auto& p : paths) EXPECT_TRUE(assets.exists(p)) << p;
+}
+
 struct Bonus {
     const char* tactic;
     PillarSet deltas;
