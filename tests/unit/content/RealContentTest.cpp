@@ -51,8 +51,11 @@ TEST_F(PackagedContent, LeadCardOpensTheSummerCampDeck) {
     EXPECT_EQ(lead.id, "camp_press_intro");
     EXPECT_EQ(lead.order, 0);
     EXPECT_EQ(lead.character, "baskan_demir");
-    for (const auto& card : db().get_cards())
-        if (card.id != lead.id) EXPECT_FALSE(card.is_lead()) << card.id;
+    for (const auto& card : db().get_cards()) {
+        if (card.id != lead.id) {
+            EXPECT_FALSE(card.is_lead()) << card.id;
+        }
+    }
     EXPECT_EQ(lead.right.deltas_for(db().tactic_index("youth")), PillarSet::of(-4, 9, 0, 10));
     EXPECT_EQ(lead.right.deltas_for(db().tactic_index("counter")), PillarSet::of(-4, 5, 0, 7));
     EXPECT_EQ(lead.left.deltas_for(db().tactic_index("high_press")), PillarSet::of(12, 0, 0, 5));
