@@ -17,6 +17,15 @@ constexpr std::array<std::string_view, 18> CARD_KEYS = {
 constexpr std::array<std::string_view, 7> CHOICE_KEYS = {"label", "effects", "tactic_bonus", "add_status",
                                                          "log", "queue_card", "tactic"};
 
+std::string quote(std::string_view key) {
+    std::string out;
+    out.reserve(key.size() + 2);
+    out += '"';
+    out.append(key);
+    out += '"';
+    return out;
+}
+
 template <std::size_t N>
 bool known_key(const std::array<std::string_view, N>& keys, std::string_view key) {
     for (auto k : keys)
@@ -43,19 +52,19 @@ public:
     void string(std::string_view key, std::string& out) {
         if (const json* v = find(key)) {
             if (v->is_string()) out = v->get<std::string>();
-            else problem("\"" + std::string(key) + "\" must be a string");
+            else problem(quote(key) + " must be a string");
         }
     }
     void optional_string(std::string_view key, std::optional<std::string>& out) {
         if (const json* v = find(key)) {
             if (v->is_string()) out = v->get<std::string>();
-            else problem("\"" + std::string(key) + "\" must be a string");
+            else problem(quote(key) + " must be a string");
         }
     }
     void boolean(std::string_view key, bool& out) {
         if (const json* v = find(key)) {
             if (v->is_boolean()) out = v->get<bool>();
-            else problem("\"" + std::string(key) + "\" must be true or false");
+            else problem(quote(key) + " must be true or false");
         }
     }
     bool whole(const json& v, std::string_view key, int& out) {
@@ -63,7 +72,7 @@ public:
             out = v.get<int>();
             return true;
         }
-        problem("\"" + std::string(key) + "\" must be a whole number");
+        problem(quote(key) + " must be a whole number");
         return false;
     }
     void integer(std::string_view key, int& out) {
