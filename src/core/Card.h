@@ -147,6 +147,8 @@ struct Card {
 // keys a record uses (a key whose value is the absent default is left out), so a
 // card prints the way content writes it. from_json never throws: keys of the
 // wrong type are left at their defaults. Use parse_card for a checked read.
+// A card read this way has its tactic and status indices at -1 until
+// CardDatabase::bind fills them.
 void to_json(nlohmann::json& json, const CardChoice& choice);
 void from_json(const nlohmann::json& json, CardChoice& choice);
 void to_json(nlohmann::json& json, const Card& card);
