@@ -1,8 +1,6 @@
 #include "services/AudioManager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace veldar {
 
@@ -14,13 +12,11 @@ std::size_t sfx_index(std::string_view key) {
     return AudioManager::SFX_FILES.size();
 }
 
-double sine_in_out(double t) { return 0.5 - 0.5 * std::cos(std::numbers::pi * t); }
-
 }  // namespace
 
-AudioManager::AudioManager(AudioBackend& backend, const ResourceSource& resources, Random& random,
+AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const ResourceSource& resources, Random& random,
                            SoundSwitches* switches)
-    : backend_(backend), random_(random), switches_(switches) {
+    : tree_(tree), backend_(backend), random_(random), switches_(switches) {
     for (std::size_t i = 0; i < SFX_FILES.size(); ++i) {
         if (auto bytes = resources.read(SFX_FILES[i].path)) sounds_[i] = backend_.load_wav(*bytes);
     }
@@ -37,20 +33,15 @@ AudioManager::AudioManager(AudioBackend& backend, const ResourceSource& resource
     }
     finished_connection_ =
         backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
+    frame_connection_ = tree_.frame.connect([this](double) { backend_.update(); });
+    // The profile is read only then, so the order in which the services are
+    // built does not matter.
+    tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) synchronise_music();
+    });
 }
 
-void AudioManager::step(double dt) {
-    backend_.update();
-    if (!fade_.active) return;
-    fade_.elapsed += std::max(0.0, dt);
-    const double t = fade_.duration > 0.0 ? std::min(1.0, fade_.elapsed / fade_.duration) : 1.0;
-    const double eased = fade_.sine ? sine_in_out(t) : t;
-    set_music_volume(fade_.from_db + (fade_.to_db - fade_.from_db) * eased);
-    if (t >= 1.0) {
-        fade_.active = false;
-        if (fade_.stop_when_done) backend_.stop(music_voice_);
-    }
-}
+AudioManager::~AudioManager() { fade_.stop(); }
 
 void AudioManager::synchronise_music() { set_music_active(is_music_enabled()); }
 
@@ -117,23 +108,23 @@ bool AudioManager::toggle_audio() {
 
 void AudioManager::set_music_active(bool active) {
     if (music_voice_ == 0 || music_sound_ == 0) return;
-    fade_.active = false;
+    fade_.stop();
     if (active) {
         if (!backend_.is_playing(music_voice_)) {
             set_music_volume(MUSIC_DB_FADE_IN_START);
             backend_.play(music_voice_);
         }
-        start_fade(MUSIC_DB_NORMAL, FADE_IN_TIME, true, false);
+        start_fade(MUSIC_DB_NORMAL, FADE_IN_TIME, Trans::Sine, false);
     } else {
-        start_fade(MUSIC_DB_SILENT, FADE_OUT_TIME, false, true);
+        start_fade(MUSIC_DB_SILENT, FADE_OUT_TIME, Trans::Linear, true);
     }
 }
 
 void AudioManager::duck_music(bool duck) {
     if (!is_music_enabled() || music_voice_ == 0 || music_sound_ == 0 || !backend_.is_playing(music_voice_))
         return;
-    fade_.active = false;
-    start_fade(duck ? MUSIC_DB_DUCKED : MUSIC_DB_NORMAL, DUCK_TIME, false, false);
+    fade_.stop();
+    start_fade(duck ? MUSIC_DB_DUCKED : MUSIC_DB_NORMAL, DUCK_TIME, Trans::Linear, false);
 }
 
 bool AudioManager::is_loaded(std::string_view key) const {
@@ -143,8 +134,15 @@ bool AudioManager::is_loaded(std::string_view key) const {
 
 bool AudioManager::is_music_playing() const { return music_voice_ != 0 && backend_.is_playing(music_voice_); }
 
-void AudioManager::start_fade(double to_db, double duration, bool sine, bool stop_when_done) {
-    fade_ = Fade{true, music_volume_db_, to_db, duration, 0.0, sine, stop_when_done};
+void AudioManager::start_fade(double to_db, double duration, Trans trans, bool stop_when_done) {
+    // A new fade replaces the running one and starts from the volume it reached.
+    TweenRef tween = tree_.create_tween();
+    tween->method([this](float db) { set_music_volume(db); }, static_cast<float>(music_volume_db_),
+                  static_cast<float>(to_db), duration)
+        .trans(trans)
+        .ease(EaseDir::InOut);
+    if (stop_when_done) tween->callback([this] { backend_.stop(music_voice_); });
+    fade_ = std::move(tween);
 }
 
 void AudioManager::set_music_volume(double volume_db) {

@@ -3,15 +3,15 @@
 // little random pitch variation, and one looping ambient music track with its
 // fades and ducking. One per process; the game builds it once at start-up.
 //
-//   AudioManager audio(backend, resources, random, &profile_switches);
-//   ... end of the first frame: audio.synchronise_music();
-//   ... every frame: audio.step(dt);
+//   AudioManager audio(tree, backend, resources, random, &profile_switches);
 //   audio.play_card_flip(); audio.duck_music(true);
 //
-// Fades advance only by step(dt); nothing here reads a clock. All calls come
-// from the main thread.
+// The music starts by itself at the end of the tree's first frame. Fades are
+// tweens of the scene tree, so they advance by the frame's dt; nothing here
+// reads a clock. All calls come from the main thread.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +19,8 @@
 #include "core/Random.h"
 #include "core/ResourceSource.h"
 #include "core/Signal.h"
+#include "platform/SceneTree.h"
+#include "platform/Tween.h"
 #include "platform/audio/AudioBackend.h"
 #include "services/SoundCues.h"
 #include "services/SoundSwitches.h"
@@ -72,19 +74,17 @@ public:
     static constexpr double FADE_OUT_TIME = 0.45;
     static constexpr double DUCK_TIME = 0.5;
 
-    // Loads every sound of SFX_FILES and the music through resources, once.
-    // switches may be null: with no profile store both switches read as on.
-    // The backend, resources, random source and switches must outlive this.
-    AudioManager(AudioBackend& backend, const ResourceSource& resources, Random& random,
+    // Loads every sound of SFX_FILES and the music through resources, once,
+    // and defers the first synchronisation of the music to the end of the
+    // tree's next frame. switches may be null: with no profile store both
+    // switches read as on. Everything passed in must outlive this.
+    AudioManager(SceneTree& tree, AudioBackend& backend, const ResourceSource& resources, Random& random,
                  SoundSwitches* switches);
+    ~AudioManager() override;
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
-    // Per frame: advances the music fade by dt seconds and takes the backend's
-    // end-of-playback notices.
-    void step(double dt);
-    // Starts the music by the profile's switch. Call once, at the end of the
-    // first frame, after every service has started.
+    // Starts or stops the music by the profile's switch (what the first frame does).
     void synchronise_music();
 
     void play_sfx(const std::string& key, double volume_db = -3.0, double pitch_scale = 1.0,
@@ -117,23 +117,14 @@ public:
     bool has_music() const { return music_sound_ != 0; }
     bool is_music_playing() const;
     double music_volume_db() const { return music_volume_db_; }
-    bool is_fading() const { return fade_.active; }
+    bool is_fading() const { return fade_.is_running(); }
 
 private:
-    struct Fade {
-        bool active = false;
-        double from_db = 0.0;
-        double to_db = 0.0;
-        double duration = 0.0;
-        double elapsed = 0.0;
-        bool sine = false;
-        bool stop_when_done = false;
-    };
-
-    void start_fade(double to_db, double duration, bool sine, bool stop_when_done);
+    void start_fade(double to_db, double duration, Trans trans, bool stop_when_done);
     void set_music_volume(double volume_db);
     void on_playback_finished(VoiceHandle voice);
 
+    SceneTree& tree_;
     AudioBackend& backend_;
     Random& random_;
     SoundSwitches* switches_;
@@ -143,8 +134,11 @@ private:
     VoiceHandle music_voice_ = 0;
     SoundHandle music_sound_ = 0;
     double music_volume_db_ = MUSIC_DB_INITIAL;
-    Fade fade_;
+    TweenSlot fade_;
     Connection finished_connection_;
+    Connection frame_connection_;
+    // Lets the deferred first synchronisation see whether this still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace veldar

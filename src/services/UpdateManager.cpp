@@ -110,6 +110,17 @@ std::optional<json> read_json_file(const fs::path& file) {
 
 std::string default_update_server() { return VELDAR_UPDATE_SERVER; }
 
+UpdateOverrides update_overrides_from_args(const std::vector<std::string>& args) {
+    UpdateOverrides out{default_update_server(), {}};
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--update-server")
+            out.server_url = args[++i];
+        else if (args[i] == "--update-ca")
+            out.ca_file = args[++i];
+    }
+    return out;
+}
+
 UpdateManager::UpdateManager(UpdateSettings settings, PackMounter& mounter, UrlOpener& opener)
     : settings_(std::move(settings)), mounter_(mounter), opener_(opener) {
     while (!settings_.server_url.empty() && settings_.server_url.back() == '/') settings_.server_url.pop_back();
@@ -173,7 +184,12 @@ void UpdateManager::clear_local_patch() {
     is_patch_loaded_ = false;
 }
 
-void UpdateManager::start(std::unique_ptr<HttpClient> manifest_client, std::unique_ptr<HttpClient> download_client) {
+UpdateManager::~UpdateManager() {
+    if (first_check_) first_check_->cancel();
+}
+
+void UpdateManager::start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_client,
+                          std::unique_ptr<HttpClient> download_client) {
     manifest_client_ = std::move(manifest_client);
     download_client_ = std::move(download_client);
     if (manifest_client_) {
@@ -187,18 +203,13 @@ void UpdateManager::start(std::unique_ptr<HttpClient> manifest_client, std::uniq
         download_connection_ = download_client_->request_completed.connect(
             [this](const HttpResult& result) { on_download_completed(result); });
     }
-    first_check_left_ = settings_.first_check_delay;
+    frame_connection_ = tree.frame.connect([this](double dt) { step(dt); });
+    if (first_check_) first_check_->cancel();
+    first_check_ = tree.after(settings_.first_check_delay, [this] { check_for_updates(false); });
 }
 
 void UpdateManager::step(double dt) {
     if (dt > 0.0) clock_ += dt;
-    if (first_check_left_ >= 0.0) {
-        first_check_left_ -= std::max(0.0, dt);
-        if (first_check_left_ <= 0.0) {
-            first_check_left_ = -1.0;
-            check_for_updates(false);
-        }
-    }
     if (manifest_client_) manifest_client_->poll();
     if (download_client_) download_client_->poll();
     if (is_downloading_) report_progress();

@@ -7,12 +7,13 @@
 // of a newer base application ("apk"). One per process.
 //
 //   UpdateManager updates(settings, resource_fs, browser);      // start-up mount
-//   updates.start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
-//   ... every frame: updates.step(dt);
+//   updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
 //   auto c = updates.update_available.connect([](const PendingUpdate& u) { ... });
 //
 // Everything runs on the main thread; only the transfers run on the HTTP
-// clients' own threads. Time advances only by step(dt).
+// clients' own threads. Time advances only with the scene tree's frames: the
+// first check is one of its timers, and finished transfers and progress are
+// taken at each frame.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Signal.h"
+#include "platform/SceneTree.h"
+#include "platform/Timers.h"
 #include "platform/net/HttpClient.h"
 #include "services/PackMounter.h"
 #include "services/PendingUpdate.h"
@@ -46,6 +50,15 @@ struct UpdateSettings {
 // The build's update server (the VELDAR_UPDATE_SERVER build setting).
 std::string default_update_server();
 
+// Run-time overrides: "--update-server URL" and "--update-ca FILE" (an extra
+// certificate authority for a private server), taken from the arguments the
+// platform did not consume. The build's server when none is given.
+struct UpdateOverrides {
+    std::string server_url;
+    std::filesystem::path ca_file;
+};
+UpdateOverrides update_overrides_from_args(const std::vector<std::string>& args);
+
 class UpdateManager {
 public:
     static constexpr const char* APP_VERSION = "1.0.0";
@@ -55,15 +68,15 @@ public:
     // Mounts the stored patch if it is still good; clears it if it is stale.
     // mounter and opener must outlive this.
     UpdateManager(UpdateSettings settings, PackMounter& mounter, UrlOpener& opener);
+    ~UpdateManager();
     UpdateManager(const UpdateManager&) = delete;
     UpdateManager& operator=(const UpdateManager&) = delete;
 
-    // Starts running: takes the manifest and download clients (their
-    // time-outs are set here) and arms the first automatic check.
-    void start(std::unique_ptr<HttpClient> manifest_client, std::unique_ptr<HttpClient> download_client);
-    // Per frame: dt in seconds. Runs the first-check timer, delivers finished
-    // transfers and reports download progress.
-    void step(double dt);
+    // Starts running on the tree's frames: takes the manifest and download
+    // clients (their time-outs are set here) and arms the first automatic
+    // check. The tree must outlive this.
+    void start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_client,
+               std::unique_ptr<HttpClient> download_client);
 
     void check_for_updates(bool manual = false);
     void start_update();
@@ -102,6 +115,8 @@ public:
     Signal<std::string> download_failed;
 
 private:
+    // Per frame: dt in seconds. Delivers finished transfers, reports progress.
+    void step(double dt);
     void mount_stored_patch();
     void clear_local_patch();
     void on_manifest_completed(const HttpResult& result);
@@ -117,6 +132,8 @@ private:
     std::unique_ptr<HttpClient> download_client_;
     Connection manifest_connection_;
     Connection download_connection_;
+    Connection frame_connection_;
+    TimerRef first_check_;
     std::function<void()> reload_hook_;
 
     std::string active_version_ = APP_VERSION;
@@ -129,7 +146,6 @@ private:
 
     double clock_ = 0.0;  // seconds of frames since start()
     double last_progress_time_ = 0.0;
-    double first_check_left_ = -1.0;  // below 0: not armed
 };
 
 }  // namespace veldar

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PatchPack.h"
+#include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "services/UpdateManager.h"
 
@@ -240,7 +241,9 @@ int update_command(int argc, char** argv, bool download) {
 
     HttpSettings http;
     http.ca_file = args.get("--ca-file");
-    updates.start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+    // The game's frame loop without a window: the tree carries the timers and frames.
+    SceneTree tree;
+    updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
 
     int exit_code = -1;
     std::vector<Connection> connections;
@@ -274,12 +277,12 @@ int update_command(int argc, char** argv, bool download) {
         exit_code = 1;
     }));
 
-    // The same frame loop the game runs, at 60 frames a second of real time.
+    // Frames at 60 a second of real time, as the game runs them.
     updates.check_for_updates(true);
     constexpr double dt = 1.0 / 60.0;
     while (exit_code < 0 || updates.is_checking() || updates.is_downloading()) {
         std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        updates.step(dt);
+        tree.step(dt);
     }
     ArchiveCheckMounter::print({{"event", "finished"},
                                 {"display_version", updates.get_display_version()},

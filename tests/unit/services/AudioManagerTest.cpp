@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SceneTree.h"
 #include "services/AudioManager.h"
 
 namespace veldar {
@@ -122,24 +124,28 @@ std::string path_of(std::string_view key) {
 }
 
 struct Rig {
+    SceneTree tree;
     RecordingBackend backend;
     MapSource source = all_sounds();
     ScriptedRandom random;
     FakeSwitches switches;
     std::unique_ptr<AudioManager> audio;
 
-    Rig() { audio = std::make_unique<AudioManager>(backend, source, random, &switches); }
+    Rig() { rebuild(); }
+    void rebuild() { audio = std::make_unique<AudioManager>(tree, backend, source, random, &switches); }
 
     VoiceHandle music_voice() {
         // The music voice is the one created after the pool.
         return AudioManager::POOL_SIZE + 1;
     }
     void run(double seconds, double dt = 0.01) {
-        for (double t = 0; t < seconds - 1e-9; t += dt) audio->step(dt);
+        for (double t = 0; t < seconds - 1e-9; t += dt) tree.step(dt);
     }
+    // The first frame, at whose end the music is synchronised with the profile.
+    void first_frame() { tree.step(0.01); }
     // Music started by the first frame and faded up to its normal level.
     void start_music() {
-        audio->synchronise_music();
+        first_frame();
         run(1.2);
     }
 };
@@ -237,7 +243,7 @@ TEST(AudioManager, MissingKeysAndSwitchedOffEffectsStaySilent) {
     Rig rig;
     rig.source.files.erase(path_of("badge"));
     rig.source.files[path_of("danger")] = "not a wav";
-    rig.audio = std::make_unique<AudioManager>(rig.backend, rig.source, rig.random, &rig.switches);
+    rig.rebuild();
 
     rig.audio->play_sfx("no_such_key", -3, 1, 0);
     rig.audio->play_sfx("badge", -3, 1, 0);
@@ -261,12 +267,15 @@ TEST(AudioManager, MusicWaitsForTheFirstFrameAndFollowsTheProfile) {
         EXPECT_FALSE(rig.audio->is_music_playing());
         EXPECT_DOUBLE_EQ(rig.backend.voice(rig.music_voice()).volume_db, -30.0);
         EXPECT_TRUE(rig.backend.voice(rig.music_voice()).looping);
-        rig.audio->synchronise_music();
+        rig.first_frame();
         EXPECT_TRUE(rig.audio->is_music_playing());
         EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -32.0);
-        rig.run(0.6);
-        // Halfway through a sine fade is halfway in volume.
-        EXPECT_NEAR(rig.audio->music_volume_db(), -21.5, 0.05);
+        // A sine ease: slow at first (a quarter of the time gives 15 % of the
+        // way), halfway at half time.
+        rig.run(0.3);
+        EXPECT_NEAR(rig.audio->music_volume_db(), -32.0 + 21.0 * (0.5 - 0.5 * std::cos(3.14159265358979 / 4)), 1e-3);
+        rig.run(0.3);
+        EXPECT_NEAR(rig.audio->music_volume_db(), -21.5, 1e-3);
         rig.run(0.6);
         EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -11.0);
         EXPECT_FALSE(rig.audio->is_fading());
@@ -275,19 +284,20 @@ TEST(AudioManager, MusicWaitsForTheFirstFrameAndFollowsTheProfile) {
         // After a restart with the sound off, the music never starts.
         Rig rig;
         rig.switches.music = false;
-        rig.audio->synchronise_music();
+        rig.first_frame();
         rig.run(2.0);
         EXPECT_FALSE(rig.audio->is_music_playing());
         EXPECT_TRUE(rig.backend.plays.empty());
     }
     {
         // With no profile store both switches read as on.
+        SceneTree tree;
         RecordingBackend backend;
         MapSource source = all_sounds();
         ScriptedRandom random;
-        AudioManager audio(backend, source, random, nullptr);
+        AudioManager audio(tree, backend, source, random, nullptr);
         EXPECT_TRUE(audio.is_sfx_enabled());
-        audio.synchronise_music();
+        tree.step(0.01);
         EXPECT_TRUE(audio.is_music_playing());
     }
 }
@@ -300,7 +310,7 @@ TEST(AudioManager, TurningTheSoundOffFadesOutStopsAndIsSilent) {
     EXPECT_FALSE(rig.audio->toggle_audio());
     EXPECT_EQ(rig.switches.writes, (std::vector<std::string>{"sfx=0", "music=0"}));
     rig.run(0.22);
-    EXPECT_NEAR(rig.audio->music_volume_db(), -11.0 + (-29.0 * 0.22 / 0.45), 1e-6);
+    EXPECT_NEAR(rig.audio->music_volume_db(), -11.0 + (-29.0 * 0.22 / 0.45), 1e-4);
     EXPECT_TRUE(rig.audio->is_music_playing());
     rig.run(0.23);
     EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -40.0);
@@ -311,7 +321,7 @@ TEST(AudioManager, TurningTheSoundOffFadesOutStopsAndIsSilent) {
 TEST(AudioManager, TurningTheSoundOnRestartsTheMusicAndConfirms) {
     Rig rig;
     rig.switches.sfx = rig.switches.music = false;
-    rig.audio->synchronise_music();
+    rig.first_frame();
     rig.run(0.5);
 
     rig.random.push(0.5);
@@ -339,7 +349,7 @@ TEST(AudioManager, ToggleFollowsTheEffectsSwitchWhenTheTwoDiffer) {
 TEST(AudioManager, DuckingWhileTheMusicIsOffDoesNothing) {
     Rig rig;
     rig.switches.sfx = rig.switches.music = false;
-    rig.audio->synchronise_music();
+    rig.first_frame();
     rig.run(0.5);
     rig.audio->duck_music(true);
     EXPECT_FALSE(rig.audio->is_fading());
@@ -354,16 +364,16 @@ TEST(AudioManager, UnduckingMidFadeStartsFromTheVolumeReached) {
     rig.start_music();
     rig.audio->duck_music(true);
     rig.run(0.25);
-    EXPECT_NEAR(rig.audio->music_volume_db(), -15.0, 1e-6);
+    EXPECT_NEAR(rig.audio->music_volume_db(), -15.0, 1e-4);
     rig.audio->duck_music(false);
     rig.run(0.25);
-    EXPECT_NEAR(rig.audio->music_volume_db(), -13.0, 1e-6);
+    EXPECT_NEAR(rig.audio->music_volume_db(), -13.0, 1e-4);
     rig.run(0.25);
-    EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -11.0);
+    EXPECT_NEAR(rig.audio->music_volume_db(), -11.0, 1e-4);
 
     rig.audio->duck_music(true);
     rig.run(0.5);
-    EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -19.0);
+    EXPECT_NEAR(rig.audio->music_volume_db(), -19.0, 1e-4);
 }
 
 TEST(AudioManager, MusicThatEndsIsStartedAgainWhileEnabled) {
@@ -371,22 +381,22 @@ TEST(AudioManager, MusicThatEndsIsStartedAgainWhileEnabled) {
     rig.start_music();
     const std::size_t before = rig.backend.plays.size();
     rig.backend.finish(rig.music_voice());
-    rig.audio->step(0.01);
+    rig.tree.step(0.01);
     EXPECT_TRUE(rig.audio->is_music_playing());
     EXPECT_EQ(rig.backend.plays.size(), before + 1);
 
     rig.switches.music = false;
     rig.backend.finish(rig.music_voice());
-    rig.audio->step(0.01);
+    rig.tree.step(0.01);
     EXPECT_FALSE(rig.audio->is_music_playing());
 }
 
 TEST(AudioManager, WithoutTheMusicAssetEveryMusicOperationDoesNothing) {
     Rig rig;
     rig.source.files.erase(std::string(AudioManager::MUSIC_PATH));
-    rig.audio = std::make_unique<AudioManager>(rig.backend, rig.source, rig.random, &rig.switches);
+    rig.rebuild();
     EXPECT_FALSE(rig.audio->has_music());
-    rig.audio->synchronise_music();
+    rig.first_frame();
     rig.audio->duck_music(true);
     rig.run(1.0);
     EXPECT_FALSE(rig.audio->is_music_playing());

@@ -9,6 +9,7 @@
 #include "TestWav.h"
 #include "TlsTestServer.h"
 #include "core/Random.h"
+#include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "platform/net/CurlHttpClient.h"
 #include "services/AudioManager.h"
@@ -41,10 +42,11 @@ private:
 };
 
 void BM_PlaySfx(benchmark::State& state) {
+    SceneTree tree;
     OpenALBackend backend;
     MemorySource source;
     Random random(1);
-    AudioManager audio(backend, source, random, nullptr);
+    AudioManager audio(tree, backend, source, random, nullptr);
     for (auto _ : state) audio.play_card_flip();
     state.counters["device"] = backend.has_device() ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "core/Random.h"
 #include "core/ResourceSource.h"
+#include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "services/AudioManager.h"
 #include "TestWav.h"
@@ -58,19 +59,19 @@ TEST(OpenALBackend, ServiceLoadsItsSoundsAndLoopsTheMusic) {
     std::ofstream(dir / "audio/sfx/tick.wav", std::ios::binary) << test::make_wav(4410);
     std::ofstream(dir / "audio/ambience/korvessa_loop.wav", std::ios::binary) << test::make_wav(2205);
 
+    SceneTree tree;
     OpenALBackend backend;
     DirectorySource source(dir);
     Random random(7);
-    AudioManager audio(backend, source, random, nullptr);
+    AudioManager audio(tree, backend, source, random, nullptr);
     EXPECT_TRUE(audio.is_loaded("tick"));
     EXPECT_FALSE(audio.is_loaded("crowd"));
     ASSERT_TRUE(audio.has_music());
 
-    audio.synchronise_music();
     audio.play_sfx("tick");
     // A 0.1 s loop is still playing after 0.3 s: it loops by itself.
     for (int i = 0; i < 30; ++i) {
-        audio.step(0.01);
+        tree.step(0.01);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(audio.is_music_playing());
@@ -78,10 +79,11 @@ TEST(OpenALBackend, ServiceLoadsItsSoundsAndLoopsTheMusic) {
 }
 
 TEST(OpenALBackend, EveryPackagedSoundLoads) {
+    SceneTree tree;
     OpenALBackend backend;
     DirectorySource source(default_assets_dir());
     Random random(7);
-    AudioManager audio(backend, source, random, nullptr);
+    AudioManager audio(tree, backend, source, random, nullptr);
     for (const auto& f : AudioManager::SFX_FILES) EXPECT_TRUE(audio.is_loaded(f.key)) << f.path;
     EXPECT_TRUE(audio.has_music());
 }

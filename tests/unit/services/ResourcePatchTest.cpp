@@ -7,6 +7,7 @@
 #include "PatchPack.h"
 #include "TlsTestServer.h"
 #include "platform/ResourceFS.h"
+#include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "services/FileDigest.h"
 #include "services/ResourcePackMounter.h"
@@ -64,7 +65,8 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
     UpdateManager updates(settings, mounter, browser);
     HttpSettings http;
     http.ca_file = cert.cert;
-    updates.start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+    SceneTree tree;
+    updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
 
     auto install = [&](const std::string& pack, const std::string& version, int code) {
         server.route("/p.pck", {200, pack});
@@ -81,7 +83,7 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (completed.empty() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            updates.step(0.02);
+            tree.step(0.02);
         }
         EXPECT_EQ(completed, version);
     };

@@ -5,6 +5,7 @@
 
 #include "PatchPack.h"
 #include "TlsTestServer.h"
+#include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "services/FileDigest.h"
 #include "services/UpdateManager.h"
@@ -83,7 +84,7 @@ protected:
         auto m = std::make_unique<UpdateManager>(s, mounter_, browser_);
         HttpSettings http;
         if (trust) http.ca_file = cert_.cert;
-        m->start(std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+        m->start(tree_, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
         listen(*m);
         return m;
     }
@@ -117,7 +118,7 @@ protected:
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             clock_ += dt;
-            m.step(dt);
+            tree_.step(dt);
         } while ((m.is_checking() || m.is_downloading()) && std::chrono::steady_clock::now() < deadline);
     }
 
@@ -152,6 +153,7 @@ protected:
     static inline fs::path root_;
     static inline test::Certificate cert_;
     fs::path data_dir_;
+    SceneTree tree_;
     std::unique_ptr<test::TlsTestServer> server_;
     RecordingMounter mounter_;
     RecordingBrowser browser_;
@@ -189,6 +191,15 @@ TEST(UpdateFormat, OnlyHttpsOrLoopbackHttpIsPermitted) {
         {"", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(is_permitted_url(url), ok) << url;
+}
+
+TEST(UpdateFormat, CommandLineOverridesTheBuildsServer) {
+    EXPECT_EQ(update_overrides_from_args({}).server_url, default_update_server());
+    EXPECT_EQ(update_overrides_from_args({"--update-server"}).server_url, default_update_server());
+    const auto o = update_overrides_from_args({"--fps", "--update-server", "https://127.0.0.1:8443", "--update-ca",
+                                               "/tmp/ca.pem"});
+    EXPECT_EQ(o.server_url, "https://127.0.0.1:8443");
+    EXPECT_EQ(o.ca_file, "/tmp/ca.pem");
 }
 
 TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
@@ -340,9 +351,10 @@ TEST_F(UpdateManagerTest, OfferRecordsCarryTheManifestAndItsDefaults) {
 TEST_F(UpdateManagerTest, FirstCheckComesAfterOneAndAHalfSecondsUncachedAndAlone) {
     server_->route("/ota/version.json", {200, "{}", "application/json", 0, 0, 300});
     auto m = make();
-    for (int i = 0; i < 79; ++i) m->step(0.02);  // 1.58 s
+    for (int i = 0; i < 79; ++i) tree_.step(0.02);  // 1.58 s
     EXPECT_FALSE(m->is_checking());
-    m->step(0.02);
+    tree_.step(0.02);
+    tree_.step(0.02);
     EXPECT_TRUE(m->is_checking());
     // A second check while one runs announces nothing.
     m->check_for_updates(true);
