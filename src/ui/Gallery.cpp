@@ -144,6 +144,7 @@ private:
         caption_->font_size = 20;
         caption_->color = COL_GOLD_BRIGHT;
         caption_->v_align = VAlign::Center;
+        caption_->set_anchors_preset(Preset::FullRect);
 
         chapter_bar_ = &column.add<ChapterProgressBar>("ChapterBar", db_);
         chapter_bar_->set_rect(22, 212, COLUMN_W - 44, 32);
@@ -159,8 +160,10 @@ private:
         dialogue_->line_spacing = 4;
         dialogue_->color = COL_CREAM;
         dialogue_->autowrap = true;
+        dialogue_->custom_minimum_size = {COLUMN_W - 52 - 44, 0};
         dialogue_->h_align = HAlign::Center;
         dialogue_->v_align = VAlign::Center;
+        dialogue_->set_anchors_preset(Preset::FullRect);
 
         card_ = &column.add<SwipeCard>("SwipeCard", db_, sounds_);
         card_->set_rect((COLUMN_W - SwipeCard::CARD_SIZE.x) / 2, 482, SwipeCard::CARD_SIZE.x, SwipeCard::CARD_SIZE.y);
@@ -217,6 +220,7 @@ private:
         footer.mouse_filter = MouseFilter::Ignore;
         auto& footer_col = footer.add<VBox>("FooterColumn");
         footer_col.separation = 8;
+        footer_col.set_anchors_preset(Preset::FullRect);
         footer_col.mouse_filter = MouseFilter::Ignore;
         auto& styles = footer_col.add<HBox>("ButtonStyles");
         styles.separation = 10;

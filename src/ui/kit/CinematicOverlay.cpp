@@ -46,6 +46,7 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
     auto& lines = quiet(ribbon_->add<VBox>("RibbonLines"));
     lines.alignment = Anchor::Center;
     lines.separation = 0;
+    lines.set_anchors_preset(Preset::FullRect);
     main_ = &quiet(lines.add<Label>("BannerMain"));
     main_->font = ThemeHelper::serif_bold();
     main_->font_size = 66;
@@ -58,6 +59,7 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
     sub_->color = COL_CREAM;
     sub_->h_align = HAlign::Center;
     sub_->autowrap = true;
+    sub_->custom_minimum_size = {GROUP_W * 0.92f - 48, 0};
 
     seal_ = &quiet(group_->add<Panel>("Seal", ThemeHelper::make_3d_panel(Color::hex("D9A636"), Color::hex("754E0C"),
                                                                         SEAL / 2, 7, 16)));

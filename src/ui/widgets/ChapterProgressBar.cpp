@@ -20,6 +20,7 @@ ChapterProgressBar::ChapterProgressBar(std::string name, const CardDatabase& db)
         label.font_size = 15;
         label.h_align = HAlign::Center;
         label.v_align = VAlign::Center;
+        label.set_anchors_preset(Preset::FullRect);
         pills_.push_back(&pill);
         labels_.push_back(&label);
         restyle(i, chapter_pills::Look::Built, 0, 0);

@@ -165,6 +165,7 @@ void SwipeCard::build() {
     banner_->set_opacity(0);
     auto& banner_column = quiet(banner_->add<VBox>("ChoiceColumn"));
     banner_column.separation = 2;
+    banner_column.set_anchors_preset(Preset::FullRect);
     banner_column.alignment = Anchor::Center;
     direction_badge_ = &quiet(banner_column.add<Label>("DirectionBadge"));
     direction_badge_->font = ThemeHelper::cond_bold();
@@ -175,6 +176,8 @@ void SwipeCard::build() {
     choice_label_->font_size = 23;
     choice_label_->color = COL_CREAM;
     choice_label_->autowrap = true;
+    // A wrapping label needs its width up front, or it wraps at every word.
+    choice_label_->custom_minimum_size = {W - 52, 0};
 }
 
 TweenRef SwipeCard::new_tween() {

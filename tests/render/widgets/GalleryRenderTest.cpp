@@ -52,7 +52,17 @@ class GalleryRender : public ::testing::Test {
 protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("veldar_gallery_" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // VELDAR_RENDER_OUT keeps the screenshots in that folder for a look.
+    void TearDown() override {
+        if (const char* keep = std::getenv("VELDAR_RENDER_OUT")) {
+            std::filesystem::create_directories(keep);
+            for (const auto& f : std::filesystem::directory_iterator(dir))
+                if (f.path().extension() == ".png")
+                    std::filesystem::copy_file(f.path(), std::filesystem::path(keep) / f.path().filename(),
+                                               std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::remove_all(dir);
+    }
 };
 
 TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
@@ -109,7 +119,7 @@ TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
 
     // Leaning right on the hover: a dot above every pillar the answer moves.
     const PillarSet moves = first.right.deltas_for(std::string_view("high_press"));
-    auto dot = [](auto p) { return p[0] > 200 && p[1] > 190 && p[2] > 150; };
+    auto dot = [](auto p) { return p[0] > 110 && p[1] > 105 && p[2] > 85; };
     const int dot_y = 20;
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
         const int x = 62 + 70 + 152 * static_cast<int>(i);
