@@ -1,6 +1,8 @@
 // veldar-ota: makes, serves and installs content patches without the game.
 //
 //   veldar-ota make-patch --from DIR --version 1.0.1 --code 2 --url URL -o OUT/
+//       DIR is laid out like the game's tree (DIR/assets/data/cards.json); the
+//       pack goes to OUT/ota/patch-<version>.pck, the manifest to OUT/ota/version.json
 //   veldar-ota serve DIR [--port N] [--tls CERT KEY]
 //   veldar-ota check    --data-dir DIR --update-server URL [--ca-file F]
 //   veldar-ota download --data-dir DIR --update-server URL [--ca-file F]
@@ -126,6 +128,10 @@ int make_patch_command(int argc, char** argv) {
         std::cerr << "veldar-ota: " << error << '\n';
         return 1;
     }
+    // The game reads only what replaces a packaged path.
+    for (const auto& entry : ota::list_pack(info->pack).value_or(std::vector<std::string>{}))
+        if (entry.rfind("assets/", 0) != 0 && entry.rfind("shaders/", 0) != 0)
+            std::cerr << "veldar-ota: warning: " << entry << " is outside assets/ and shaders/; the game never reads it\n";
     std::cout << json{{"pack", info->pack.string()},
                       {"manifest", info->manifest.string()},
                       {"files", info->files},
