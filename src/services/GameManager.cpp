@@ -76,6 +76,10 @@ GameManager::GameManager(const CardDatabase& db, SaveManager& save, SoundCues& s
     : db_(db), save_(save), sound_(sound), random_(random) {
     tactic_index_ = db_.tactic_index(s_.tactic_id);
     index_all_cards();
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+        crisis_cards_[i] = db_.build_crisis_rescue_card(PILLARS[i]);
+        peak_cards_[i] = db_.build_peak_opportunity_card(PILLARS[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +159,7 @@ void GameManager::begin_season(bool is_new_club) {
     std::fill(s_.used_cards_this_season.begin(), s_.used_cards_this_season.end(), 0);
     s_.crisis_rescue_used.fill(false);
     s_.peak_card_used.fill(false);
-    s_.pending_special_card.reset();
+    s_.pending_special_card = nullptr;
     if (!is_new_club)
         if (const Card* intro = find_indexed_card(INTRO_CARD)) mark_used(*intro);
 
@@ -286,10 +290,9 @@ void GameManager::present_card(const Card& card) {
 }
 
 void GameManager::present_next_step() {
-    if (s_.pending_special_card) {
-        s_.generated_card = std::move(*s_.pending_special_card);
-        s_.pending_special_card.reset();
-        present_card(s_.generated_card);
+    if (const Card* special = s_.pending_special_card) {
+        s_.pending_special_card = nullptr;
+        present_card(*special);
         return;
     }
     auto& schedule = s_.chapter_schedule;
@@ -412,7 +415,7 @@ int GameManager::apply_to_pillar(std::size_t pillar, int old_value, int delta) {
     if (value <= CRISIS_FLOOR && delta < 0 && !s_.crisis_rescue_used[pillar]) {
         value = CRISIS_FLOOR;
         s_.crisis_rescue_used[pillar] = true;
-        if (!s_.pending_special_card) s_.pending_special_card = db_.build_crisis_rescue_card(PILLARS[pillar]);
+        if (!s_.pending_special_card) s_.pending_special_card = &crisis_cards_[pillar];
     }
     s_.pillars[pillar] = value;
     return value - old_value;
@@ -476,7 +479,7 @@ void GameManager::commit_choice(std::string_view side) {
         for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
             if (s_.pillars[i] >= PEAK_TRIGGER && !s_.peak_card_used[i]) {
                 s_.peak_card_used[i] = true;
-                s_.pending_special_card = db_.build_peak_opportunity_card(PILLARS[i]);
+                s_.pending_special_card = &peak_cards_[i];
                 break;
             }
         }
@@ -517,9 +520,10 @@ void GameManager::start_matchday(bool is_cup, bool force_derby, std::string_view
     if (rival_candidates_.empty() && !rivals.empty()) rival_candidates_.push_back(&rivals.front());
     const RivalClub* rival = rival_candidates_.empty() ? nullptr : random_.pick(rival_candidates_);
 
-    if (!s_.current_match) s_.current_match.emplace();
+    if (!s_.current_match) s_.current_match.emplace(std::move(spare_match_));
     MatchState& m = *s_.current_match;
-    m.rival = rival ? *rival : RivalClub{};
+    if (rival) m.rival = *rival;  // assigned, not copied through a temporary, to keep its storage
+    else m.rival = RivalClub{};
     m.our_goals = m.rival_goals = 0;
     m.phase = 0;
     m.minute = 24;
@@ -743,13 +747,11 @@ PillarSet GameManager::finalize_match_result(bool is_win, bool is_draw, bool via
     recalculate_league_pos();
 
     s_.in_matchday = false;
-    if (announce) {
-        MatchState copy = m;
-        s_.current_match.reset();
-        matchday_finished.emit(std::move(copy), std::string(outcome), std::move(summary));
-    } else {
-        s_.current_match.reset();
-    }
+    std::optional<MatchState> copy;
+    if (announce) copy = m;
+    spare_match_ = std::move(m);
+    s_.current_match.reset();
+    if (copy) matchday_finished.emit(std::move(*copy), std::string(outcome), std::move(summary));
     return extra;
 }
 

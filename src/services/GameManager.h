@@ -73,7 +73,7 @@ struct GameState {
     std::vector<char> used_cards_this_season;  // by position in the card index
     std::array<bool, PILLAR_COUNT> crisis_rescue_used{};
     std::array<bool, PILLAR_COUNT> peak_card_used{};
-    std::optional<Card> pending_special_card;
+    const Card* pending_special_card = nullptr;  // a crisis or peak card, dealt next
 
     // Flow.
     const Card* current_card = nullptr;  // a content card, or generated_card
@@ -84,9 +84,10 @@ struct GameState {
     bool in_matchday = false;
     std::optional<MatchState> current_match;
 
-    // Storage of the current card when it is not a content card (crisis,
-    // peak, match phase, or one given to a console).
+    // Storage of the current card when it is a match phase card or one given
+    // to a console, and of a pending card given to a console.
     Card generated_card;
+    Card pending_card_storage;
 
     GameState() = default;
     GameState(const GameState&) = delete;  // current_card may point into it
@@ -209,6 +210,13 @@ private:
     std::unordered_map<std::string_view, const Card*> all_cards_by_id_;
     std::vector<std::pair<std::string, std::vector<const Card*>>> cards_by_chapter_;
     const Card* first_card_ = nullptr;  // start of the content cards, for positions
+
+    // The crisis and peak cards of each pillar. Their builders are pure, so
+    // each is built once and dealt from here.
+    std::array<Card, PILLAR_COUNT> crisis_cards_;
+    std::array<Card, PILLAR_COUNT> peak_cards_;
+    // The storage of the last match, reused by the next one.
+    MatchState spare_match_;
 
     // Scratch lists of the dealer, kept to avoid allocating per card.
     std::vector<const Card*> opener_candidates_;

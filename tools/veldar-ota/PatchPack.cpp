@@ -20,7 +20,7 @@ std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& 
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(from_dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
+        if (it->is_regular_file(ec)) files.push_back(it->path());
     if (ec) {
         error = "cannot read " + from_dir.string() + ": " + ec.message();
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& 
         return std::nullopt;
     }
     for (const auto& file : files) {
-        const std::string name = fs::relative(file, from_dir).generic_string();
+        const std::string name = file.lexically_relative(from_dir).generic_string();
         zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
         if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (source) zip_source_free(source);

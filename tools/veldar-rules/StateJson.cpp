@@ -62,7 +62,7 @@ json state_to_json(const GameManager& gm, const SaveManager& save) {
     j["used_cards_this_season"] = GameManagerAccess::used_cards(gm);
     j["crisis_rescue_used"] = pillar_flags(s.crisis_rescue_used);
     j["peak_card_used"] = pillar_flags(s.peak_card_used);
-    j["pending_special_card"] = s.pending_special_card ? json(*s.pending_special_card) : json(nullptr);
+    j["pending_special_card"] = optional_card(s.pending_special_card);
 
     json ids = json::array();
     for (const Card& card : gm.database().get_cards())
@@ -281,12 +281,16 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
     }
     if (key == "pending_special_card") {
         if (v.is_null()) {
-            apply = [](GameManager& g) { GameManagerAccess::state(g).pending_special_card.reset(); };
+            apply = [](GameManager& g) { GameManagerAccess::state(g).pending_special_card = nullptr; };
             return true;
         }
         Card card;
         if (!read_card(gm, v, card, why)) return false;
-        apply = [card](GameManager& g) { GameManagerAccess::state(g).pending_special_card = card; };
+        apply = [card](GameManager& g) {
+            auto& s = GameManagerAccess::state(g);
+            s.pending_card_storage = card;
+            s.pending_special_card = &s.pending_card_storage;
+        };
         return true;
     }
     if (key == "current_card") {

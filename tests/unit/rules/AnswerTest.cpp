@@ -104,7 +104,7 @@ TEST_F(Answer, TwoPillarsAtTheFloorInOneAnswerGetOneRescueCard) {
     EXPECT_EQ(s.pillars, PillarSet::of(6, 6, 50, 50));
     EXPECT_TRUE(s.crisis_rescue_used[0] && s.crisis_rescue_used[1]);
     EXPECT_EQ(w.log.cards.back(), "crisis_rescue_fans");
-    EXPECT_FALSE(s.pending_special_card.has_value());
+    EXPECT_EQ(s.pending_special_card, nullptr);
 }
 
 TEST_F(Answer, PeakCardIsOfferedOnceAndWaitsBehindACrisis) {
