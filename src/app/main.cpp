@@ -7,6 +7,7 @@
 #include "app/FrameBench.h"
 #include "app/Showcase.h"
 #include "platform/App.h"
+#include "ui/Gallery.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
     if (take_flag(options->extra, "--has-game")) return 1;
+    if (take_flag(options->extra, "--gallery")) return veldar::run_gallery(*options);
     const bool showcase = take_flag(options->extra, "--showcase");
     if (!options->extra.empty()) return usage("unknown argument: " + options->extra.front());
     if (!showcase) return usage("the game screens are not built yet; --showcase shows the platform");
