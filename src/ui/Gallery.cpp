@@ -80,7 +80,7 @@ Color eased(Color c, Color target, float k) { return c.mixed(target, k); }
 class Gallery {
 public:
     Gallery(App& app, const CardDatabase& db, WidgetSounds& sounds)
-        : app_(app), tree_(app.tree()), db_(db), sounds_(sounds) {
+        : tree_(app.tree()), db_(db), sounds_(sounds) {
         cards_ = gallery_cards(db_, tree_.random());
         build();
         subs_.push_back(tree_.frame.connect([this](double dt) { on_frame(dt); }));
@@ -386,7 +386,6 @@ private:
         }
     }
 
-    App& app_;
     SceneTree& tree_;
     const CardDatabase& db_;
     WidgetSounds& sounds_;
@@ -425,7 +424,15 @@ double percentile(std::vector<double> v, double q) {
 
 }  // namespace
 
-int run_gallery(App& app, WidgetSounds* sounds) {
+int run_gallery(AppOptions options, WidgetSounds* sounds) {
+    const long bench_frames = options.bench_frames;
+    if (bench_frames > 0) {
+        options.frames = -1;
+        if (options.fixed_dt <= 0) options.fixed_dt = 1.0 / 60.0;
+        options.vsync = false;
+    }
+    App app(options);
+    if (!app.start()) return 1;
     std::vector<ContentError> errors;
     auto db = CardDatabase::load(ResourceFS::instance(), errors);
     if (!db) {
@@ -434,7 +441,6 @@ int run_gallery(App& app, WidgetSounds* sounds) {
     }
     Gallery gallery(app, *db, sounds ? *sounds : silent_widget_sounds());
 
-    const long bench_frames = app.options().bench_frames;
     std::vector<double> update_ms, submit_ms, total_ms;
     std::vector<int> calls;
     if (bench_frames > 0) {

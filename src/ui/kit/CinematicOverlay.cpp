@@ -35,8 +35,8 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
     starburst_ = &quiet(group_->add<ImageRect>("Starburst"));
     starburst_->set_path(STARBURST);
     starburst_->blend = BlendMode::Additive;
-    starburst_->set_rect((GROUP_W - 540) / 2, (GROUP_H - 540) / 2, 540, 540);
     starburst_->pivot_at_center = true;
+    starburst_->set_rect((GROUP_W - 540) / 2, (GROUP_H - 540) / 2, 540, 540);
 
     ribbon_ = &quiet(group_->add<Panel>("Ribbon", ThemeHelper::make_3d_panel(COL_PANEL_DARK, Color::hex("8F6012"), 22,
                                                                             10, 26)));
@@ -63,8 +63,8 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
 
     seal_ = &quiet(group_->add<Panel>("Seal", ThemeHelper::make_3d_panel(Color::hex("D9A636"), Color::hex("754E0C"),
                                                                         SEAL / 2, 7, 16)));
-    seal_->set_rect((GROUP_W - SEAL) / 2, GROUP_H * 0.22f - SEAL * 0.62f, SEAL, SEAL);
     seal_->pivot_at_center = true;
+    seal_->set_rect((GROUP_W - SEAL) / 2, GROUP_H * 0.22f - SEAL * 0.62f, SEAL, SEAL);
     seal_icon_ = &quiet(seal_->add<ImageRect>("SealIcon"));
     seal_icon_->stretch = StretchMode::KeepCentered;
     seal_icon_->tint = Color::hex("1A1204");

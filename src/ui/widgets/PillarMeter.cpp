@@ -85,8 +85,8 @@ void PillarMeter::setup(const std::string& id) {
     number_->outline_size = 5;
     number_->h_align = HAlign::Center;
     number_->v_align = VAlign::Center;
-    number_->set_rect((MEDALLION - NUMBER_W) / 2, NUMBER_TOP, NUMBER_W, NUMBER_H);
     number_->pivot_at_center = true;
+    number_->set_rect((MEDALLION - NUMBER_W) / 2, NUMBER_TOP, NUMBER_W, NUMBER_H);
     number_->set_opacity(0);
 
     name_ = &quiet(add<Label>("PillarName", info ? info->name : id));

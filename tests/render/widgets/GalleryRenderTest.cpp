@@ -84,9 +84,7 @@ TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
     options.screenshot = last;
     options.script = script;
     options.vsync = false;
-    App app(options);
-    ASSERT_TRUE(app.start());
-    ASSERT_EQ(run_gallery(app), 0);
+    ASSERT_EQ(run_gallery(options), 0);
 
     Png hover, final_frame;
     ASSERT_TRUE(hover.load(lean)) << lean;
