@@ -1,0 +1,68 @@
+#pragma once
+// The sound and update services as the game builds them, in the order that
+// matters: the update service first, so that a stored patch is mounted before
+// anything (the sounds included) is read from the resources.
+//
+//   MediaServices media(app.tree(), ResourceFS::instance(), profile, random,
+//                       SaveManager::default_data_dir(), app.options().extra);
+//   media.updates.set_reload_hook([&] { rebuild_main(); });
+//   media.audio.play_ui_click();
+//
+// The music starts at the end of the tree's first frame; the first update
+// check runs 1.6 s after construction, on the tree's timers.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Random.h"
+#include "platform/ResourceFS.h"
+#include "platform/SceneTree.h"
+#include "platform/audio/OpenALBackend.h"
+#include "platform/net/CurlHttpClient.h"
+#include "services/AudioManager.h"
+#include "services/ProfileSoundSwitches.h"
+#include "services/ResourcePackMounter.h"
+#include "services/SaveManager.h"
+#include "services/SystemBrowser.h"
+#include "services/UpdateManager.h"
+
+namespace veldar {
+
+struct MediaServices {
+    // args: the command-line arguments the platform did not consume
+    // (--update-server URL, --update-ca FILE). Everything passed in must
+    // outlive this.
+    MediaServices(SceneTree& tree, ResourceFS& resources, SaveManager& profile, Random& random,
+                  const std::filesystem::path& data_dir, const std::vector<std::string>& args)
+        : overrides(update_overrides_from_args(args)),
+          mounter(resources),
+          updates(make_settings(data_dir, overrides), mounter, browser),
+          switches(profile),
+          audio(tree, audio_output, resources, random, &switches) {
+        HttpSettings http;
+        http.ca_file = overrides.ca_file;
+        updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+    }
+    MediaServices(const MediaServices&) = delete;
+    MediaServices& operator=(const MediaServices&) = delete;
+
+    UpdateOverrides overrides;
+    ResourcePackMounter mounter;
+    SystemBrowser browser;
+    UpdateManager updates;
+    OpenALBackend audio_output;
+    ProfileSoundSwitches switches;
+    AudioManager audio;
+
+private:
+    static UpdateSettings make_settings(const std::filesystem::path& data_dir, const UpdateOverrides& o) {
+        UpdateSettings s;
+        s.data_dir = data_dir;
+        s.server_url = o.server_url;
+        return s;
+    }
+};
+
+}  // namespace veldar
