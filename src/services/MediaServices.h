@@ -3,8 +3,10 @@
 // matters: the update service first, so that a stored patch is mounted before
 // anything (the sounds included) is read from the resources.
 //
+//   UpdateOverrides overrides = take_update_overrides(options.extra);
+//   ...
 //   MediaServices media(app.tree(), ResourceFS::instance(), profile, random,
-//                       SaveManager::default_data_dir(), app.options().extra);
+//                       SaveManager::default_data_dir(), overrides);
 //   media.updates.set_reload_hook([&] { rebuild_main(); });
 //   media.audio.play_ui_click();
 //
@@ -14,7 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "core/Random.h"
 #include "platform/ResourceFS.h"
@@ -31,12 +33,10 @@
 namespace veldar {
 
 struct MediaServices {
-    // args: the command-line arguments the platform did not consume
-    // (--update-server URL, --update-ca FILE). Everything passed in must
-    // outlive this.
+    // Everything passed by reference must outlive this.
     MediaServices(SceneTree& tree, ResourceFS& resources, SaveManager& profile, Random& random,
-                  const std::filesystem::path& data_dir, const std::vector<std::string>& args)
-        : overrides(update_overrides_from_args(args)),
+                  const std::filesystem::path& data_dir, UpdateOverrides update_overrides)
+        : overrides(std::move(update_overrides)),
           mounter(resources),
           updates(make_settings(data_dir, overrides), mounter, browser),
           switches(profile),

@@ -110,13 +110,18 @@ std::optional<json> read_json_file(const fs::path& file) {
 
 std::string default_update_server() { return VELDAR_UPDATE_SERVER; }
 
-UpdateOverrides update_overrides_from_args(const std::vector<std::string>& args) {
+UpdateOverrides take_update_overrides(std::vector<std::string>& args) {
     UpdateOverrides out{default_update_server(), {}};
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < args.size();) {
         if (args[i] == "--update-server")
-            out.server_url = args[++i];
+            out.server_url = args[i + 1];
         else if (args[i] == "--update-ca")
-            out.ca_file = args[++i];
+            out.ca_file = args[i + 1];
+        else {
+            ++i;
+            continue;
+        }
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     }
     return out;
 }

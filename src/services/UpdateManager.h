@@ -51,13 +51,15 @@ struct UpdateSettings {
 std::string default_update_server();
 
 // Run-time overrides: "--update-server URL" and "--update-ca FILE" (an extra
-// certificate authority for a private server), taken from the arguments the
-// platform did not consume. The build's server when none is given.
+// certificate authority for a private server). The build's server when none
+// is given.
 struct UpdateOverrides {
     std::string server_url;
     std::filesystem::path ca_file;
 };
-UpdateOverrides update_overrides_from_args(const std::vector<std::string>& args);
+// Takes the two options out of args (the arguments the platform did not
+// consume), so that what is left can be checked for unknown ones.
+UpdateOverrides take_update_overrides(std::vector<std::string>& args);
 
 class UpdateManager {
 public:

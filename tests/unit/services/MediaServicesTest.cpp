@@ -34,8 +34,8 @@ TEST(MediaServices, WiredServicesMountPlayAndRememberTheSwitch) {
     profile.load_save();
     Random random(11);
     {
-        MediaServices media(tree, resources, profile, random, root / "data",
-                            {"--update-server", "https://127.0.0.1:9"});
+        std::vector<std::string> args = {"--update-server", "https://127.0.0.1:9"};
+        MediaServices media(tree, resources, profile, random, root / "data", take_update_overrides(args));
         EXPECT_EQ(media.updates.get_display_version(), "v1.0.1 (OTA)");
         EXPECT_EQ(resources.read("assets/data/patched_note.json"), R"({"from": "patch"})");
         EXPECT_EQ(media.updates.manifest_url(), "https://127.0.0.1:9/ota/version.json");
@@ -57,7 +57,8 @@ TEST(MediaServices, WiredServicesMountPlayAndRememberTheSwitch) {
     EXPECT_FALSE(reloaded.is_sfx_enabled());
     SceneTree next_tree;
     {
-        MediaServices media(next_tree, resources, reloaded, random, root / "data", {});
+        std::vector<std::string> none;
+        MediaServices media(next_tree, resources, reloaded, random, root / "data", take_update_overrides(none));
         next_tree.step(0.016);
         EXPECT_FALSE(media.audio.is_music_playing());
         EXPECT_EQ(media.updates.manifest_url(), default_update_server() + "/ota/version.json");

@@ -194,12 +194,18 @@ TEST(UpdateFormat, OnlyHttpsOrLoopbackHttpIsPermitted) {
 }
 
 TEST(UpdateFormat, CommandLineOverridesTheBuildsServer) {
-    EXPECT_EQ(update_overrides_from_args({}).server_url, default_update_server());
-    EXPECT_EQ(update_overrides_from_args({"--update-server"}).server_url, default_update_server());
-    const auto o = update_overrides_from_args({"--fps", "--update-server", "https://127.0.0.1:8443", "--update-ca",
-                                               "/tmp/ca.pem"});
+    std::vector<std::string> none;
+    EXPECT_EQ(take_update_overrides(none).server_url, default_update_server());
+    std::vector<std::string> dangling = {"--update-server"};
+    EXPECT_EQ(take_update_overrides(dangling).server_url, default_update_server());
+    EXPECT_EQ(dangling, std::vector<std::string>{"--update-server"}) << "left for the caller to reject";
+
+    std::vector<std::string> args = {"--fps", "--update-server", "https://127.0.0.1:8443", "--update-ca",
+                                     "/tmp/ca.pem", "--showcase"};
+    const auto o = take_update_overrides(args);
     EXPECT_EQ(o.server_url, "https://127.0.0.1:8443");
     EXPECT_EQ(o.ca_file, "/tmp/ca.pem");
+    EXPECT_EQ(args, (std::vector<std::string>{"--fps", "--showcase"}));
 }
 
 TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
