@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "core/Random.h"
 #include "services/GameManager.h"
@@ -24,8 +25,7 @@ std::uint64_t career_seed(std::uint64_t seed, std::uint64_t career) {
 
 struct Tally {
     std::vector<GroupStats> groups;
-    std::map<std::string, std::uint64_t> cards_dealt;
-    std::map<std::string, std::uint64_t> arc_stages;
+    std::unordered_map<std::string, std::uint64_t> cards_dealt;
     std::uint64_t stuck = 0;
 };
 
@@ -62,10 +62,7 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
 
     std::vector<Connection> links;
     std::optional<SeasonReport> report;
-    links.push_back(gm.card_presented.connect([&](const Card& card) {
-        ++tally.cards_dealt[card.id];
-        if (card.arc_id) ++tally.arc_stages[*card.arc_id + " " + card.arc_step];
-    }));
+    links.push_back(gm.card_presented.connect([&](const Card& card) { ++tally.cards_dealt[card.id]; }));
     links.push_back(gm.matchday_finished.connect([&](MatchState, std::string, std::string) { ++g.matches; }));
     links.push_back(gm.season_summary_ready.connect([&](SeasonReport r) { report = std::move(r); }));
     links.push_back(gm.game_over.connect([&](Ending e, RunSummary, bool) { ++g.dismissals[e.id]; }));
@@ -163,9 +160,11 @@ SimResult simulate(const CardDatabase& db, const SimConfig& config) {
     for (const auto& tally : tallies) {
         for (std::size_t i = 0; i < tally.groups.size(); ++i) result.groups[i].merge(tally.groups[i]);
         for (const auto& [k, v] : tally.cards_dealt) result.cards_dealt[k] += v;
-        for (const auto& [k, v] : tally.arc_stages) result.arc_stages[k] += v;
         result.stuck_careers += tally.stuck;
     }
+    for (const auto& [id, n] : result.cards_dealt)
+        if (const Card* card = db.find_card(id); card && card->arc_id)
+            result.arc_stages[*card->arc_id + " " + card->arc_step] += n;
     for (const Card& card : db.get_cards())
         if (!result.cards_dealt.count(card.id)) result.never_dealt.push_back(card.id);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
