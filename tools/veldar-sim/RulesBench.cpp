@@ -20,6 +20,9 @@ namespace {
 std::atomic<std::uint64_t> allocations{0};
 }
 
+// Every heap allocation of the process is counted. The replacement pair uses
+// malloc and free on both sides, which the compiler cannot see.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

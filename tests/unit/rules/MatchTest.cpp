@@ -218,7 +218,9 @@ TEST_F(Match, LeagueResultsBookPointsStreaksAndChanges) {
         EXPECT_EQ(s.points, c.points);
         EXPECT_EQ(s.league_matches_played, 1);
         EXPECT_EQ(s.active_statuses.contains("galibiyet_serisi"), c.streak_status) << c.outcome;
-        if (c.streak_status && std::string(c.outcome) == "win") EXPECT_EQ(s.active_statuses.turns("galibiyet_serisi"), 4);
+        if (c.streak_status && std::string(c.outcome) == "win") {
+            EXPECT_EQ(s.active_statuses.turns("galibiyet_serisi"), 4);
+        }
         EXPECT_EQ(s.win_streak, std::string(c.outcome) == "win" ? c.streak_before + 1 : 0);
         const bool derby_trophy = std::find(w.log.trophies.begin(), w.log.trophies.end(), "derbi_fatihi") != w.log.trophies.end();
         EXPECT_EQ(derby_trophy, c.derby && std::string(c.outcome) == "win");

@@ -41,8 +41,12 @@ void play_careers(const char* club, const char* tactic, std::uint64_t seed) {
         ASSERT_GE(s.chapter_step, 0);
         ASSERT_LE(static_cast<std::size_t>(s.chapter_step), s.chapter_schedule.size());
         const bool new_chapter = w.log.names.back() == "chapter_started";
-        if (special && !new_chapter) ASSERT_EQ(s.chapter_step, step);
-        if (!match_card && !new_chapter) ASSERT_LE(s.chapter_step - step, 1);
+        if (special && !new_chapter) {
+            ASSERT_EQ(s.chapter_step, step);
+        }
+        if (!match_card && !new_chapter) {
+            ASSERT_LE(s.chapter_step - step, 1);
+        }
         for (const auto& st : s.active_statuses.entries()) ASSERT_GT(st.turns, 0);
         ASSERT_LE(s.started_arcs_this_season.size(), 5u);
         ASSERT_LE(w.gm.career_story_log().size(), 40u);
@@ -57,8 +61,12 @@ void play_careers(const char* club, const char* tactic, std::uint64_t seed) {
         ASSERT_TRUE(ENDS_OF_AN_ANSWER.count(names.back())) << names.back();
         for (auto it = names.begin(); it != changed; ++it)
             ASSERT_TRUE(*it == "matchday_updated" || *it == "matchday_finished" || *it == "trophy_unlocked") << *it;
-        if (s.is_game_over) ASSERT_EQ(names.back(), "game_over");
-        if (s.in_matchday) ASSERT_TRUE(s.current_card->is_matchday);
+        if (s.is_game_over) {
+            ASSERT_EQ(names.back(), "game_over");
+        }
+        if (s.in_matchday) {
+            ASSERT_TRUE(s.current_card->is_matchday);
+        }
     }
     EXPECT_GT(answers, 10);
     EXPECT_EQ(w.state().career_cards_played, answers);
