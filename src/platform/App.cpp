@@ -272,6 +272,13 @@ void App::run_frame(double dt) {
             std::fprintf(stderr, "--screenshot needs a window; none in a headless run\n");
     }
     if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    // A benchmark waits for the rasteriser outside the measured time, so the
+    // next frame's submission figure is our CPU work, not the driver's backlog.
+    if (window_ && options_.bench_frames > 0) {
+        const auto t2 = std::chrono::steady_clock::now();
+        glFinish();
+        timing_.gpu_wait_ms = ms_since(t2);
+    }
     if (on_frame_done) on_frame_done(timing_);
     if (last) quitting_ = true;
 }

@@ -19,9 +19,25 @@
 
 namespace veldar {
 
+namespace {
+struct PendingShadow {
+    Rect2 rect;
+    BoxStyle style;
+    Transform2D xf;
+    Color modulate;
+};
+}  // namespace
+
+// Two captures per element, used in turn: a frame draws the capture that
+// the previous frame made (already rendered) while it makes the next, so the
+// CPU never waits for the GPU in mid-frame. The effect shows its element one
+// frame late, which no one sees.
 struct ShaderEffect::GpuState {
-    GLuint fbo = 0, tex = 0;
-    int w = 0, h = 0;
+    GLuint fbo[2] = {0, 0}, tex[2] = {0, 0};
+    int w[2] = {0, 0}, h[2] = {0, 0};
+    std::uint64_t frame[2] = {0, 0};
+    int latest = -1;     // slot of the newest capture
+    std::vector<PendingShadow> shadows;  // box shadows of the capture, drawn under the effect
     GLuint program = 0;
     bool program_looked_up = false;
     GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
@@ -86,7 +102,6 @@ flat in vec4 v_border_color;
 flat in vec4 v_shadow_color;
 flat in vec2 v_shadow_off;
 uniform sampler2D u_tex0, u_tex1, u_tex2, u_tex3, u_tex4, u_tex5, u_tex6, u_tex7;
-uniform int u_straight;  // 1 while capturing an element for an effect
 out vec4 frag_color;
 
 vec4 sample_slot(int slot, vec2 uv) {
@@ -139,11 +154,7 @@ void main() {
         vec4 c = sample_slot(v_slot, v_uv) * v_color;
         premul = vec4(c.rgb * c.a, c.a);
     }
-    if (u_straight == 1) {
-        frag_color = premul.a > 0.0 ? vec4(premul.rgb / premul.a, premul.a) : vec4(0.0);
-    } else {
-        frag_color = premul;
-    }
+    frag_color = premul;
 }
 )";
 
@@ -165,7 +176,10 @@ in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 frag_color;
-void main() { frag_color = texture(u_texture, v_uv) * v_color; }
+void main() {
+    vec4 c = texture(u_texture, v_uv);  // premultiplied capture
+    frag_color = (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) * v_color;
+}
 )";
 
 GLuint compile(GLenum type, const char* src, const std::string& what) {
@@ -220,7 +234,7 @@ struct Vertex {
     float shadow_off[4];
 };
 
-constexpr int MAX_QUADS = 8192;
+constexpr int MAX_QUADS = 4096;  // per draw call
 constexpr int SLOTS = 8;
 
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
@@ -228,16 +242,18 @@ void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] =
 
 void delete_gpu_state(ShaderEffect::GpuState* s) {
     if (!s) return;
-    if (s->fbo) glDeleteFramebuffers(1, &s->fbo);
-    if (s->tex) glDeleteTextures(1, &s->tex);
+    for (int i = 0; i < 2; ++i) {
+        if (s->fbo[i]) glDeleteFramebuffers(1, &s->fbo[i]);
+        if (s->tex[i]) glDeleteTextures(1, &s->tex[i]);
+    }
     delete s;
 }
 
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
-    GLint loc_view = -1, loc_straight = -1, loc_flip = -1;
+    GLuint program = 0, ibo = 0;
+    GLint loc_view = -1, loc_flip = -1;
     GLuint atlas_tex = 0;
     std::uint32_t atlas_generation = ~0u;
     GLuint passthrough = 0;
@@ -245,14 +261,22 @@ struct Renderer::Impl {
 
     std::vector<Vertex> vertices;
     int quads = 0;
+    // Each flush of a frame fills a buffer of its own: writing into a buffer
+    // that a queued draw still reads makes software drivers finish that draw
+    // first. The pool grows to the frame's number of flushes and then stays.
+    struct Buffer {
+        GLuint vao = 0, vbo = 0;
+    };
+    std::vector<Buffer> pool;
+    std::size_t pool_next = 0;
     std::array<GLuint, SLOTS> slots{};
     int slot_count = 0;
     int blend = 0;
-    bool straight = false;
 
     int view_w = 0, view_h = 0;       // current target
     int frame_w = 0, frame_h = 0;     // the window
     double time = 0;
+    std::uint64_t frame_no = 0;
 
     struct Clip {
         int x, y, w, h;
@@ -269,13 +293,6 @@ struct Renderer::Impl {
     float effect_alpha = 1;
     int effect_blend = 0;
     std::vector<Clip> saved_clips;
-    struct PendingShadow {
-        Rect2 rect;
-        BoxStyle style;
-        Transform2D xf;
-        Color modulate;
-    };
-    std::vector<PendingShadow> shadows;
 
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> last_frame;
@@ -287,9 +304,11 @@ Renderer::Renderer() : impl_(new Impl) {}
 Renderer::~Renderer() {
     if (impl_->program) {
         glDeleteProgram(impl_->program);
-        glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
-        glDeleteVertexArrays(1, &impl_->vao);
+        for (auto& b : impl_->pool) {
+            glDeleteBuffers(1, &b.vbo);
+            glDeleteVertexArrays(1, &b.vao);
+        }
         glDeleteTextures(1, &impl_->atlas_tex);
         for (auto& [name, p] : impl_->effect_programs)
             if (p) glDeleteProgram(p);
@@ -304,7 +323,6 @@ bool Renderer::init() {
     m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
     if (!m.program || !m.passthrough) return false;
     m.loc_view = glGetUniformLocation(m.program, "u_view");
-    m.loc_straight = glGetUniformLocation(m.program, "u_straight");
     m.loc_flip = glGetUniformLocation(m.program, "u_flip_y");
     glUseProgram(m.program);
     for (int i = 0; i < SLOTS; ++i) {
@@ -313,15 +331,6 @@ bool Renderer::init() {
         glUniform1i(glGetUniformLocation(m.program, name), i);
     }
 
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * MAX_QUADS * 4), nullptr, GL_STREAM_DRAW);
-    for (GLuint a = 0; a < 8; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
-    }
     std::vector<GLuint> idx(static_cast<std::size_t>(MAX_QUADS) * 6);
     for (GLuint q = 0; q < MAX_QUADS; ++q) {
         const GLuint b = q * 4;
@@ -331,6 +340,7 @@ bool Renderer::init() {
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    m.pool.reserve(64);
 
     glGenTextures(1, &m.atlas_tex);
     glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
@@ -347,7 +357,6 @@ bool Renderer::init() {
 
     m.vertices.resize(static_cast<std::size_t>(MAX_QUADS) * 4);
     m.clips.reserve(16);
-    m.shadows.reserve(8);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -355,15 +364,10 @@ bool Renderer::init() {
 
 namespace {
 
-void apply_blend(int blend, bool straight) {
+void apply_blend(int blend) {
     glEnable(GL_BLEND);
-    if (straight) {
-        glDisable(GL_BLEND);
-    } else if (blend == 1) {
-        glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    if (blend == 1) glBlendFunc(GL_ONE, GL_ONE);
+    else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace
@@ -378,22 +382,42 @@ static void upload_atlas(Renderer::Impl& m) {
     atlas.clear_dirty();
 }
 
+// Uploads `quads` quads from the staging array into the frame's next buffer
+// and binds it for drawing.
+static void upload_quads(Renderer::Impl& m, int quads) {
+    if (m.pool_next == m.pool.size()) {
+        Renderer::Impl::Buffer b;
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * MAX_QUADS * 4), nullptr, GL_STREAM_DRAW);
+        for (GLuint a = 0; a < 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        m.pool.push_back(b);
+    }
+    const Renderer::Impl::Buffer& b = m.pool[m.pool_next++];
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(quads) * 4), m.vertices.data());
+}
+
 static void flush(Renderer::Impl& m, RenderStats& stats) {
     if (m.quads == 0) return;
     upload_atlas(m);
     glUseProgram(m.program);
-    glBindVertexArray(m.vao);
     glUniform2f(m.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
-    glUniform1i(m.loc_straight, m.straight ? 1 : 0);
     glUniform1f(m.loc_flip, m.capturing ? -1.0f : 1.0f);
     for (int i = 0; i < m.slot_count; ++i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_2D, m.slots[static_cast<std::size_t>(i)]);
     }
     glActiveTexture(GL_TEXTURE0);
-    apply_blend(m.blend, m.straight);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(m.quads) * 4), m.vertices.data());
+    apply_blend(m.blend);
+    upload_quads(m, m.quads);
     glDrawElements(GL_TRIANGLES, m.quads * 6, GL_UNSIGNED_INT, nullptr);
     ++stats.draw_calls;
     stats.quads += m.quads;
@@ -438,6 +462,8 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     m.time = time;
     m.clips.clear();
     m.blend = 0;
+    m.pool_next = 0;
+    ++m.frame_no;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixel_w, pixel_h);
     glDisable(GL_SCISSOR_TEST);
@@ -490,7 +516,7 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
     const bool wants_shadow = style.shadow_size > 0 && style.shadow_color.a > 0;
     if (m.capturing && wants_shadow) {
         // The effect sees the box alone; its shadow goes under the effect's pass.
-        m.shadows.push_back({rect, style, transform_, modulate_});
+        m.effect->gpu()->shadows.push_back({rect, style, transform_, modulate_});
         BoxStyle plain = style;
         plain.shadow_color = Color::transparent();
         plain.shadow_size = 0;
@@ -673,10 +699,25 @@ void Renderer::pop_clip() {
     apply_scissor(m);
 }
 
+// Captures hold premultiplied alpha (so a capture of several quads blends
+// right); effects are written for straight alpha, so their texture reads are
+// wrapped to divide it out.
+static std::string effect_source(const std::string& src) {
+    static const char* const WRAP =
+        "vec4 veldar_straight(vec4 c) { return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }\n"
+        "#define texture(s, p) veldar_straight(texture(s, p))\n";
+    const std::size_t version = src.find("#version");
+    if (version == std::string::npos) return std::string("#version 330 core\n") + WRAP + src;
+    const std::size_t eol = src.find('\n', version);
+    if (eol == std::string::npos) return src;
+    return src.substr(0, eol + 1) + WRAP + "#line 2\n" + src.substr(eol + 1);
+}
+
 static GLuint effect_program(Renderer::Impl& m, ShaderEffect& e) {
     auto it = m.effect_programs.find(e.name());
     if (it != m.effect_programs.end()) return it->second;
-    const GLuint p = link(EFFECT_VS, e.source().c_str(), e.name());
+    const std::string source = effect_source(e.source());
+    const GLuint p = link(EFFECT_VS, source.c_str(), e.name());
     m.effect_programs[e.name()] = p;
     return p;
 }
@@ -692,28 +733,30 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
 
     if (!effect.gpu()) effect.set_gpu({new ShaderEffect::GpuState, &delete_gpu_state});
     ShaderEffect::GpuState& g = *effect.gpu();
-    if (!g.fbo || g.w != w || g.h != h) {
-        if (!g.tex) glGenTextures(1, &g.tex);
-        glBindTexture(GL_TEXTURE_2D, g.tex);
+    const int slot = g.latest == 0 ? 1 : 0;
+    if (!g.fbo[slot] || g.w[slot] != w || g.h[slot] != h) {
+        if (!g.tex[slot]) glGenTextures(1, &g.tex[slot]);
+        glBindTexture(GL_TEXTURE_2D, g.tex[slot]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
-        g.w = w;
-        g.h = h;
+        if (!g.fbo[slot]) glGenFramebuffers(1, &g.fbo[slot]);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo[slot]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex[slot], 0);
+        g.w[slot] = w;
+        g.h[slot] = h;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo[slot]);
+    g.latest = slot;
+    g.frame[slot] = m.frame_no;
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
 
     m.capturing = true;
-    m.straight = true;
     m.effect = &effect;
     m.effect_rect = rect;
     m.effect_xf = transform_;
@@ -727,17 +770,14 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     m.capture_map = Transform2D::scaling({static_cast<float>(w) / std::max(rect.size.x, 1e-3f), static_cast<float>(h) / std::max(rect.size.y, 1e-3f)}) *
                     Transform2D::translation(-rect.position) * transform_.inverse();
     modulate_.a = 1;
-    m.shadows.clear();
+    g.shadows.clear();
 }
 
 void Renderer::end_effect() {
     Impl& m = *impl_;
     if (!m.capturing) return;
     flush(m, stats_);
-    ShaderEffect& e = *m.effect;
-    ShaderEffect::GpuState& g = *e.gpu();
     m.capturing = false;
-    m.straight = false;
     m.effect = nullptr;
     m.view_w = m.frame_w;
     m.view_h = m.frame_h;
@@ -748,19 +788,29 @@ void Renderer::end_effect() {
     transform_ = m.effect_xf;
     modulate_ = m.effect_modulate;
     m.blend = m.effect_blend;
+}
 
-    for (const auto& sh : m.shadows) {
+void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
+    Impl& m = *impl_;
+    ShaderEffect::GpuState* gs = e.gpu();
+    if (m.capturing || !gs || gs->latest < 0 || gs->frame[gs->latest] != m.frame_no) return;
+    ShaderEffect::GpuState& g = *gs;
+    const int older = g.latest ^ 1;
+    const bool use_older = g.frame[older] + 1 == m.frame_no && g.w[older] == g.w[g.latest] && g.h[older] == g.h[g.latest];
+    const int read = use_older ? older : g.latest;
+    const Transform2D xf = transform_;
+    const Color mod = modulate_;
+    for (const auto& sh : g.shadows) {
         // Only the shadow: the box itself arrives through the effect.
         BoxStyle only = sh.style;
         only.bg = Color::transparent();
         only.border_color = Color::transparent();
         transform_ = sh.xf;
-        modulate_ = sh.modulate;
+        modulate_ = mod;
         draw_box(sh.rect, only);
     }
-    m.shadows.clear();
-    transform_ = m.effect_xf;
-    modulate_ = m.effect_modulate;
+    transform_ = xf;
+    modulate_ = mod;
     flush(m, stats_);
 
     if (!g.program_looked_up) {
@@ -778,7 +828,7 @@ void Renderer::end_effect() {
     glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glUniform1i(g.loc_texture, 0);
     if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
-    if (g.loc_size >= 0) glUniform2f(g.loc_size, m.effect_rect.size.x, m.effect_rect.size.y);
+    if (g.loc_size >= 0) glUniform2f(g.loc_size, r.size.x, r.size.y);
     for (auto& param : e.mutable_params()) {
         if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
         if (param.location < 0) continue;
@@ -789,24 +839,21 @@ void Renderer::end_effect() {
         }
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glBindTexture(GL_TEXTURE_2D, g.tex[read]);
     glEnable(GL_BLEND);
     if (m.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
     const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
-    const Rect2 r = m.effect_rect;
     Vertex* v = &m.vertices[0];
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         set4(v[i].pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
-        set4(v[i].color, 1, 1, 1, m.effect_alpha);
+        set4(v[i].color, 1, 1, 1, modulate_.a);
     }
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Vertex) * 4, m.vertices.data());
+    upload_quads(m, 1);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     ++stats_.draw_calls;
     ++stats_.quads;

@@ -97,7 +97,29 @@ void SceneTree::layout_plain(Node& n) {
     }
 }
 
-void SceneTree::draw(Renderer& r) { draw_node(*root_, r, Transform2D{}, Color::white()); }
+void SceneTree::draw(Renderer& r) {
+    capture_effects(*root_, r, Transform2D{}, Color::white());
+    draw_node(*root_, r, Transform2D{}, Color::white());
+}
+
+// The elements with shader effects draw their own content into their
+// capture first, so the main pass never waits for a capture in the middle.
+void SceneTree::capture_effects(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod) {
+    if (!node.visible) return;
+    const Transform2D xf = parent_xf * node.local_transform();
+    const Color mod = parent_mod * node.modulate;
+    if (mod.a <= 0.0f) return;
+    Control* ctl = node.as_control();
+    if (node.effect && node.effect->is_loaded() && ctl) {
+        r.set_transform(xf);
+        r.set_modulate(mod * node.self_modulate);
+        r.set_blend(node.blend == BlendMode::Additive ? 1 : 0);
+        r.begin_effect(*node.effect, {{0, 0}, ctl->size()});
+        node.draw(r);
+        r.end_effect();
+    }
+    for (auto& c : node.children()) capture_effects(*c, r, xf, mod);
+}
 
 void SceneTree::draw_node(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod) {
     if (!node.visible) return;
@@ -109,9 +131,7 @@ void SceneTree::draw_node(Node& node, Renderer& r, const Transform2D& parent_xf,
     r.set_blend(node.blend == BlendMode::Additive ? 1 : 0);
     Control* ctl = node.as_control();
     if (node.effect && node.effect->is_loaded() && ctl) {
-        r.begin_effect(*node.effect, {{0, 0}, ctl->size()});
-        node.draw(r);
-        r.end_effect();
+        r.draw_effect(*node.effect, {{0, 0}, ctl->size()});
     } else {
         node.draw(r);
     }

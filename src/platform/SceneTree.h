@@ -104,6 +104,7 @@ private:
     void update_hover(Vec2 pos);
     void update_nodes(Node& node, double dt);
     void draw_node(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod);
+    void capture_effects(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod);
     void layout_node(Control& c);
     void layout_plain(Node& n);
 
