@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -484,6 +485,25 @@ TEST_F(UpdateManagerTest, FailedDownloadsLeaveNothingBehindAndCanBeRetried) {
     m->start_update();
     settle(*m);
     EXPECT_EQ(events_, std::vector<std::string>{"download_complete pck 1.0.1"});
+}
+
+TEST_F(UpdateManagerTest, AStoredPatchThatCannotBeReplacedIsReported) {
+    const std::string pack = make_pack();
+    server_->route("/files/patch.pck", {200, pack});
+    manifest(offer_json("1.0.1", 2, sha256_hex(pack), 0));
+    // A directory where the pack belongs cannot be removed or renamed over.
+    write_file(updates() / "patch.pck" / "in_the_way", "x");
+    auto m = make();
+    m->check_for_updates(false);
+    settle(*m);
+    events_.clear();
+    m->start_update();
+    settle(*m);
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0], "download_failed Yama dosyası kaydedilemedi (kod " + std::to_string(EISDIR) + ").");
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    EXPECT_TRUE(mounter_.log.empty());
+    EXPECT_FALSE(m->is_patch_loaded());
 }
 
 TEST_F(UpdateManagerTest, DownloadsThatCannotStart) {
