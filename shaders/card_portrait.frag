@@ -60,8 +60,11 @@ void main() {
     // Rim glow along the rounded edge, measured inward in pixels.
     float inward = max(-d, 0.0);
     float edge = min(size.x, size.y);
-    float rim = exp(-inward / (0.055 * edge)) * clamp(rim_strength, 0.0, 1.0);
-    col = mix(col, col + rim_color.rgb * 1.2, rim);
+    float strength = clamp(rim_strength, 0.0, 1.0);
+    float glow = exp(-inward / (0.038 * edge));
+    float line = exp(-inward / 2.5);
+    col = mix(col, col * 0.6 + rim_color.rgb * 1.1, glow * strength * 0.85);
+    col += rim_color.rgb * line * strength * 0.6;
 
     frag_color = vec4(col, tex.a * mask) * v_color;
 }
