@@ -18,16 +18,20 @@ struct Tween::Step {
     double total() const { return delay + duration; }
     // Called with the group's elapsed time; returns false when the target died.
     bool advance(double elapsed) {
+        // A nanosecond of slack: frame times summed in floating point must
+        // not push a step's end into the next frame.
+        constexpr double SLACK = 1e-9;
         if (finished) return true;
-        if (elapsed < delay) return true;
+        if (elapsed + SLACK < delay) return true;
         if (!started) {
             started = true;
             if (!begin()) return false;
         }
         const double local = elapsed - delay;
-        const float t = duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, local / duration));
+        const bool ends = local + SLACK >= duration;
+        const float t = duration <= 0 || ends ? 1.0f : static_cast<float>(std::max(0.0, local / duration));
         if (!apply(veldar::ease(trans, dir, t))) return false;
-        if (local >= duration) {
+        if (ends) {
             finished = true;
             end();
         }

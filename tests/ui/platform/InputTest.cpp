@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include "platform/Containers.h"
+#include "platform/SceneTree.h"
+#include "platform/Widgets.h"
+
+namespace veldar {
+namespace {
+
+struct ButtonProbe {
+    int pressed = 0, down = 0, up = 0, entered = 0, exited = 0;
+    std::vector<Connection> links;
+    explicit ButtonProbe(Button& b) {
+        links.push_back(b.pressed.connect([this] { ++pressed; }));
+        links.push_back(b.button_down.connect([this] { ++down; }));
+        links.push_back(b.button_up.connect([this] { ++up; }));
+        links.push_back(b.mouse_entered.connect([this] { ++entered; }));
+        links.push_back(b.mouse_exited.connect([this] { ++exited; }));
+    }
+};
+
+struct Fixture : ::testing::Test {
+    SceneTree tree{{720, 1280}};
+    Button& button = tree.root().add<Button>("Ok", "TAMAM");
+    ButtonProbe probe{button};
+    void SetUp() override {
+        button.set_rect(100, 100, 200, 80);
+        tree.layout();
+    }
+};
+
+using Pointer = Fixture;
+
+TEST_F(Pointer, PressAndReleaseInsideIsOnePress) {
+    tree.pointer_down({150, 120});
+    EXPECT_EQ(button.state(), ButtonState::Pressed);
+    tree.pointer_up({160, 130});
+    EXPECT_EQ(probe.down, 1);
+    EXPECT_EQ(probe.up, 1);
+    EXPECT_EQ(probe.pressed, 1);
+}
+
+TEST_F(Pointer, CaptureHoldsUntilReleaseAndReleasingOutsideCancels) {
+    auto& other = tree.root().add<Button>("Other", "DİĞER");
+    other.set_rect(400, 100, 200, 80);
+    ButtonProbe other_probe(other);
+    tree.layout();
+
+    tree.pointer_down({150, 120});
+    tree.pointer_move({450, 120});  // over the other button, still captured by the first
+    EXPECT_EQ(tree.pointer_capture(), &button);
+    EXPECT_FALSE(button.is_pressed());
+    tree.pointer_up({450, 120});
+    EXPECT_EQ(probe.up, 1);
+    EXPECT_EQ(probe.pressed, 0);
+    EXPECT_EQ(other_probe.down, 0);
+    EXPECT_EQ(other_probe.pressed, 0);
+
+    // Coming back inside before the release still counts.
+    tree.pointer_down({150, 120});
+    tree.pointer_move({450, 120});
+    tree.pointer_move({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_EQ(probe.pressed, 1);
+}
+
+TEST_F(Pointer, HoverEntersAndLeavesOnce) {
+    tree.pointer_move({10, 10});
+    tree.pointer_move({150, 120});
+    tree.pointer_move({160, 125});
+    EXPECT_EQ(probe.entered, 1);
+    EXPECT_EQ(button.state(), ButtonState::Hover);
+    tree.pointer_move({10, 10});
+    EXPECT_EQ(probe.exited, 1);
+    EXPECT_EQ(tree.hovered(), nullptr);
+}
+
+TEST_F(Pointer, HitTestHonoursTheDrawingTransform) {
+    button.pivot = {100, 40};
+    button.scale = {2, 2};  // drawn from x 0 to 400 now
+    tree.pointer_down({20, 120});
+    tree.pointer_up({20, 120});
+    EXPECT_EQ(probe.pressed, 1);
+}
+
+TEST_F(Pointer, FiltersStopPassAndIgnore) {
+    // An overlay over the button: Stop swallows the press, Ignore lets it through.
+    auto& overlay = tree.root().add<ColorRect>("Overlay");
+    overlay.set_rect(0, 0, 720, 1280);
+    tree.layout();
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_EQ(probe.down, 0);
+
+    overlay.mouse_filter = MouseFilter::Ignore;
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_EQ(probe.pressed, 1);
+
+    // A Pass child offers the unused press to its parent button.
+    overlay.visible = false;
+    auto& badge = button.add<Control>("Badge");
+    badge.set_rect(0, 0, 50, 50);
+    badge.mouse_filter = MouseFilter::Pass;
+    tree.layout();
+    tree.pointer_down({110, 110});
+    tree.pointer_up({110, 110});
+    EXPECT_EQ(probe.pressed, 2);
+
+    badge.mouse_filter = MouseFilter::Stop;
+    tree.pointer_down({110, 110});
+    tree.pointer_up({110, 110});
+    EXPECT_EQ(probe.pressed, 2);
+}
+
+TEST_F(Pointer, ScrollAreaTakesADragFromAButtonInsideIt) {
+    auto& scroll = tree.root().add<ScrollArea>("Scroll");
+    scroll.set_rect(0, 300, 300, 200);
+    auto& list = scroll.add<VBox>("List");
+    auto& row = list.add<Button>("Row", "SATIR");
+    row.custom_minimum_size = {0, 120};
+    for (int i = 0; i < 4; ++i) list.add<Button>("More" + std::to_string(i), "X").custom_minimum_size = {0, 120};
+    ButtonProbe row_probe(row);
+    tree.layout();
+
+    tree.pointer_down({100, 350});
+    tree.pointer_move({100, 345});  // a small jitter stays a press
+    EXPECT_EQ(tree.pointer_capture(), &row);
+    tree.pointer_move({100, 250});
+    EXPECT_EQ(tree.pointer_capture(), &scroll);
+    tree.pointer_up({100, 250});
+    EXPECT_EQ(row_probe.pressed, 0);
+    EXPECT_EQ(row_probe.up, 1);
+    EXPECT_FLOAT_EQ(scroll.scroll(), 100);
+
+    tree.wheel({100, 350}, 1);
+    EXPECT_FLOAT_EQ(scroll.scroll(), 100 + scroll.wheel_step);
+}
+
+struct KeyLog {
+    std::vector<KeyAction> actions;
+    Connection link;
+    explicit KeyLog(SceneTree& t) {
+        link = t.unhandled_key.connect([this](KeyAction a, std::int32_t) { actions.push_back(a); });
+    }
+};
+
+TEST_F(Pointer, KeysNoControlTookReachTheUnhandledHandler) {
+    KeyLog log(tree);
+    const struct {
+        std::int32_t key;
+        KeyAction action;
+    } cases[] = {{SDLK_RETURN, KeyAction::Accept}, {SDLK_KP_ENTER, KeyAction::Accept}, {SDLK_SPACE, KeyAction::Accept},
+                 {SDLK_LEFT, KeyAction::Left},     {SDLK_RIGHT, KeyAction::Right},      {SDLK_a, KeyAction::None}};
+    for (const auto& c : cases) tree.key(c.key, true);
+    tree.key(SDLK_LEFT, false);  // releases are not actions
+    ASSERT_EQ(log.actions.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log.actions[i], cases[i].action) << i;
+}
+
+TEST_F(Pointer, AFocusedButtonTakesAcceptButNotArrows) {
+    KeyLog log(tree);
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    ASSERT_TRUE(button.has_focus());
+    tree.key(SDLK_RETURN, true);
+    EXPECT_EQ(probe.pressed, 2);
+    tree.key(SDLK_RIGHT, true);
+    EXPECT_EQ(log.actions, std::vector<KeyAction>{KeyAction::Right});
+
+    // Focus off by option: the click does not focus, Enter goes unhandled.
+    button.release_focus();
+    button.focus_mode = FocusMode::None;
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_FALSE(button.has_focus());
+    tree.key(SDLK_RETURN, true);
+    EXPECT_EQ(log.actions.back(), KeyAction::Accept);
+}
+
+TEST_F(Pointer, DisabledButtonsIgnoreThePointer) {
+    button.disabled = true;
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_EQ(probe.down + probe.pressed, 0);
+    EXPECT_EQ(button.state(), ButtonState::Disabled);
+}
+
+TEST(TextInputLimits, CountsCharactersNotBytes) {
+    SceneTree tree;
+    auto& input = tree.root().add<TextInput>("Name");
+    input.set_rect(0, 0, 300, 50);
+    input.max_length = 5;
+    std::vector<std::string> changes;
+    Connection c = input.text_changed.connect([&](std::string t) { changes.push_back(t); });
+
+    const struct {
+        const char* typed;
+        const char* expected;
+    } steps[] = {
+        {"Şü", "Şü"},        // two characters, four bytes
+        {"kr\xC3", "Şükr"},  // a broken trailing byte is dropped
+        {"ğİstanbul", "Şükrğ"},  // cut at the limit
+        {"x", "Şükrğ"},      // full: nothing more
+    };
+    for (const auto& s : steps) {
+        tree.set_focus(&input);
+        tree.text_input(s.typed);
+        EXPECT_EQ(input.text(), s.expected) << s.typed;
+    }
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_EQ(input.caret(), 5u);
+
+    tree.key(SDLK_BACKSPACE, true);  // removes a whole character
+    EXPECT_EQ(input.text(), "Şükr");
+    tree.key(SDLK_HOME, true);
+    tree.text_input("A");
+    EXPECT_EQ(input.text(), "AŞükr");
+
+    input.set_text("İSTANBUL");
+    EXPECT_EQ(input.text(), "İSTAN");
+}
+
+TEST(TextInputLimits, KeepsArrowsAndSubmitsOnEnter) {
+    SceneTree tree;
+    auto& input = tree.root().add<TextInput>("Name");
+    input.set_rect(0, 0, 300, 50);
+    KeyLog log(tree);
+    std::string submitted;
+    Connection c = input.text_submitted.connect([&](std::string t) { submitted = t; });
+    bool ime = false;
+    tree.on_text_input_wanted = [&](bool wanted, Rect2) { ime = wanted; };
+    tree.pointer_down({10, 10});
+    tree.pointer_up({10, 10});
+    EXPECT_TRUE(ime);
+    tree.text_input("Fatih");
+    tree.key(SDLK_LEFT, true);
+    tree.key(SDLK_RETURN, true);
+    EXPECT_TRUE(log.actions.empty());
+    EXPECT_EQ(submitted, "Fatih");
+    tree.pointer_down({600, 600});  // clicking elsewhere ends the typing
+    EXPECT_FALSE(input.has_focus());
+    EXPECT_FALSE(ime);
+}
+
+}  // namespace
+}  // namespace veldar

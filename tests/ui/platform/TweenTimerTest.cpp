@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/Ease.h"
+#include "platform/SceneTree.h"
+#include "platform/Widgets.h"
+
+namespace veldar {
+namespace {
+
+TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
+    for (Trans t : {Trans::Linear, Trans::Sine, Trans::Quad, Trans::Cubic, Trans::Back, Trans::Elastic})
+        for (EaseDir d : {EaseDir::In, EaseDir::Out, EaseDir::InOut}) {
+            EXPECT_NEAR(ease(t, d, 0), 0, 1e-6) << int(t) << "/" << int(d);
+            EXPECT_NEAR(ease(t, d, 1), 1, 1e-6) << int(t) << "/" << int(d);
+            EXPECT_NEAR(ease(t, EaseDir::InOut, 0.5f), 0.5f, 1e-6);  // symmetric in the middle
+        }
+}
+
+TEST(Ease, Midpoints) {
+    const float back_in_half = 0.25f * (2.70158f * 0.5f - 1.70158f);
+    const float elastic_out_half = 1.0f + std::pow(2.0f, -5.0f) * std::sin((0.5f - 0.075f) * 2 * std::numbers::pi_v<float> / 0.3f);
+    const struct {
+        Trans trans;
+        EaseDir dir;
+        float t, expected;
+    } cases[] = {
+        {Trans::Linear, EaseDir::In, 0.5f, 0.5f},
+        {Trans::Quad, EaseDir::In, 0.5f, 0.25f},
+        {Trans::Quad, EaseDir::Out, 0.5f, 0.75f},
+        {Trans::Cubic, EaseDir::In, 0.5f, 0.125f},
+        {Trans::Cubic, EaseDir::Out, 0.5f, 0.875f},
+        {Trans::Sine, EaseDir::In, 0.5f, 1 - std::cos(std::numbers::pi_v<float> / 4)},
+        {Trans::Sine, EaseDir::Out, 0.5f, std::sin(std::numbers::pi_v<float> / 4)},
+        {Trans::Quad, EaseDir::InOut, 0.25f, 0.125f},
+        {Trans::Back, EaseDir::In, 0.5f, back_in_half},
+        {Trans::Back, EaseDir::Out, 0.5f, 1 - back_in_half},
+        {Trans::Elastic, EaseDir::Out, 0.5f, elastic_out_half},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(ease(c.trans, c.dir, c.t), c.expected, 1e-5) << int(c.trans) << "/" << int(c.dir);
+    // Back undershoots on the way in and overshoots on the way out; elastic rings past 1.
+    EXPECT_LT(ease(Trans::Back, EaseDir::In, 0.2f), 0);
+    EXPECT_GT(ease(Trans::Back, EaseDir::Out, 0.8f), 1);
+    float peak = 0;
+    for (float t = 0; t <= 1; t += 0.01f) peak = std::max(peak, ease(Trans::Elastic, EaseDir::Out, t));
+    EXPECT_GT(peak, 1.05f);
+}
+
+struct Tweens : ::testing::Test {
+    SceneTree tree;
+    Control& box = tree.root().add<Control>("Box");
+    void run(double seconds, double dt = 0.01) {
+        for (double t = 0; t < seconds - 1e-9; t += dt) tree.step(dt);
+    }
+};
+
+TEST_F(Tweens, SequenceAndParallelTiming) {
+    std::vector<std::pair<std::string, double>> log;
+    auto tw = tree.create_tween();
+    tw->property(box, Prop::Opacity, 0.0f, 0.5);
+    tw->parallel().property(box, Prop::Rotation, 1.0f, 0.25);
+    tw->callback([&] { log.emplace_back("group1", tree.time()); });
+    tw->property(box, Prop::Scale, Vec2{2, 2}, 0.3).delay(0.2);
+    tw->callback([&] { log.emplace_back("end", tree.time()); });
+    EXPECT_NEAR(tw->total_duration(), 1.0, 1e-9);
+
+    run(0.25);
+    EXPECT_FLOAT_EQ(box.rotation, 1.0f);
+    EXPECT_NEAR(box.opacity(), 0.5f, 1e-4);
+    run(0.25);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NEAR(log[0].second, 0.5, 1e-6);
+    run(0.2);  // the delay: scale not started yet
+    EXPECT_EQ(box.scale, Vec2(1, 1));
+    run(0.15);
+    EXPECT_NEAR(box.scale.x, 1.5f, 1e-3);
+    run(0.2);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NEAR(log[1].second, 1.0, 1e-6);
+    EXPECT_FALSE(tw->is_running());
+    EXPECT_EQ(tree.running_tweens(), 0u);
+}
+
+TEST_F(Tweens, SetParallelGroupsUntilChain) {
+    auto tw = tree.create_tween();
+    tw->set_parallel();
+    tw->property(box, Prop::Opacity, 0.0f, 0.4);
+    tw->property(box, Prop::Rotation, 2.0f, 0.2);
+    tw->chain().property(box, Prop::Rotation, 0.0f, 0.2);
+    EXPECT_NEAR(tw->total_duration(), 0.6, 1e-9);
+    run(0.3);
+    EXPECT_FLOAT_EQ(box.rotation, 2.0f);  // second group waits for the longest of the first
+    run(0.2);
+    EXPECT_NEAR(box.rotation, 1.0f, 1e-3);
+}
+
+TEST_F(Tweens, KillStopsWhereItStandsAndTheNextStartsFromThere) {
+    TweenSlot slot;
+    slot = tree.create_tween();
+    slot->property(box, Prop::PositionX, 100.0f, 1.0);
+    bool finished = false;
+    Connection c = slot->finished.connect([&] { finished = true; });
+    run(0.4);
+    const float stood = box.position.x;
+    EXPECT_NEAR(stood, 40, 0.01);
+    slot = tree.create_tween();  // the older one stops
+    slot->property(box, Prop::PositionX, 0.0f, 0.5);
+    tree.step(0);
+    EXPECT_FLOAT_EQ(box.position.x, stood);
+    run(0.25);
+    EXPECT_NEAR(box.position.x, stood / 2, 0.01);
+    EXPECT_FALSE(finished);
+}
+
+TEST_F(Tweens, ValuesColoursLoopsAndFrom) {
+    auto& label = box.add<Label>("L");
+    auto tw = tree.create_tween();
+    tw->property(label, Prop::SelfModulate, Color{1, 0, 0, 1}, 0.2).from(Color{0, 0, 1, 1});
+    run(0.1);
+    EXPECT_NEAR(label.self_modulate.r, 0.5f, 1e-3);
+    EXPECT_NEAR(label.self_modulate.b, 0.5f, 1e-3);
+
+    float v = 0;
+    auto loop = tree.create_tween();
+    loop->set_loops(3);
+    loop->method([&](float x) { v = x; }, 0.0f, 1.0f, 0.1);
+    int rounds = 0;
+    Connection c = loop->finished.connect([&] { ++rounds; });
+    run(0.25);
+    EXPECT_TRUE(loop->is_running());
+    EXPECT_NEAR(v, 0.5f, 1e-3);
+    run(0.1);
+    EXPECT_FALSE(loop->is_running());
+    EXPECT_EQ(rounds, 1);
+}
+
+TEST_F(Tweens, ATweenWhoseNodeDiedStopsQuietly) {
+    auto& doomed = tree.root().add<Control>("Doomed");
+    auto tw = tree.create_tween();
+    tw->property(doomed, Prop::Opacity, 0.0f, 1.0);
+    run(0.1);
+    doomed.queue_free();
+    run(0.2);
+    EXPECT_FALSE(tw->is_running());
+}
+
+TEST(Timers, FireOnceCancelAndDefer) {
+    SceneTree tree;
+    std::vector<std::string> log;
+    tree.after(0.05, [&] { log.push_back("timer"); });
+    auto cancelled = tree.after(0.02, [&] { log.push_back("cancelled"); });
+    cancelled->cancel();
+    tree.defer([&] {
+        log.push_back("deferred");
+        tree.defer([&] { log.push_back("next frame"); });
+    });
+    EXPECT_TRUE(log.empty());  // deferral waits for the frame's end
+    Connection c = tree.frame.connect([&](double) { log.push_back("frame"); });
+    tree.step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"frame", "deferred"}));
+    tree.step(0.02);
+    tree.step(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"frame", "deferred", "frame", "next frame", "timer", "frame"}));
+    tree.step(1.0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "timer"), 1);
+    EXPECT_EQ(tree.timers().pending(), 0u);
+}
+
+}  // namespace
+}  // namespace veldar
