@@ -21,6 +21,11 @@
 #include "ui/widgets/PillarMeter.h"
 #include "ui/widgets/SwipeCard.h"
 
+#ifdef VELDAR_GALLERY_SOUND
+#include "platform/audio/OpenALBackend.h"
+#include "services/AudioManager.h"
+#endif
+
 namespace veldar {
 
 namespace {
@@ -439,6 +444,19 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
         for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
         return 1;
     }
+#ifdef VELDAR_GALLERY_SOUND
+    // The real sound service unless the caller brought its own sounds.
+    std::unique_ptr<OpenALBackend> backend;
+    std::unique_ptr<AudioManager> audio;
+    std::unique_ptr<WidgetSounds> audio_sounds;
+    if (!sounds) {
+        backend = std::make_unique<OpenALBackend>();
+        audio = std::make_unique<AudioManager>(app.tree(), *backend, ResourceFS::instance(), app.tree().random(),
+                                               nullptr);
+        audio_sounds = std::make_unique<SoundsOf<AudioManager>>(*audio);
+        sounds = audio_sounds.get();
+    }
+#endif
     Gallery gallery(app, *db, sounds ? *sounds : silent_widget_sounds());
 
     std::vector<double> update_ms, submit_ms, total_ms;

@@ -13,6 +13,7 @@
 #include "platform/ResourceFS.h"
 #include "ui/Gallery.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/WidgetSounds.h"
 
 namespace veldar {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
     options.screenshot = last;
     options.script = script;
     options.vsync = false;
-    ASSERT_EQ(run_gallery(options), 0);
+    ASSERT_EQ(run_gallery(options, &silent_widget_sounds()), 0);
 
     Png hover, final_frame;
     ASSERT_TRUE(hover.load(lean)) << lean;
