@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/App.h"
+#include "platform/Widgets.h"
+
+namespace veldar {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    bool load(const fs::path& path) {
+        int n = 0;
+        stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (!data) return false;
+        rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // Colour at a logical point of a canvas 1280 high.
+    Color at(float lx, float ly) const {
+        const float k = static_cast<float>(h) / 1280.0f;
+        const int x = static_cast<int>(lx * k), y = static_cast<int>(ly * k);
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+};
+
+fs::path temp_file(const std::string& name) {
+    return fs::temp_directory_path() / ("veldar_" + std::to_string(::getpid()) + "_" + name);
+}
+
+void expect_colour(const Color& got, const Color& want, float tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+// Draws a scene for a few frames in a real 360×640 window and loads the last one.
+Picture render(const std::function<void(SceneTree&)>& build) {
+    AppOptions o;
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 3;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    o.screenshot = temp_file("scene.png").string();
+    Picture pic;
+    {
+        App app(o);
+        if (!app.start()) {
+            ADD_FAILURE() << "no window (is DISPLAY set?)";
+            return pic;
+        }
+        build(app.tree());
+        EXPECT_EQ(app.run(), 0);
+    }
+    EXPECT_TRUE(pic.load(o.screenshot));
+    fs::remove(o.screenshot);
+    return pic;
+}
+
+TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
+    const Color bg = Color::hex("203040"), border = Color::hex("30C060"), text = Color::hex("F04030");
+    const Picture pic = render([&](SceneTree& tree) {
+        auto& back = tree.root().add<ColorRect>("Back", Color::black());
+        back.set_anchors_preset(Preset::FullRect);
+        auto box = make_box(bg, 0);
+        box->border = {8, 30, 8, 8};  // a thick left side
+        box->border_color = border;
+        tree.root().add<Panel>("Box", box).set_rect(40, 40, 300, 200);
+
+        tree.root().add<Panel>("Round", make_box(Color::white(), 60)).set_rect(400, 40, 200, 200);
+
+        auto& label = tree.root().add<Label>("Big", "██");
+        label.font_size = 120;
+        label.color = text;
+        label.set_rect(40, 300, 400, 160);
+
+        auto& clip = tree.root().add<Control>("Clip");
+        clip.set_rect(40, 520, 100, 100);
+        clip.clip_children = true;
+        clip.add<ColorRect>("Wide", Color::white()).set_rect(0, 0, 400, 100);
+    });
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(55, 140), border, 0.03f, "thick left border");
+    expect_colour(pic.at(190, 44), border, 0.03f, "top border");
+    expect_colour(pic.at(190, 140), bg, 0.03f, "fill");
+    expect_colour(pic.at(80, 140), bg, 0.03f, "fill just past the left border");
+    expect_colour(pic.at(402, 42), Color::black(), 0.05f, "outside the rounded corner");
+    expect_colour(pic.at(500, 140), Color::white(), 0.02f, "inside the rounded box");
+    expect_colour(pic.at(90, 570), Color::white(), 0.02f, "inside the clip");
+    expect_colour(pic.at(200, 570), Color::black(), 0.02f, "clipped away");
+
+    // The label's colour shows somewhere in its block glyphs.
+    float best = 1e9f;
+    for (float y = 300; y < 460; y += 4)
+        for (float x = 40; x < 400; x += 4) {
+            const Color c = pic.at(x, y);
+            best = std::min(best, std::abs(c.r - text.r) + std::abs(c.g - text.g) + std::abs(c.b - text.b));
+        }
+    EXPECT_LT(best, 0.06f);
+}
+
+TEST(Render, AdditiveBlendingBrightensAndEffectsTakeNamedParameters) {
+    const Picture pic = render([](SceneTree& tree) {
+        auto& back = tree.root().add<ColorRect>("Back", Color{0.3f, 0.3f, 0.3f, 1});
+        back.set_anchors_preset(Preset::FullRect);
+        auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
+        glow.blend = BlendMode::Additive;
+        glow.set_rect(40, 40, 200, 200);
+        auto& veil = tree.root().add<ColorRect>("Veil", Color{0, 0, 0, 0.5f});
+        veil.set_rect(300, 40, 200, 200);
+
+        auto& fx = tree.root().add<ColorRect>("Fx", Color::white());
+        fx.set_rect(40, 300, 200, 200);
+        fx.effect = ShaderEffect::from_source("test_tint", R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+uniform vec4 tint;
+uniform float amount;
+void main() { frag_color = vec4(texture(u_texture, v_uv).rgb * tint.rgb * amount, 1.0) * v_color; }
+)");
+        fx.effect->set("tint", Color{1, 0.5f, 0.25f, 1});
+        fx.effect->set("amount", 0.8f);
+    });
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(140, 140), {0.7f, 0.5f, 0.4f, 1}, 0.02f, "additive");
+    expect_colour(pic.at(400, 140), {0.15f, 0.15f, 0.15f, 1}, 0.02f, "normal blend");
+    expect_colour(pic.at(140, 400), {0.8f, 0.4f, 0.2f, 1}, 0.02f, "effect parameters");
+}
+
+int run_game(const std::string& args) {
+    const std::string cmd = std::string(VELDAR_GAME_BINARY) + " " + args + " 2>/dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Render, TheShowcaseDraws) {
+    const fs::path shot = temp_file("showcase.png");
+    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot));
+    EXPECT_EQ(pic.w, 360);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < pic.rgba.size(); i += 4 * 7)
+        colours.insert(pic.rgba[i] | pic.rgba[i + 1] << 8 | pic.rgba[i + 2] << 16);
+    EXPECT_GT(colours.size(), 500u);
+    // The gold title over the dark stadium.
+    float gold = 0;
+    for (float x = 160; x < 560; x += 2) gold = std::max(gold, pic.at(x, 62).r - pic.at(x, 62).b);
+    EXPECT_GT(gold, 0.3f);
+    fs::remove(shot);
+}
+
+TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
+    const fs::path script = temp_file("script.jsonl"), dump = temp_file("dump.json");
+    std::ofstream(script) << "{\"at\": 0.1, \"click\": \"BurstButton\"}\n"
+                             "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"Fatih\"}}\n"
+                             "{\"at\": 0.3, \"dump\": \"" << dump.string() << "\"}\n"
+                             "{\"at\": 0.4, \"quit\": true}\n";
+    ASSERT_EQ(run_game("--showcase --headless --fixed-dt 0.05 --frames 100 --script " + script.string()), 0);
+    std::ifstream in(dump);
+    const auto tree = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(tree.is_discarded());
+    const std::string text = tree.dump();
+    EXPECT_NE(text.find("\"name\":\"Burst\""), std::string::npos);  // the click fired a burst
+    EXPECT_NE(text.find("\"text\":\"Fatih\""), std::string::npos);
+
+    std::ofstream(script) << "{\"at\": 0, \"click\": \"NoSuchButton\"}\n";
+    EXPECT_NE(run_game("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
+    EXPECT_EQ(run_game("--has-game"), 1);
+    fs::remove(script);
+    fs::remove(dump);
+}
+
+}  // namespace
+}  // namespace veldar
