@@ -1,14 +1,14 @@
 // Answers per second through GameManager::commit_choice with no subscribers,
 // playing whole seasons of the packaged content, and the heap allocations
-// made per answer.
+// made per answer; and the wall time of the simulator's 100000 careers.
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <optional>
 
 #include <benchmark/benchmark.h>
 
+#include "Simulator.h"
 #include "core/CardDatabase.h"
 #include "core/Random.h"
 #include "core/ResourceSource.h"
@@ -17,14 +17,15 @@
 #include "services/SoundCues.h"
 
 namespace {
-std::atomic<std::uint64_t> allocations{0};
+// Per thread, so the simulator's workers do not contend on one counter.
+thread_local std::uint64_t allocations = 0;
 }
 
 // Every heap allocation of the process is counted. The replacement pair uses
 // malloc and free on both sides, which the compiler cannot see.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -60,7 +61,7 @@ void BM_CommitChoice(benchmark::State& state) {
         else if (s.is_awaiting_chapter_splash) gm.proceed_after_chapter_splash();
         else gm.commit_choice(++turn % 3 ? "left" : "right");
     }
-    const std::uint64_t allocations_before = allocations.load();
+    const std::uint64_t allocations_before = allocations;
     for (auto _ : state) {
         const auto& s = gm.state();
         if (s.is_game_over) {
@@ -74,12 +75,27 @@ void BM_CommitChoice(benchmark::State& state) {
             ++answers;
         }
     }
-    const std::uint64_t made = allocations.load() - allocations_before;
+    const std::uint64_t made = allocations - allocations_before;
     state.counters["answers_per_s"] = benchmark::Counter(static_cast<double>(answers), benchmark::Counter::kIsRate);
     state.counters["allocs_per_answer"] = answers ? static_cast<double>(made) / static_cast<double>(answers) : 0.0;
     state.SetItemsProcessed(static_cast<std::int64_t>(answers));
 }
 BENCHMARK(BM_CommitChoice)->MinTime(2.0);
+
+// What `veldar-sim --careers 100000` does, on every core.
+void BM_SimulateCareers(benchmark::State& state) {
+    veldar::SimConfig config;
+    config.careers = static_cast<std::uint64_t>(state.range(0));
+    for (const auto& c : content().CLUBS()) config.clubs.push_back(c.id);
+    for (const auto& t : content().TACTICS()) config.tactics.push_back(t.id);
+    std::uint64_t answers = 0;
+    for (auto _ : state) {
+        const veldar::SimResult result = veldar::simulate(content(), config);
+        for (const auto& g : result.groups) answers += g.answers;
+    }
+    state.counters["answers"] = static_cast<double>(answers);
+}
+BENCHMARK(BM_SimulateCareers)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
