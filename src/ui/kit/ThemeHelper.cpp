@@ -129,7 +129,7 @@ BoxStyleRef ThemeHelper::make_3d_panel(Color bg, Color lip_col, float radius, fl
     return box;
 }
 
-BoxStyleRef ThemeHelper::make_3d_btn_box(const BoxSpec& s, float radius) {
+BoxStyleRef ThemeHelper::make_3d_btn_box(const BoxLook& s, float radius) {
     auto box = std::make_shared<BoxStyle>();
     box->bg = s.face;
     box->border_color = s.lip;
@@ -143,8 +143,8 @@ BoxStyleRef ThemeHelper::make_3d_btn_box(const BoxSpec& s, float radius) {
 }
 
 void ThemeHelper::apply_style(Button& btn, const FontRef& face, float font_size, float radius,
-                              const LabelSpec& label, const BoxSpec& normal, const BoxSpec& hover,
-                              const BoxSpec& pressed) {
+                              const LabelLook& label, const BoxLook& normal, const BoxLook& hover,
+                              const BoxLook& pressed) {
     btn.font = face;
     btn.font_size = font_size;
     btn.label_normal = label.normal;

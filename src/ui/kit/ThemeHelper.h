@@ -52,17 +52,17 @@ public:
     static bool has_juice(Button& btn);
 
 private:
-    struct BoxSpec {
+    struct BoxLook {
         Color face, lip;
         float depth, margin_h, margin_top, margin_bottom, shadow_size, shadow_drop;
     };
-    struct LabelSpec {
+    struct LabelLook {
         Color normal, hover, pressed, outline;
         float outline_w;
     };
-    static BoxStyleRef make_3d_btn_box(const BoxSpec& spec, float radius);
-    static void apply_style(Button& btn, const FontRef& face, float font_size, float radius, const LabelSpec& label,
-                            const BoxSpec& normal, const BoxSpec& hover, const BoxSpec& pressed);
+    static BoxStyleRef make_3d_btn_box(const BoxLook& look, float radius);
+    static void apply_style(Button& btn, const FontRef& face, float font_size, float radius, const LabelLook& label,
+                            const BoxLook& normal, const BoxLook& hover, const BoxLook& pressed);
     static void ensure_loaded();
 };
 
