@@ -208,6 +208,35 @@ TEST_F(SwipeCardTest, ShortReleaseRestsStillUntilTheNextPress) {
     EXPECT_NE(card->wrapper().position.y, y0);
 }
 
+TEST_F(SwipeCardTest, RevealFlipsEdgeOnThenShowsTheFaceAndSweepsTheSheen) {
+    card->show_card(sample_card());
+    Node* back = card->find("CardBack");
+    Node* front = card->find("CardFront");
+    Node* frame = card->find("CardFrame");
+    ASSERT_TRUE(back && front && frame);
+    EXPECT_TRUE(back->visible);
+    EXPECT_FALSE(front->visible);
+    EXPECT_NEAR(card->wrapper().scale.x, 0.93f, 1e-5);
+    EXPECT_NEAR(card->wrapper().position.y, 18, 1e-4);
+    run(0.15);
+    EXPECT_NEAR(frame->scale.x, 0.01f, 1e-3);
+    EXPECT_TRUE(back->visible);
+    run(0.11);
+    EXPECT_FALSE(back->visible);
+    EXPECT_TRUE(front->visible);
+    EXPECT_LT(card->portrait().effect->get_float("sheen_pos"), 0.0f);
+    EXPECT_FALSE(card->is_interactable);
+    run(0.2);
+    EXPECT_TRUE(card->is_interactable);
+    EXPECT_NEAR(frame->scale.x, 1, 1e-4);
+    run(0.5);
+    EXPECT_NEAR(card->portrait().effect->get_float("sheen_pos"), 1.9f, 1e-4);
+    // Dressed for its speaker.
+    const Character& arda = content().get_character("kaptan_arda");
+    EXPECT_EQ(static_cast<Panel*>(frame)->style->bg, color_of(arda.bg));
+    EXPECT_FALSE(card->tag().visible);
+}
+
 TEST_F(SwipeCardTest, HintArrowsPulseOnlyWhenAsked) {
     card->show_card(sample_card(), true);
     run(1.0);
