@@ -36,8 +36,9 @@ std::string effects_text(const CardDatabase& db, const PillarSet& deltas) {
 
 }  // namespace
 
-RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out)
-    : db_(db), save_(save), random_(random), out_(out), gm_(db, save, sound_, random) {
+RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out,
+                           bool for_a_person)
+    : db_(db), save_(save), random_(random), out_(out), for_a_person_(for_a_person), gm_(db, save, sound_, random) {
     sound_.on_call = [this](const SoundCall& c) {
         json args = json::array();
         if (c.operation == "play_sfx") args = {c.key, c.volume_db, c.pitch_scale, c.jitter};
@@ -80,6 +81,10 @@ void RulesConsole::print(const json& line) {
 
 // The tag first, so a reader sees what the line is before its payload.
 void RulesConsole::print_tagged(std::string_view tag, std::string_view name, const json& args) {
+    if (for_a_person_) {
+        if (tag == "event") narrate(name, args);
+        return;
+    }
     const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
     out_ << "{\"" << tag << "\":" << dump(std::string(name)) << ",\"args\":" << dump(args) << "}\n";
     out_.flush();
@@ -161,6 +166,28 @@ void RulesConsole::call(const std::string& name, const json& args) {
     }
 }
 
+void RulesConsole::narrate(std::string_view event, const json& args) {
+    const auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    if (event == "matchday_started") {
+        out_ << "⚽ MAÇ GÜNÜ: " << text(args[0]["rival"]["name"]) << "\n";
+    } else if (event == "matchday_updated" && !text(args[1]).empty()) {
+        out_ << "⚽ " << text(args[1]) << "  (" << args[0]["our_goals"] << " - " << args[0]["rival_goals"] << ")\n";
+    } else if (event == "matchday_finished") {
+        out_ << "🏁 " << text(args[2]) << "\n";
+    } else if (event == "trophy_unlocked") {
+        out_ << "🏆 " << text(args[0]["name"]) << ": " << text(args[0]["desc"]) << "\n";
+    } else if (event == "season_summary_ready") {
+        const json& r = args[0];
+        out_ << "📋 SEZON " << r["season"] << " RAPORU: " << r["league_pos"] << ". sıra, " << r["points"] << " puan, "
+             << "kupa: " << text(r["cup_result"]) << ", hedef " << (r["met_target"].get<bool>() ? "tuttu" : "tutmadı")
+             << ", yönetim " << (r["board_offers_renewal"].get<bool>() ? "yeni sözleşme öneriyor" : "yolları ayırıyor")
+             << "\n";
+    } else if (event == "game_over") {
+        out_ << "📰 " << text(args[0]["newspaper"]) << " — " << text(args[0]["subtitle"]) << "\n";
+    }
+    out_.flush();
+}
+
 bool RulesConsole::handle_words(const std::string& line) {
     std::istringstream in(line);
     std::string word;
@@ -196,7 +223,10 @@ std::string RulesConsole::render() const {
     o << "\n";
     if (!s.active_statuses.empty()) {
         o << "Durumlar:";
-        for (const auto& st : s.active_statuses.entries()) o << " " << st.id << "(" << st.turns << ")";
+        for (const auto& st : s.active_statuses.entries()) {
+            const StatusDef* def = db_.find_status(st.id);
+            o << " " << (def ? def->name : st.id) << " (" << st.turns << ")";
+        }
         o << "\n";
     }
     if (s.in_matchday && s.current_match)

@@ -24,7 +24,10 @@ namespace veldar {
 
 class RulesConsole {
 public:
-    RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out);
+    // With `for_a_person`, events and sound cues are told in a line of Turkish
+    // each instead of being printed as JSON.
+    RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out,
+                 bool for_a_person = false);
 
     // Runs one input line; never throws.
     void handle_line(const std::string& line);
@@ -35,6 +38,7 @@ public:
 private:
     void print(const nlohmann::json& line);
     void print_tagged(std::string_view tag, std::string_view name, const nlohmann::json& args);
+    void narrate(std::string_view event, const nlohmann::json& args);
     void call(const std::string& name, const nlohmann::json& args);
     void error(const std::string& message) { print({{"error", message}}); }
     // Words typed by a person: "sol", "sağ", "devam", "imza toros_demir", ...
@@ -44,6 +48,7 @@ private:
     SaveManager& save_;
     Random& random_;
     std::ostream& out_;
+    bool for_a_person_;
     RecordingSoundCues sound_;
     GameManager gm_;
     std::vector<Connection> connections_;

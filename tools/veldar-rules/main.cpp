@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     veldar::SaveManager save(data_dir ? std::filesystem::path(*data_dir) : veldar::SaveManager::default_data_dir());
     save.load_save();
     veldar::Random random = seed ? veldar::Random(*seed) : veldar::Random();
-    veldar::RulesConsole console(*db, save, random, std::cout);
+    veldar::RulesConsole console(*db, save, random, std::cout, interactive);
 
     if (interactive) {
         std::cout << veldar::RulesConsole::help_text() << "\n" << console.render() << "> " << std::flush;
