@@ -200,7 +200,7 @@ std::string result_table(const CardDatabase& db, const SimResult& r) {
 
     o << pad("club", 16) << pad("tactic", 12) << pad("careers", 9, true) << pad("seasons", 9, true)
       << pad("survived", 10, true) << pad("fans", 7, true) << pad("budget", 7, true) << pad("squad", 7, true)
-      << pad("board", 7, true) << pad("cards/s", 9, true) << pad("match/s", 9, true) << pad("cups", 7, true)
+      << pad("board", 7, true) << pad("cards/ssn", 10, true) << pad("match/ssn", 10, true) << pad("cups", 7, true)
       << pad("titles", 7, true) << "\n";
     for (const auto& g : r.groups) {
         auto dismissed = [&](const char* id) {
@@ -212,11 +212,11 @@ std::string result_table(const CardDatabase& db, const SimResult& r) {
           << pad(fixed(100.0 * share(g.seasons_survived, g.seasons_started), 1) + "%", 10, true)
           << pad(dismissed("fans_low"), 7, true) << pad(dismissed("budget_low"), 7, true)
           << pad(dismissed("squad_low"), 7, true) << pad(dismissed("board_low"), 7, true)
-          << pad(fixed(share(g.answers, g.seasons_started), 1), 9, true)
-          << pad(fixed(share(g.matches, g.seasons_started), 2), 9, true) << pad(std::to_string(g.cup_titles), 7, true)
+          << pad(fixed(share(g.answers, g.seasons_started), 1), 10, true)
+          << pad(fixed(share(g.matches, g.seasons_started), 2), 10, true) << pad(std::to_string(g.cup_titles), 7, true)
           << pad(std::to_string(g.league_titles), 7, true) << "\n";
     }
-    o << "(fans/budget/squad/board: dismissals by that pillar; cards/s and match/s: per season started)\n\n";
+    o << "(fans/budget/squad/board: dismissals by that pillar; cards/ssn and match/ssn: answers and matches per season started)\n\n";
 
     o << "trophy rates (share of careers)\n" << pad("club", 16) << pad("tactic", 12);
     for (const auto& t : db.TROPHIES()) o << pad(t.id.substr(0, 9), 10, true);
