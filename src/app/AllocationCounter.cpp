@@ -1,9 +1,12 @@
 #include "app/AllocationCounter.h"
 
+// Sanitizer builds keep their own allocator (theirs checks that new and
+// delete pair up across libraries); there the count is not kept.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#ifndef __SANITIZE_ADDRESS__
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 
@@ -22,6 +25,7 @@ void* counted_aligned(std::size_t size, std::align_val_t al) {
 }  // namespace
 
 namespace veldar {
+bool allocations_counted() { return true; }
 std::uint64_t allocation_count() { return g_allocations.load(std::memory_order_relaxed); }
 }  // namespace veldar
 
@@ -37,3 +41,11 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#else
+namespace veldar {
+bool allocations_counted() { return false; }
+std::uint64_t allocation_count() { return 0; }
+}  // namespace veldar
+#endif
+

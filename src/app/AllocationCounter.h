@@ -6,6 +6,8 @@
 
 namespace veldar {
 
+// False in sanitizer builds, where the count stays 0.
+bool allocations_counted();
 std::uint64_t allocation_count();
 
 }  // namespace veldar

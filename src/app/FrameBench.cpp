@@ -36,8 +36,11 @@ void report(const BenchState& s) {
     std::printf("upd+sub  ms  p50 %.3f  p99 %.3f\n", percentile(s.total, 0.5), percentile(s.total, 0.99));
     std::printf("raster   ms  p50 %.3f  p99 %.3f  (driver, outside the CPU figures)\n", percentile(s.gpu, 0.5), percentile(s.gpu, 0.99));
     std::printf("draw calls per frame   mean %.1f  max %d\n", n > 0 ? sum_calls / n : 0.0, max_calls);
-    std::printf("allocations per frame  %.3f (%llu in all)\n", n > 0 ? static_cast<double>(allocs) / n : 0.0,
-                static_cast<unsigned long long>(allocs));
+    if (allocations_counted())
+        std::printf("allocations per frame  %.3f (%llu in all)\n", n > 0 ? static_cast<double>(allocs) / n : 0.0,
+                    static_cast<unsigned long long>(allocs));
+    else
+        std::printf("allocations per frame  not counted in a sanitizer build\n");
     std::fflush(stdout);
 }
 
