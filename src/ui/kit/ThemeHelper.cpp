@@ -9,6 +9,8 @@ namespace {
 
 struct Faces {
     FontRef serif_bold, sans_med, sans_bold, cond_bold, cond_semi;
+    // The face effect as loaded once; every button gets its own instance of it.
+    std::shared_ptr<ShaderEffect> button_face;
 };
 
 Faces& faces() {
@@ -92,6 +94,7 @@ void ThemeHelper::ensure_loaded() {
     f.sans_bold = Font::load(SANS_PATH, 700);
     f.cond_bold = Font::load(COND_BOLD_PATH);
     f.cond_semi = Font::load(COND_SEMI_PATH);
+    f.button_face = ShaderEffect::load(BUTTON_EFFECT);
 }
 
 FontRef ThemeHelper::serif_bold() { return ensure_loaded(), faces().serif_bold; }
@@ -204,8 +207,9 @@ bool ThemeHelper::has_juice(Button& btn) {
 void ThemeHelper::attach_3d_juice(Button& btn, float sheen_intensity, float gloss) {
     ensure_loaded();
     if (has_juice(btn)) return;
-    auto fx = ShaderEffect::load(BUTTON_EFFECT);
-    if (fx && fx->is_loaded()) {
+    const auto& face = faces().button_face;
+    if (face && face->is_loaded()) {
+        auto fx = ShaderEffect::from_source(face->name(), face->source());
         fx->set("sheen_intensity", sheen_intensity);
         fx->set("gloss_strength", gloss);
         fx->set("sheen_speed", sheen_intensity > 0.2f ? 0.55f : 0.35f);
