@@ -16,10 +16,6 @@ Node::~Node() {
 
 Node& Node::add_child(std::unique_ptr<Node> child) {
     Node& ref = *child;
-    if (ref.parent_) {
-        auto owned = ref.parent_->remove_child(ref);
-        owned.release();  // ownership moves to `child`, which already holds it
-    }
     ref.parent_ = this;
     children_.push_back(std::move(child));
     if (tree_) {

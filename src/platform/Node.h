@@ -58,6 +58,7 @@ public:
         add_child(std::move(child));
         return ref;
     }
+    // Takes a node that has no parent (a fresh one, or one remove_child returned).
     Node& add_child(std::unique_ptr<Node> child);
     // Detaches and returns the child (nullptr if it is not ours).
     std::unique_ptr<Node> remove_child(Node& child);

@@ -38,8 +38,11 @@ enum class Prop {
     Opacity,       // float: modulate's alpha, inherited by children
     Modulate,      // Color, inherited by children
     SelfModulate,  // Color, this node only
-    Size,          // Vec2 (controls inside no container)
+    Size,          // Vec2
 };
+// A control's Position and Size move its offsets and keep its anchors, so
+// they hold for controls placed by anchors; a container places its children
+// anew on every layout, so animate those with Scale or a wrapper instead.
 
 using TweenValue = std::variant<float, Vec2, Color>;
 

@@ -331,8 +331,6 @@ bool Button::on_key(const KeyEvent& e) {
     return true;
 }
 
-void Button::on_hover_changed(bool) {}
-
 // TextInput ------------------------------------------------------------------------
 
 TextInput::TextInput(std::string name) : Control(std::move(name)) { focus_mode = FocusMode::Click; }

@@ -141,7 +141,6 @@ public:
     void draw(Renderer& r) override;
     bool on_pointer(const PointerEvent& e) override;
     bool on_key(const KeyEvent& e) override;
-    void on_hover_changed(bool hovered) override;
 
 private:
     const BoxStyle* current_box() const;
