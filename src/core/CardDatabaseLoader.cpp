@@ -394,9 +394,13 @@ void ContentLoader::load_special_cards() {
                                          : "a peak card has \"is_peak\": true and no \"is_crisis\"");
             if (card.chapter || card.order || card.arc_id || card.story_only || card.is_matchday)
                 error(file, item, "a generated card carries no chapter, order, arc or match keys");
-            for (const auto* side : {&card.left, &card.right})
+            for (const auto* side : {&card.left, &card.right}) {
                 if (side->label.empty() || side->effects.is_zero() || !side->log)
                     error(file, item, "both answers need a \"label\", \"effects\" and a \"log\" line");
+                // These cards stand outside the decks and arcs, so a queued card or bonus here would go unchecked.
+                if (!side->tactic_bonus.empty() || side->queue_card || side->tactic)
+                    error(file, item, "an answer of a crisis or peak card carries no \"tactic_bonus\", \"queue_card\" or \"tactic\"");
+            }
             slots[i] = std::move(card);
         }
     }
@@ -451,6 +455,9 @@ void ContentLoader::load_match_templates() {
             if (!choice.tactic || *choice.tactic != code)
                 error(file, name, std::string(side_name) + " answer must carry \"tactic\": \"" + std::string(code) + "\"");
             if (choice.label.empty()) error(file, name, std::string(side_name) + " answer needs a \"label\"");
+            // A match answer feeds the match model; a status, diary line or queued card has no place there.
+            if (!choice.tactic_bonus.empty() || choice.add_status || choice.log || choice.queue_card)
+                error(file, name, std::string(side_name) + " answer carries only \"label\", \"tactic\" and \"effects\"");
         }
         phase.finish();
     };

@@ -99,13 +99,23 @@ TEST_F(Builders, PeakCardSpendsThePeakedPillar) {
     EXPECT_EQ(with_status, 3);
 }
 
-TEST_F(Builders, SpecialTagFallsBackWhenLabelMissing) {
-    Card crisis = db().build_crisis_rescue_card("fans");
-    crisis.crisis_label.reset();
+// A content patch may leave the tag text out; the card still loads and shows the kind's tag.
+TEST(SpecialCards, TagFallsBackWhenLabelMissing) {
+    ContentDir dir;
+    nlohmann::json special = dir.read("data/special_cards.json");
+    special["crisis"]["fans"].erase("crisis_label");
+    special["peak"]["fans"].erase("crisis_label");
+    dir.write("data/special_cards.json", special);
+    std::vector<ContentError> errors;
+    const auto db = dir.load(errors);
+    ASSERT_TRUE(db.has_value()) << (errors.empty() ? "" : errors.front().text());
+    const Card crisis = db->build_crisis_rescue_card("fans");
+    EXPECT_FALSE(crisis.crisis_label.has_value());
     EXPECT_EQ(crisis.special_tag(), "⚠ SON ŞANS");
-    Card peak = db().build_peak_opportunity_card("fans");
-    peak.crisis_label.reset();
+    const Card peak = db->build_peak_opportunity_card("fans");
+    EXPECT_FALSE(peak.crisis_label.has_value());
     EXPECT_EQ(peak.special_tag(), "★ ZİRVE FIRSATI");
+    EXPECT_EQ(db->build_peak_opportunity_card("budget").special_tag(), "★ ZİRVE FIRSATI  •  KASA DOLDU");
 }
 
 MatchState match_against(const CardDatabase& db, const char* rival_id, bool cup = false, std::string stage = "") {

@@ -129,6 +129,24 @@ const BrokenContent CASES[] = {
     {"CrisisCardMissing",
      [](const ContentDir& d) { edit(d, "data/special_cards.json", [](json& j) { j["crisis"].erase("squad"); }); },
      "assets/data/special_cards.json", "crisis.squad", "missing"},
+    {"CrisisAnswerQueuesACard",
+     [](const ContentDir& d) {
+         edit(d, "data/special_cards.json",
+              [](json& j) { j["crisis"]["budget"]["left"]["queue_card"] = {{"id", "arc_fx_2"}, {"delay", 1}}; });
+     },
+     "assets/data/special_cards.json", "crisis_rescue_budget", "no \"tactic_bonus\", \"queue_card\""},
+    {"PeakAnswerWithATacticBonus",
+     [](const ContentDir& d) {
+         edit(d, "data/special_cards.json",
+              [](json& j) { j["peak"]["squad"]["right"]["tactic_bonus"] = {{"youth", {{"squad", 4}}}}; });
+     },
+     "assets/data/special_cards.json", "peak_squad", "no \"tactic_bonus\""},
+    {"MatchAnswerStartsAStatus",
+     [](const ContentDir& d) {
+         edit(d, "data/matchday_cards.json",
+              [](json& j) { j["early"][1]["left"]["add_status"] = {{"id", "derbi_atesi"}, {"turns", 2}}; });
+     },
+     "assets/data/matchday_cards.json", "early #2", "carries only"},
     {"MatchTextLosesAPlaceholder",
      [](const ContentDir& d) {
          edit(d, "data/matchday_cards.json", [](json& j) { j["late_lead"]["text"] = "%s • 82. Dakika! Son hamlen?"; });
