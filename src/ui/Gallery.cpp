@@ -39,6 +39,10 @@ struct ShowCard {
     int chapter = 0;
 };
 
+void put_at(std::vector<ShowCard>& cards, std::size_t at, ShowCard card) {
+    cards.insert(cards.begin() + static_cast<std::ptrdiff_t>(std::min(at, cards.size())), std::move(card));
+}
+
 // The cards the gallery deals: deck cards of every chapter, an arc opener and
 // a follow-up, a crisis, a peak and every kind of match card.
 std::vector<ShowCard> gallery_cards(const CardDatabase& db, Random& random) {
@@ -51,21 +55,21 @@ std::vector<ShowCard> gallery_cards(const CardDatabase& db, Random& random) {
     const auto& arcs = db.get_arc_cards();
     for (const Card& c : arcs)
         if (c.is_arc_opener()) {
-            out.insert(out.begin() + 1, {c, "HİKAYE AÇILIŞI", 0});
+            put_at(out, 1, {c, "HİKAYE AÇILIŞI", 0});
             break;
         }
     for (const Card& c : arcs)
         if (!c.is_arc_opener()) {
-            out.insert(out.begin() + 3, {c, "HİKAYE DEVAMI", 1});
+            put_at(out, 3, {c, "HİKAYE DEVAMI", 1});
             break;
         }
-    out.insert(out.begin() + 2, {db.build_crisis_rescue_card("budget"), "KRİZ KARTI", 1});
-    out.insert(out.begin() + 5, {db.build_peak_opportunity_card("fans"), "ZİRVE KARTI", 2});
+    put_at(out, 2, {db.build_crisis_rescue_card("budget"), "KRİZ KARTI", 1});
+    put_at(out, 5, {db.build_peak_opportunity_card("fans"), "ZİRVE KARTI", 2});
 
     MatchState league;
     if (!db.RIVAL_CLUBS().empty()) league.rival = db.RIVAL_CLUBS()[std::min<std::size_t>(2, db.RIVAL_CLUBS().size() - 1)];
     league.cup_code = "league_match";
-    out.insert(out.begin() + 4, {db.build_matchday_card(0, league, random), "MAÇ • 1. FAZ", 1});
+    put_at(out, 4, {db.build_matchday_card(0, league, random), "MAÇ • 1. FAZ", 1});
     MatchState cup = league;
     cup.is_cup = true;
     cup.cup_stage_label = "ÇEYREK FİNAL";
@@ -73,10 +77,10 @@ std::vector<ShowCard> gallery_cards(const CardDatabase& db, Random& random) {
     cup.our_goals = 1;
     cup.phase = 1;
     cup.minute = 84;
-    out.insert(out.begin() + 7, {db.build_matchday_card(1, cup, random), "KUPA • 2. FAZ", 3});
+    put_at(out, 7, {db.build_matchday_card(1, cup, random), "KUPA • 2. FAZ", 3});
     cup.phase = 2;
     cup.minute = 120;
-    out.insert(out.begin() + 9, {db.build_matchday_card(2, cup, random), "PENALTILAR", 3});
+    put_at(out, 9, {db.build_matchday_card(2, cup, random), "PENALTILAR", 3});
     return out;
 }
 
