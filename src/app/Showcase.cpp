@@ -90,10 +90,8 @@ void build_background(Control& root) {
     auto& bg = root.add<ImageRect>("Background", Image::load("assets/backgrounds/stadium_bg.jpg"));
     bg.stretch = StretchMode::Cover;
     bg.set_anchors_preset(Preset::FullRect);
-    // A veil keeps text readable over the busy picture.
-    auto& veil = root.add<ColorRect>("Veil", Color{0.02f, 0.05f, 0.06f, 0.55f});
-    veil.set_anchors_preset(Preset::FullRect);
-    veil.mouse_filter = MouseFilter::Ignore;
+    // Tinted dark so text stays readable over the busy picture (cheaper than a veil on top).
+    bg.tint = Color{0.45f, 0.47f, 0.48f, 1};
 }
 
 void build_title(VBox& column, SceneTree& tree, const Faces& f) {

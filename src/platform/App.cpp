@@ -284,7 +284,9 @@ void App::run_frame(double dt) {
 }
 
 int App::run() {
+    const bool real_time = options_.fixed_dt <= 0 && options_.bench_frames <= 0 && window_;
     while (!quitting_) {
+        const std::uint64_t frame_start = SDL_GetPerformanceCounter();
         double dt = options_.fixed_dt;
         if (dt <= 0) {
             const std::uint64_t now = SDL_GetPerformanceCounter();
@@ -293,6 +295,13 @@ int App::run() {
             if (options_.headless && !window_) dt = 1.0 / 60.0;
         }
         run_frame(std::min(dt, MAX_FRAME_DT));
+        if (real_time) {
+            // Where the swap does not wait for the display (no vsync, a virtual
+            // screen), hold the loop near 60 frames a second instead of spinning.
+            const double took = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
+                                static_cast<double>(SDL_GetPerformanceFrequency());
+            if (took < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - took) * 1000.0));
+        }
     }
     if (script_ && script_->errors() > 0) {
         std::fprintf(stderr, "script: %d step(s) failed\n", script_->errors());

@@ -101,18 +101,12 @@ flat in vec4 v_border;
 flat in vec4 v_border_color;
 flat in vec4 v_shadow_color;
 flat in vec2 v_shadow_off;
-uniform sampler2D u_tex0, u_tex1, u_tex2, u_tex3, u_tex4, u_tex5, u_tex6, u_tex7;
+uniform sampler2D u_tex0, u_tex1;
 out vec4 frag_color;
 
 vec4 sample_slot(int slot, vec2 uv) {
     if (slot == 0) return texture(u_tex0, uv);
-    if (slot == 1) return texture(u_tex1, uv);
-    if (slot == 2) return texture(u_tex2, uv);
-    if (slot == 3) return texture(u_tex3, uv);
-    if (slot == 4) return texture(u_tex4, uv);
-    if (slot == 5) return texture(u_tex5, uv);
-    if (slot == 6) return texture(u_tex6, uv);
-    return texture(u_tex7, uv);
+    return texture(u_tex1, uv);
 }
 
 float sd_box(vec2 p, vec2 half_size, float r) {
@@ -235,7 +229,10 @@ struct Vertex {
 };
 
 constexpr int MAX_QUADS = 4096;  // per draw call
-constexpr int SLOTS = 8;
+// Textures bound per draw call. Software rasterisers run every branch of a
+// shader, so each slot costs every fragment a texture read; two cover the
+// usual mix of the glyph atlas and one image.
+constexpr int SLOTS = 2;
 
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
 void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
