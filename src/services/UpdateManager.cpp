@@ -30,6 +30,12 @@ namespace {
 std::int64_t whole(const json& object, const char* key, std::int64_t fallback) {
     const auto it = object.find(key);
     if (it == object.end()) return fallback;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : static_cast<std::int64_t>(v);
+    }
     if (it->is_number_integer()) return it->get<std::int64_t>();
     if (it->is_number_float()) {
         const double v = std::trunc(it->get<double>());
@@ -293,6 +299,7 @@ void UpdateManager::start_update() {
     fs::create_directories(updates_dir(), ec);
     fs::remove(temp_path(), ec);
     is_downloading_ = true;
+    download_offer_ = offer;
     last_progress_time_ = 0.0;
     int code = -1;
     if (download_client_) {
@@ -310,7 +317,7 @@ void UpdateManager::report_progress() {
     last_progress_time_ = clock_;
     const std::int64_t received = download_client_ ? download_client_->downloaded_bytes() : 0;
     std::int64_t total = download_client_ ? download_client_->body_size() : -1;
-    if (total <= 0) total = pending_update_ ? pending_update_->size_bytes : 0;
+    if (total <= 0) total = download_offer_.size_bytes;
     const double ratio =
         total > 0 ? std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0) : 0.0;
     download_progress.emit(received, total, ratio);
@@ -328,7 +335,7 @@ void UpdateManager::on_download_completed(const HttpResult& result) {
         download_failed.emit("İndirilen yama dosyası bulunamadı.");
         return;
     }
-    const PendingUpdate offer = pending_update_.value_or(PendingUpdate{});
+    const PendingUpdate& offer = download_offer_;
     const std::string expected = normalise_digest(offer.sha256);
     const auto actual = sha256_file_hex(temp_path());
     if (expected.empty() || !actual || expected != *actual) {

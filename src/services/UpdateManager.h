@@ -145,6 +145,9 @@ private:
     bool is_downloading_ = false;
     bool manual_check_ = false;
     std::optional<PendingUpdate> pending_update_;
+    // The offer being downloaded: a check that ends meanwhile may replace
+    // pending_update_, but the file must be judged by the record it came from.
+    PendingUpdate download_offer_;
 
     double clock_ = 0.0;  // seconds of frames since start()
     double last_progress_time_ = 0.0;

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +37,28 @@ inline Certificate make_certificate(const std::filesystem::path& dir) {
     return c;
 }
 
+// Holds back the answers of a route until the test opens it (or ten seconds
+// pass, so that a failed test cannot hang the server's shutdown).
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
 class TlsTestServer {
 public:
     struct Route {
@@ -45,6 +69,7 @@ public:
         std::size_t chunk = 0;
         int pause_ms = 0;
         int delay_ms = 0;  // before answering at all
+        std::shared_ptr<Gate> gate{};  // when set, no answer before it opens
     };
     struct Seen {
         std::string path;
@@ -87,6 +112,7 @@ private:
             }
             r = it->second;
         }
+        if (r.gate) r.gate->wait();
         if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
         res.status = r.status;
         if (r.chunk == 0) {

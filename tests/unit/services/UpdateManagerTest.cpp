@@ -296,6 +296,8 @@ TEST_F(UpdateManagerTest, ManifestDecisions) {
         {"not an object", "[1, 2, 3]", 200, "check_failed Sürüm bilgisi okunamadı. manual"},
         {"not json", "<html>", 200, "check_failed Sürüm bilgisi okunamadı. manual"},
         {"empty object", "{}", 200, "no_update 1.0.0 manual"},
+        {"base code beyond 64 bits", R"({"min_apk_version_code": 18446744073709551615, "version": "9.0.0"})", 200,
+         "update_available apk 9.0.0"},
     };
     auto m = make();
     for (const auto& c : cases) {
@@ -356,7 +358,7 @@ TEST_F(UpdateManagerTest, OfferRecordsCarryTheManifestAndItsDefaults) {
 }
 
 TEST_F(UpdateManagerTest, FirstCheckComesAfterOneAndAHalfSecondsUncachedAndAlone) {
-    server_->route("/ota/version.json", {200, "{}", "application/json", 0, 0, 300});
+    manifest("{}");
     auto m = make();
     for (int i = 0; i < 79; ++i) tree_.step(0.02);  // 1.58 s
     EXPECT_FALSE(m->is_checking());
@@ -549,6 +551,38 @@ TEST_F(UpdateManagerTest, ProgressIsSpacedAndFallsBackToTheOfferedSize) {
         }
     }
     EXPECT_GT(progress_[progress_.size() - 2].received, 0);
+}
+
+TEST_F(UpdateManagerTest, ACheckEndingDuringADownloadDoesNotChangeWhatIsJudged) {
+    const std::string pack = make_pack();
+    auto gate = std::make_shared<test::Gate>();
+    server_->route("/files/patch.pck", {200, pack, "application/octet-stream", 0, 0, 0, gate});
+    manifest(offer_json("1.0.1", 2, sha256_hex(pack), static_cast<std::int64_t>(pack.size())));
+    auto m = make();
+    m->check_for_updates(false);
+    settle(*m);
+    events_.clear();
+
+    // A second check is in flight when the download starts, and ends with no
+    // offer while the patch is held back.
+    manifest("{}");
+    m->check_for_updates(true);
+    m->start_update();
+    ASSERT_TRUE(m->is_downloading());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m->is_checking() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        tree_.step(0.02);
+    }
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
+    EXPECT_FALSE(m->pending_update().has_value());
+    ASSERT_TRUE(m->is_downloading());
+
+    gate->open();
+    settle(*m);
+    EXPECT_EQ(events_.back(), "download_complete pck 1.0.1");
+    EXPECT_EQ(m->get_display_version(), "v1.0.1 (OTA)");
+    EXPECT_NE(read_file(updates() / "patch_meta.json").find("\"version_code\": 2"), std::string::npos);
 }
 
 TEST_F(UpdateManagerTest, ANewPatchReplacesTheMountedOne) {
