@@ -118,6 +118,27 @@ TEST_F(Tables, CodexCountsAndEndingsPointAtKnownFaces) {
     EXPECT_EQ(db().RANDOM_LAST_NAMES()[5], "Özdemir");
 }
 
+// The offer card, the title card and the special-card tag set these apart with
+// doubled spaces, which an edit of the texts easily collapses.
+TEST_F(Tables, FixedLabelsKeepTheirDoubleSpaces) {
+    // word, two spaces, three stars
+    for (const Club& c : db().CLUBS()) {
+        const auto gap = c.diff_label.find("  ");
+        ASSERT_NE(gap, std::string::npos) << c.id;
+        const std::string stars = c.diff_label.substr(gap + 2);
+        EXPECT_TRUE(stars == "★★★" || stars == "★★☆" || stars == "★☆☆") << c.diff_label;
+    }
+    EXPECT_EQ(db().get_club("toros_demir").diff_label, "ÇOK ZOR  ★★★");
+    for (const Chapter& c : db().CHAPTERS())
+        EXPECT_TRUE(c.full_title.starts_with("BÖLÜM " + c.roman + "  •  ")) << c.full_title;
+    for (auto pillar : PILLARS) {
+        const std::string crisis(db().build_crisis_rescue_card(pillar).special_tag());
+        const std::string peak(db().build_peak_opportunity_card(pillar).special_tag());
+        EXPECT_TRUE(crisis.starts_with("⚠ SON ŞANS  •  ")) << crisis;
+        EXPECT_TRUE(peak.starts_with("★ ZİRVE FIRSATI  •  ")) << peak;
+    }
+}
+
 template <typename Rows>
 nlohmann::json rows_json(const Rows& rows) {
     nlohmann::json out = nlohmann::json::array();
