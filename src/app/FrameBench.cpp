@@ -12,7 +12,7 @@ namespace {
 
 struct BenchState {
     long frames = 0, warmup = 0, seen = 0;
-    std::vector<double> update, submit, total, gpu;
+    std::vector<double> update, submit, total, gpu, frame;
     std::vector<int> calls;
     std::uint64_t alloc_start = 0;
 };
@@ -34,7 +34,8 @@ void report(const BenchState& s) {
     std::printf("update   ms  p50 %.3f  p99 %.3f\n", percentile(s.update, 0.5), percentile(s.update, 0.99));
     std::printf("submit   ms  p50 %.3f  p99 %.3f\n", percentile(s.submit, 0.5), percentile(s.submit, 0.99));
     std::printf("upd+sub  ms  p50 %.3f  p99 %.3f\n", percentile(s.total, 0.5), percentile(s.total, 0.99));
-    std::printf("raster   ms  p50 %.3f  p99 %.3f  (driver, outside the CPU figures)\n", percentile(s.gpu, 0.5), percentile(s.gpu, 0.99));
+    std::printf("raster   ms  p50 %.3f  p99 %.3f  (waiting for the driver after the swap)\n", percentile(s.gpu, 0.5), percentile(s.gpu, 0.99));
+    std::printf("frame    ms  p50 %.3f  p99 %.3f  (whole frame: update, submit, swap, raster)\n", percentile(s.frame, 0.5), percentile(s.frame, 0.99));
     std::printf("draw calls per frame   mean %.1f  max %d\n", n > 0 ? sum_calls / n : 0.0, max_calls);
     if (allocations_counted())
         std::printf("allocations per frame  %.3f (%llu in all)\n", n > 0 ? static_cast<double>(allocs) / n : 0.0,
@@ -55,6 +56,7 @@ void attach_frame_bench(App& app, long frames, long warmup) {
     s->total.reserve(static_cast<std::size_t>(frames));
     s->calls.reserve(static_cast<std::size_t>(frames));
     s->gpu.reserve(static_cast<std::size_t>(frames));
+    s->frame.reserve(static_cast<std::size_t>(frames));
     app.on_frame_done = [s, &app](const FrameTiming& t) {
         ++s->seen;
         if (s->seen == s->warmup) s->alloc_start = allocation_count();
@@ -64,6 +66,7 @@ void attach_frame_bench(App& app, long frames, long warmup) {
         s->total.push_back(t.update_ms + t.submit_ms);
         s->calls.push_back(t.draw_calls);
         s->gpu.push_back(t.gpu_wait_ms);
+        s->frame.push_back(t.frame_ms);
         if (static_cast<long>(s->update.size()) == s->frames) {
             report(*s);
             app.quit(0);

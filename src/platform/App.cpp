@@ -278,6 +278,7 @@ void App::run_frame(double dt) {
         const auto t2 = std::chrono::steady_clock::now();
         glFinish();
         timing_.gpu_wait_ms = ms_since(t2);
+        timing_.frame_ms = ms_since(t0);
     }
     if (on_frame_done) on_frame_done(timing_);
     if (last) quitting_ = true;

@@ -55,6 +55,7 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
 struct FrameTiming {
     double update_ms = 0, submit_ms = 0;
     double gpu_wait_ms = 0;  // benchmark only: waiting for the frame to be rasterised
+    double frame_ms = 0;     // benchmark only: the whole frame, swap and rasterising included
     int draw_calls = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,8 +51,9 @@ void expect_colour(const Color& got, const Color& want, float tolerance, const c
 }
 
 // Draws a scene for a few frames in a real 360×640 window and loads the last one.
-Picture render(const std::function<void(SceneTree&)>& build) {
+Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
     AppOptions o;
+    o.assets_dir = assets_dir;
     o.window_w = 360;
     o.window_h = 640;
     o.frames = 3;
@@ -143,6 +145,47 @@ void main() { frag_color = vec4(texture(u_texture, v_uv).rgb * tint.rgb * amount
     expect_colour(pic.at(140, 140), {0.7f, 0.5f, 0.4f, 1}, 0.02f, "additive");
     expect_colour(pic.at(400, 140), {0.15f, 0.15f, 0.15f, 1}, 0.02f, "normal blend");
     expect_colour(pic.at(140, 400), {0.8f, 0.4f, 0.2f, 1}, 0.02f, "effect parameters");
+}
+
+TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
+    const fs::path dir = temp_file("assets");
+    fs::create_directories(dir / "pics");
+    fs::create_directories(dir / "icons");
+    // 200×100: the left half red, the right half blue.
+    std::vector<std::uint8_t> px(200 * 100 * 4);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 200 + x) * 4];
+            p[0] = x < 100 ? 255 : 0, p[1] = 0, p[2] = x < 100 ? 0 : 255, p[3] = 255;
+        }
+    ASSERT_TRUE(stbi_write_png((dir / "pics/halves.png").c_str(), 200, 100, 4, px.data(), 200 * 4));
+    std::ofstream(dir / "icons/square.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
+           "<rect x='2' y='2' width='6' height='6' fill='#ffffff'/></svg>";
+
+    const Picture pic = render(
+        [](SceneTree& tree) {
+            tree.root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+            auto& cover = tree.root().add<ImageRect>("Cover", Image::load("assets/pics/halves.png"));
+            cover.stretch = StretchMode::Cover;
+            cover.set_rect(40, 40, 200, 400);  // tall: the middle quarter of the picture shows
+            auto& stretch = tree.root().add<ImageRect>("Stretch", Image::load("assets/pics/halves.png"));
+            stretch.set_rect(300, 40, 100, 400);
+            auto& icon = tree.root().add<ImageRect>("Icon", Image::load("assets/icons/square.svg"));
+            icon.tint = Color::hex("30E060");
+            icon.set_rect(440, 40, 200, 200);
+            EXPECT_TRUE(asset_exists("assets/icons/square.svg"));
+            EXPECT_FALSE(asset_exists("assets/icons/missing.svg"));
+        },
+        dir.string());
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(60, 240), Color::hex("FF0000"), 0.05f, "cover: left of the middle");
+    expect_colour(pic.at(220, 240), Color::hex("0000FF"), 0.05f, "cover: right of the middle");
+    expect_colour(pic.at(320, 240), Color::hex("FF0000"), 0.05f, "stretch: left half");
+    expect_colour(pic.at(390, 240), Color::hex("0000FF"), 0.05f, "stretch: right half");
+    expect_colour(pic.at(540, 140), Color::hex("30E060"), 0.05f, "tinted icon");
+    expect_colour(pic.at(455, 55), Color::black(), 0.05f, "outside the icon's square");
+    fs::remove_all(dir);
 }
 
 int run_game(const std::string& args) {

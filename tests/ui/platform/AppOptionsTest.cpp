@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/App.h"
+
+namespace veldar {
+namespace {
+
+std::optional<AppOptions> parse(std::vector<std::string> args, std::string& error) {
+    args.insert(args.begin(), "veldar");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return parse_app_options(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(AppOptions, TakesTheAutomationFlagsAndLeavesTheRest) {
+    std::string error;
+    auto o = parse({"--showcase", "--window", "540x960", "--fixed-dt", "0.02", "--frames", "30", "--headless",
+                    "--screenshot", "out.png", "--script", "s.jsonl", "--assets", "/tmp/a"},
+                   error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->window_w, 540);
+    EXPECT_EQ(o->window_h, 960);
+    EXPECT_DOUBLE_EQ(o->fixed_dt, 0.02);
+    EXPECT_EQ(o->frames, 30);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->screenshot, "out.png");
+    EXPECT_EQ(o->script, "s.jsonl");
+    EXPECT_EQ(o->assets_dir, "/tmp/a");
+    EXPECT_EQ(o->extra, std::vector<std::string>{"--showcase"});
+}
+
+TEST(AppOptions, RejectsMalformedValues) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--window", "720"}, {"--window", "10x10"}, {"--window"},       {"--fixed-dt", "0"},
+        {"--fixed-dt", "abc"}, {"--fixed-dt", "2"}, {"--frames", "-3"}, {"--frames", "2.5"},
+        {"--bench", "0"},    {"--script"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(parse(args, error)) << args.front();
+        EXPECT_FALSE(error.empty()) << args.front();
+    }
+}
+
+TEST(AppOptions, AHeadlessAppRunsTheTreeWithoutAWindow) {
+    AppOptions o;
+    o.headless = true;
+    o.window_w = 1440;
+    o.window_h = 1280;
+    o.frames = 10;
+    o.fixed_dt = 0.05;
+    App app(o);
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(app.renderer(), nullptr);
+    EXPECT_EQ(app.tree().viewport_size(), Vec2(1440, 1280));  // a wider window gives a wider viewport
+    EXPECT_EQ(app.display().usable_area().w, 1440);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_NEAR(app.tree().time(), 0.5, 1e-9);
+}
+
+}  // namespace
+}  // namespace veldar
