@@ -70,6 +70,7 @@ public:
         int pause_ms = 0;
         int delay_ms = 0;  // before answering at all
         std::shared_ptr<Gate> gate{};  // when set, no answer before it opens
+        std::string location{};        // a Location header, for redirects
     };
     struct Seen {
         std::string path;
@@ -115,6 +116,7 @@ private:
         if (r.gate) r.gate->wait();
         if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
         res.status = r.status;
+        if (!r.location.empty()) res.set_header("Location", r.location);
         if (r.chunk == 0) {
             res.set_content(r.body, r.content_type.c_str());
             return;

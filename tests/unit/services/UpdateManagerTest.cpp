@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "PatchPack.h"
@@ -207,6 +208,52 @@ TEST(UpdateFormat, CommandLineOverridesTheBuildsServer) {
     EXPECT_EQ(o.server_url, "https://127.0.0.1:8443");
     EXPECT_EQ(o.ca_file, "/tmp/ca.pem");
     EXPECT_EQ(args, (std::vector<std::string>{"--fps", "--showcase"}));
+}
+
+TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
+    auto moved = [](const std::string& to) {
+        test::TlsTestServer::Route r{302, "moved"};
+        r.location = to;
+        return r;
+    };
+    server_->route("/files/p", {200, "payload"});
+    server_->route("/absolute", moved(server_->base() + "/files/p"));
+    server_->route("/relative", moved("/files/p"));
+    server_->route("/to_plain_http", moved("http://updates.example/files/p"));
+    server_->route("/to_file", moved("file:///etc/hostname"));
+    server_->route("/loop", moved("/loop"));
+    struct Case {
+        const char* path;
+        bool ok;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"/absolute", true, 200}, {"/relative", true, 200}, {"/to_plain_http", false, 302},
+        {"/to_file", false, 302}, {"/loop", false, 302},
+    };
+    HttpSettings http;
+    http.ca_file = cert_.cert;
+    CurlHttpClient client(http);
+    client.set_timeout(5);
+    const fs::path file = data_dir_ / "body.bin";
+    client.set_download_file(file);
+    std::optional<HttpResult> result;
+    auto c = client.request_completed.connect([&](const HttpResult& r) { result = r; });
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        result.reset();
+        ASSERT_EQ(client.request(server_->base() + k.path, {}), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!result && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            client.poll();
+        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->transfer_ok, k.ok);
+        EXPECT_EQ(result->status, k.status);
+        // The body of a redirect is never taken for the answer.
+        EXPECT_EQ(read_file(file), k.ok ? "payload" : "");
+    }
 }
 
 TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
