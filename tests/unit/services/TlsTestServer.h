@@ -65,12 +65,14 @@ public:
         int status = 200;
         std::string body;
         std::string content_type = "application/octet-stream";
-        // Sent in pieces with pauses and no announced length, when above 0.
+        // Sent in pieces with pauses, when above 0 (with no announced length
+        // unless announce_length).
         std::size_t chunk = 0;
         int pause_ms = 0;
         int delay_ms = 0;  // before answering at all
         std::shared_ptr<Gate> gate{};  // when set, no answer before it opens
         std::string location{};        // a Location header, for redirects
+        bool announce_length{};        // pieces sent under a Content-Length
     };
     struct Seen {
         std::string path;
@@ -122,6 +124,14 @@ private:
             return;
         }
         auto body = std::make_shared<std::string>(r.body);
+        if (r.announce_length) {
+            res.set_content_provider(body->size(), r.content_type.c_str(),
+                                     [body, r](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(r.pause_ms));
+                                         return sink.write(body->data() + offset, std::min(r.chunk, length));
+                                     });
+            return;
+        }
         res.set_chunked_content_provider(r.content_type.c_str(), [body, r](std::size_t offset, httplib::DataSink& sink) {
             if (offset >= body->size()) {
                 sink.done();

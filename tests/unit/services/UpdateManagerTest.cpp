@@ -575,29 +575,46 @@ TEST_F(UpdateManagerTest, DownloadsThatCannotStart) {
     EXPECT_TRUE(events_.empty());
 }
 
-TEST_F(UpdateManagerTest, ProgressIsSpacedAndFallsBackToTheOfferedSize) {
+TEST_F(UpdateManagerTest, ProgressIsSpacedAndItsTotalIsTheAnnouncedLengthOrTheOfferedSize) {
     std::string pack(200 * 1024, '\0');
     for (std::size_t i = 0; i < pack.size(); ++i) pack[i] = static_cast<char>(i * 7);
-    // Sent in pieces with no announced length: the total is the offer's size.
-    server_->route("/files/patch.pck", {200, pack, "application/octet-stream", 8 * 1024, 15, 0});
-    manifest(offer_json("1.0.1", 2, sha256_hex(pack), static_cast<std::int64_t>(pack.size())));
-    auto m = make();
-    m->check_for_updates(false);
-    settle(*m);
-    m->start_update();
-    settle(*m);
-    ASSERT_EQ(events_.back(), "download_complete pck 1.0.1");
-    ASSERT_GE(progress_.size(), 3u);
-    for (std::size_t i = 0; i + 1 < progress_.size(); ++i) {
-        EXPECT_EQ(progress_[i].total, static_cast<std::int64_t>(pack.size()));
-        EXPECT_GE(progress_[i].ratio, 0.0);
-        EXPECT_LE(progress_[i].ratio, 1.0);
-        if (i > 0) {
-            EXPECT_GE(progress_[i].at - progress_[i - 1].at, 0.08 - 1e-9);
-            EXPECT_GE(progress_[i].received, progress_[i - 1].received);
+    const auto size = static_cast<std::int64_t>(pack.size());
+    struct Case {
+        const char* name;
+        bool announced;
+        std::int64_t offered;
+    };
+    // The record's size is only the stand-in for a length the server keeps to itself.
+    const std::vector<Case> cases = {{"no announced length", false, size}, {"announced length", true, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(updates());
+        progress_.clear();
+        events_.clear();
+        test::TlsTestServer::Route route{200, pack, "application/octet-stream", 8 * 1024, 15, 0};
+        route.announce_length = c.announced;
+        server_->route("/files/patch.pck", route);
+        manifest(offer_json("1.0.1", 2, sha256_hex(pack), c.offered));
+        auto m = make();
+        m->check_for_updates(false);
+        settle(*m);
+        m->start_update();
+        settle(*m);
+        ASSERT_EQ(events_.back(), "download_complete pck 1.0.1");
+        ASSERT_GE(progress_.size(), 3u);
+        for (std::size_t i = 0; i + 1 < progress_.size(); ++i) {
+            if (progress_[i].received > 0) {
+                EXPECT_EQ(progress_[i].total, size) << i;
+            }
+            EXPECT_GE(progress_[i].ratio, 0.0);
+            EXPECT_LE(progress_[i].ratio, 1.0);
+            if (i > 0) {
+                EXPECT_GE(progress_[i].at - progress_[i - 1].at, 0.08 - 1e-9);
+                EXPECT_GE(progress_[i].received, progress_[i - 1].received);
+            }
         }
+        EXPECT_GT(progress_[progress_.size() - 2].received, 0);
     }
-    EXPECT_GT(progress_[progress_.size() - 2].received, 0);
 }
 
 TEST_F(UpdateManagerTest, ACheckEndingDuringADownloadDoesNotChangeWhatIsJudged) {
