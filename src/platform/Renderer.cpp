@@ -50,7 +50,7 @@ namespace {
 constexpr const char* QUAD_VS = R"(#version 330 core
 layout(location = 0) in vec4 a_pos_uv;
 layout(location = 1) in vec4 a_color;
-layout(location = 2) in vec4 a_misc;       // mode, texture slot, radius, shadow size
+layout(location = 2) in vec4 a_misc;       // mode, (unused), radius, shadow size
 layout(location = 3) in vec4 a_local_half; // device px from the box centre, half size
 layout(location = 4) in vec4 a_border;     // top, left, right, bottom
 layout(location = 5) in vec4 a_border_color;
@@ -61,7 +61,6 @@ uniform float u_flip_y;  // -1 while capturing: the texture's first row is the t
 out vec2 v_uv;
 out vec4 v_color;
 flat out int v_mode;
-flat out int v_slot;
 out vec2 v_local;
 flat out vec2 v_half;
 flat out float v_radius;
@@ -76,7 +75,6 @@ void main() {
     v_uv = a_pos_uv.zw;
     v_color = a_color;
     v_mode = int(a_misc.x + 0.5);
-    v_slot = int(a_misc.y + 0.5);
     v_radius = a_misc.z;
     v_shadow_size = a_misc.w;
     v_local = a_local_half.xy;
@@ -92,7 +90,6 @@ constexpr const char* QUAD_FS = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
 flat in int v_mode;
-flat in int v_slot;
 in vec2 v_local;
 flat in vec2 v_half;
 flat in float v_radius;
@@ -101,13 +98,8 @@ flat in vec4 v_border;
 flat in vec4 v_border_color;
 flat in vec4 v_shadow_color;
 flat in vec2 v_shadow_off;
-uniform sampler2D u_tex0, u_tex1;
+uniform sampler2D u_tex0;
 out vec4 frag_color;
-
-vec4 sample_slot(int slot, vec2 uv) {
-    if (slot == 0) return texture(u_tex0, uv);
-    return texture(u_tex1, uv);
-}
 
 float sd_box(vec2 p, vec2 half_size, float r) {
     r = min(r, min(half_size.x, half_size.y));
@@ -145,7 +137,7 @@ void main() {
     } else if (v_mode == 2) {
         premul = vec4(v_color.rgb * v_color.a, v_color.a);
     } else {
-        vec4 c = sample_slot(v_slot, v_uv) * v_color;
+        vec4 c = texture(u_tex0, v_uv) * v_color;
         premul = vec4(c.rgb * c.a, c.a);
     }
     frag_color = premul;
@@ -230,9 +222,10 @@ struct Vertex {
 
 constexpr int MAX_QUADS = 4096;  // per draw call
 // Textures bound per draw call. Software rasterisers run every branch of a
-// shader, so each slot costs every fragment a texture read; two cover the
-// usual mix of the glyph atlas and one image.
-constexpr int SLOTS = 2;
+// shader, so a choice among several textures would cost every fragment a
+// read of each; one texture per batch is cheaper there than fewer batches.
+// Quads without a texture (boxes, rectangles) never break a batch.
+constexpr int SLOTS = 1;
 
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
 void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
@@ -561,7 +554,7 @@ static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int w
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.size().x), static_cast<GLsizei>(img.size().y), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

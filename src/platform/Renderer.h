@@ -8,9 +8,9 @@
 //       r.draw_text(layout, {0, 0}, text_style);
 //   }
 //
-// Quads of every kind (boxes, images, glyphs) share one shader; two textures
-// are bound at once, so a frame costs a draw call only where the blend mode,
-// the clip or a shader effect changes, or a third texture is needed. Geometry is in logical pixels and is scaled
+// Quads of every kind (boxes, images, glyphs) share one shader and one
+// batch; a frame costs a draw call only where the texture (glyph atlas or an
+// image), the blend mode, the clip or a shader effect changes. Geometry is in logical pixels and is scaled
 // to the window's real pixels, so text and SVG icons are rasterised sharp.
 
 #include <cstdint>
