@@ -27,8 +27,14 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
+std::vector<std::uint32_t>& Image::orphaned_textures() {
+    static std::vector<std::uint32_t> textures;
+    return textures;
+}
+
 Image::~Image() {
     if (svg_) g_object_unref(static_cast<RsvgHandle*>(svg_));
+    if (gl_texture) orphaned_textures().push_back(gl_texture);
 }
 
 ImageRef Image::load(std::string_view path) {

@@ -454,6 +454,10 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     m.blend = 0;
     m.pool_next = 0;
     ++m.frame_no;
+    if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
+        dead.clear();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixel_w, pixel_h);
     glDisable(GL_SCISSOR_TEST);
@@ -565,17 +569,32 @@ static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int w
         ++stats.texture_uploads;
         return t;
     }
-    // SVG: redo the raster only when the drawn size moved away from it, so a
-    // brief scale animation reuses the raster it has.
+    // SVG. A node being scaled up (a bounce, a hover) gets one raster with
+    // room to spare rather than one per frame; once the drawn size has held
+    // still for a while the raster is redone at exactly that size.
     want_w = std::clamp(want_w, 1, 4096);
     want_h = std::clamp(want_h, 1, 4096);
+    if (want_w == img.asked_w && want_h == img.asked_h) {
+        ++img.asked_times;
+    } else {
+        img.asked_w = want_w, img.asked_h = want_h, img.asked_times = 0;
+    }
     if (img.gl_texture) {
         const float ratio = static_cast<float>(want_w) / static_cast<float>(std::max(1, img.gl_width));
-        if (ratio <= 1.06f && ratio >= 0.7f) return img.gl_texture;
+        const bool exact = want_w == img.gl_width && want_h == img.gl_height;
+        const bool grew = ratio > 1.02f;
+        const bool settled = !exact && img.asked_times == 20;
+        if (!grew && !settled && ratio >= 0.5f) return img.gl_texture;
+        if (grew && !settled) {
+            want_w = std::min(4096, static_cast<int>(std::ceil(want_w * 1.25f)));
+            want_h = std::min(4096, static_cast<int>(std::ceil(want_h * 1.25f)));
+        }
     }
     static std::vector<std::uint8_t> raster;
     if (!img.rasterize(want_w, want_h, raster)) return img.gl_texture;
-    if (!img.gl_texture) glGenTextures(1, &img.gl_texture);
+    // A new texture name: the old one may still be read by a queued draw.
+    if (img.gl_texture) glDeleteTextures(1, &img.gl_texture);
+    glGenTextures(1, &img.gl_texture);
     glBindTexture(GL_TEXTURE_2D, img.gl_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want_w, want_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, raster.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
