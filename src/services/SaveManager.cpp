@@ -167,7 +167,10 @@ void SaveManager::load_save() {
 void SaveManager::save_data() {
     ++write_count_;
     if (save_path_.empty()) return;
-    const std::string text = profile_to_json(data_).dump(1, '\t') + "\n";
+    // A name that is not valid UTF-8 must not cost the write (or throw out of
+    // the rules): broken bytes are stored as U+FFFD.
+    const std::string text =
+        profile_to_json(data_).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
     const auto dir = save_path_.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

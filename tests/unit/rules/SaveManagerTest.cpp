@@ -147,6 +147,16 @@ TEST_F(ProfileFile, FailedWriteIsSilentAndTheNextWriteCarriesTheChange) {
     EXPECT_EQ(again.data().reign_count, 2);
 }
 
+TEST_F(ProfileFile, BrokenUtf8InANameIsStoredReplacedWithoutThrowing) {
+    SaveManager store(dir);
+    EXPECT_NO_THROW(store.save_manager_prefs("Ay\xC5", "Kaya", "youth"));
+    EXPECT_NO_THROW(store.record_card_played("\xC3"));
+    const auto again = loaded();
+    EXPECT_EQ(again.data().last_manager_first, "Ay\xEF\xBF\xBD");
+    EXPECT_EQ(again.data().last_manager_last, "Kaya");
+    EXPECT_EQ(again.data().total_cards_played, 1);
+}
+
 TEST_F(ProfileFile, DataDirectoryIsCreatedByTheFirstWrite) {
     const auto nested = dir / "a" / "b";
     SaveManager store(nested);
