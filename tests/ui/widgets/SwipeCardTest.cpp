@@ -65,7 +65,9 @@ TEST_F(SwipeCardTest, ReleaseCommitsFromTheThresholdOnAndClampsTheReach) {
         tree.pointer_up(PRESS + Vec2{c.dx, 0});
         run(0.4);
         EXPECT_EQ(commits.size(), c.commits ? 1u : 0u) << c.dx;
-        if (c.commits) EXPECT_EQ(commits[0].first, c.dx < 0 ? "left" : "right");
+        if (c.commits) {
+            EXPECT_EQ(commits[0].first, c.dx < 0 ? "left" : "right");
+        }
         EXPECT_FALSE(card->is_dragging());
     }
     deal();
