@@ -198,15 +198,33 @@ bool RulesConsole::handle_words(const std::string& line) {
     else if (word == "sağ" || word == "sag" || word == "right" || word == "r") call("commit_choice", {"right"});
     else if (word == "devam" || word == "next") call("proceed_after_chapter_splash", json::array());
     else if (word == "yenile" || word == "renew") call("continue_at_current_club", json::array());
-    else if ((word == "imza" || word == "sign") && rest.size() == 1) call("sign_club", {rest[0]});
-    else if ((word == "yeni" || word == "new") && rest.size() == 3) call("create_manager", {rest[0], rest[1], rest[2]});
+    else if (word == "imza" || word == "sign") {
+        if (rest.size() == 1) {
+            call("sign_club", {rest[0]});
+        } else {
+            out_ << "Kulüpler / clubs:";
+            for (const Club& club : db_.CLUBS()) out_ << "  " << club.id << " (" << club.name << ")";
+            out_ << "\n";
+        }
+    } else if (word == "yeni" || word == "new") {
+        // Missing names take the game's defaults; a missing tactic is the first one.
+        if (rest.size() <= 3) {
+            rest.resize(3);
+            if (rest[2].empty()) rest[2] = db_.TACTICS().front().id;
+            call("create_manager", {rest[0], rest[1], rest[2]});
+        } else {
+            out_ << "Taktikler / tactics:";
+            for (const Tactic& tactic : db_.TACTICS()) out_ << "  " << tactic.id << " (" << tactic.name << ")";
+            out_ << "\n";
+        }
+    }
     else if (word == "durum" || word == "state") call("state", json::array());
     else return false;
     return true;
 }
 
 std::string RulesConsole::help_text() {
-    return "Komutlar / commands: yeni <ad> <soyad> <taktik> | imza <kulüp> | devam | sol | sağ | yenile | durum"
+    return "Komutlar / commands: yeni [<ad> <soyad> <taktik>] | imza [<kulüp>] | devam | sol | sağ | yenile | durum"
            "  — ya da JSON satırı / or a JSON line: {\"call\": \"commit_choice\", \"args\": [\"left\"]}";
 }
 
