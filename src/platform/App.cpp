@@ -147,7 +147,12 @@ bool App::start() {
     if (!options_.script.empty()) {
         script_ = std::make_unique<ScriptRunner>();
         script_->load_file(options_.script);
-        script_->screenshot = [this](const std::string& path) { return screenshot(path); };
+        // Taken once this frame is drawn, so the picture shows the script's state.
+        script_->screenshot = [this](const std::string& path) {
+            if (!renderer_) return false;
+            pending_shots_.push_back(path);
+            return true;
+        };
         script_->quit = [this] { quit(0); };
     }
 
@@ -266,6 +271,8 @@ void App::run_frame(double dt) {
     timing_.submit_ms = ms_since(t1);
     timing_.draw_calls = renderer_ ? renderer_->stats().draw_calls : 0;
     ++frame_index_;
+    for (const std::string& path : pending_shots_) screenshot(path);
+    pending_shots_.clear();
     const bool last = quitting_ || (options_.frames > 0 && frame_index_ >= options_.frames);
     if (last && !options_.screenshot.empty()) {
         if (!screenshot(options_.screenshot) && options_.headless)

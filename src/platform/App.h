@@ -97,6 +97,7 @@ private:
     std::unique_ptr<Display> display_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScriptRunner> script_;
+    std::vector<std::string> pending_shots_;
     void* window_ = nullptr;   // SDL_Window
     void* gl_context_ = nullptr;
     int pixel_w_ = 0, pixel_h_ = 0;

@@ -87,7 +87,8 @@ public:
     // Product of modulate over the ancestors and this node.
     Color effective_modulate() const;
     BlendMode blend = BlendMode::Normal;
-    // Applies to this node's own drawing (not to its children).
+    // Applies to this control's own drawing within its rectangle (not to its
+    // children); plain nodes without a rectangle draw without it.
     std::shared_ptr<ShaderEffect> effect;
 
     // Placement and drawing transform ---------------------------------------

@@ -253,7 +253,8 @@ void SceneTree::key(std::int32_t keycode, bool pressed, bool repeat) {
     e.repeat = repeat;
     e.action = key_action_for(keycode);
     if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled && focus_->on_key(e)) return;
-    if (pressed) unhandled_key.emit(e.action, keycode);
+    // A held key's repeats are not new actions (a held arrow must not deal card after card).
+    if (pressed && !repeat) unhandled_key.emit(e.action, keycode);
 }
 
 void SceneTree::text_input(std::string_view utf8) {

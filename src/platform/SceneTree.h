@@ -16,7 +16,8 @@
 // that received the press captures the pointer: moves and the release go to it
 // until release, wherever the pointer is. Hover follows the topmost control
 // under the pointer (enter and leave notices). Keys go to the focused control;
-// a key it does not take is raised as `unhandled_key` with its action.
+// a key press it does not take is raised as `unhandled_key` with its action
+// (auto-repeats of a held key are not raised).
 
 #include <cstdint>
 #include <functional>

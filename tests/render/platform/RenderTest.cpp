@@ -211,6 +211,29 @@ TEST(Render, TheShowcaseDraws) {
     fs::remove(shot);
 }
 
+TEST(Render, AScriptScreenshotShowsTheFrameOfItsStep) {
+    const fs::path script = temp_file("shot.jsonl"), before = temp_file("before.png"), after = temp_file("after.png");
+    // Typed and shot in the same step: the picture must already hold the text.
+    std::ofstream(script) << "{\"at\": 0.1, \"screenshot\": \"" << before.string() << "\"}\n"
+                             "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"WWWWWWWWWWWW\"}}\n"
+                             "{\"at\": 0.2, \"screenshot\": \"" << after.string() << "\"}\n"
+                             "{\"at\": 0.25, \"quit\": true}\n";
+    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.05 --frames 100 --no-vsync --script " + script.string()), 0);
+    Picture a, b;
+    ASSERT_TRUE(a.load(before));
+    ASSERT_TRUE(b.load(after));
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    // The name field, whose placeholder gives way to the typed text.
+    float changed = 0;
+    for (float y = 630; y < 666; y += 2)
+        for (float x = 40; x < 680; x += 2) {
+            const Color ca = a.at(x, y), cb = b.at(x, y);
+            changed += std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b);
+        }
+    EXPECT_GT(changed, 20.0f);
+    for (const auto& f : {script, before, after}) fs::remove(f);
+}
+
 TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
     const fs::path script = temp_file("script.jsonl"), dump = temp_file("dump.json");
     std::ofstream(script) << "{\"at\": 0.1, \"click\": \"BurstButton\"}\n"

@@ -155,7 +155,8 @@ TEST_F(Pointer, KeysNoControlTookReachTheUnhandledHandler) {
     } cases[] = {{SDLK_RETURN, KeyAction::Accept}, {SDLK_KP_ENTER, KeyAction::Accept}, {SDLK_SPACE, KeyAction::Accept},
                  {SDLK_LEFT, KeyAction::Left},     {SDLK_RIGHT, KeyAction::Right},      {SDLK_a, KeyAction::None}};
     for (const auto& c : cases) tree.key(c.key, true);
-    tree.key(SDLK_LEFT, false);  // releases are not actions
+    tree.key(SDLK_LEFT, false);       // releases are not actions
+    tree.key(SDLK_LEFT, true, true);  // nor are a held key's repeats
     ASSERT_EQ(log.actions.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log.actions[i], cases[i].action) << i;
 }
