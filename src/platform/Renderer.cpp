@@ -548,10 +548,14 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
     }
 }
 
-static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int want_w, int want_h) {
-    if (!img.is_vector()) {
-        if (img.gl_texture) return img.gl_texture;
-        if (img.pixels().empty()) return 0;
+// Where an image's pixels are: a texture and the part of it that holds them.
+struct TextureRegion {
+    GLuint texture = 0;
+    Rect2 uv{0, 0, 1, 1};
+};
+
+static TextureRegion raster_texture(Renderer::Impl&, RenderStats& stats, Image& img) {
+    if (!img.gl_texture && !img.pixels().empty()) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
@@ -567,11 +571,22 @@ static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int w
         img.gl_height = static_cast<int>(img.size().y);
         img.release_pixels();
         ++stats.texture_uploads;
-        return t;
     }
-    // SVG. A node being scaled up (a bounce, a hover) gets one raster with
-    // room to spare rather than one per frame; once the drawn size has held
-    // still for a while the raster is redone at exactly that size.
+    return {img.gl_texture, {0, 0, 1, 1}};
+}
+
+static TextureRegion vector_texture(Renderer::Impl& m, RenderStats& stats, Image& img, int want_w, int want_h) {
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    const float inv = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
+    const bool in_atlas = img.atlas_x >= 0 && img.atlas_generation == atlas.generation();
+    auto region = [&]() -> TextureRegion {
+        if (img.atlas_x >= 0 && img.atlas_generation == atlas.generation())
+            return {m.atlas_tex, {img.atlas_x * inv, img.atlas_y * inv, img.gl_width * inv, img.gl_height * inv}};
+        return {img.gl_texture, {0, 0, 1, 1}};
+    };
+    // A node being scaled up (a bounce, a hover) gets one raster with room
+    // to spare rather than one per frame; once the drawn size has held still
+    // for a while the raster is redone at exactly that size.
     want_w = std::clamp(want_w, 1, 4096);
     want_h = std::clamp(want_h, 1, 4096);
     if (want_w == img.asked_w && want_h == img.asked_h) {
@@ -579,20 +594,32 @@ static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int w
     } else {
         img.asked_w = want_w, img.asked_h = want_h, img.asked_times = 0;
     }
-    if (img.gl_texture) {
+    if (in_atlas || img.gl_texture) {
         const float ratio = static_cast<float>(want_w) / static_cast<float>(std::max(1, img.gl_width));
         const bool exact = want_w == img.gl_width && want_h == img.gl_height;
         const bool grew = ratio > 1.02f;
         const bool settled = !exact && img.asked_times == 20;
-        if (!grew && !settled && ratio >= 0.5f) return img.gl_texture;
+        if (!grew && !settled && ratio >= 0.5f) return region();
         if (grew && !settled) {
             want_w = std::min(4096, static_cast<int>(std::ceil(want_w * 1.25f)));
             want_h = std::min(4096, static_cast<int>(std::ceil(want_h * 1.25f)));
         }
     }
     static std::vector<std::uint8_t> raster;
-    if (!img.rasterize(want_w, want_h, raster)) return img.gl_texture;
-    // A new texture name: the old one may still be read by a queued draw.
+    if (!img.rasterize(want_w, want_h, raster)) return region();
+    ++stats.texture_uploads;
+    int ax = 0, ay = 0;
+    if (atlas.add_image(want_w, want_h, raster.data(), ax, ay)) {
+        img.atlas_x = ax;
+        img.atlas_y = ay;
+        img.atlas_generation = atlas.generation();
+        img.gl_width = want_w;
+        img.gl_height = want_h;
+        return region();
+    }
+    // Too big for the atlas: a texture of its own, under a new name since the
+    // old one may still be read by a queued draw.
+    img.atlas_x = -1;
     if (img.gl_texture) glDeleteTextures(1, &img.gl_texture);
     glGenTextures(1, &img.gl_texture);
     glBindTexture(GL_TEXTURE_2D, img.gl_texture);
@@ -603,8 +630,7 @@ static GLuint texture_for(Renderer::Impl&, RenderStats& stats, Image& img, int w
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     img.gl_width = want_w;
     img.gl_height = want_h;
-    ++stats.texture_uploads;
-    return img.gl_texture;
+    return region();
 }
 
 void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
@@ -615,9 +641,10 @@ void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
     const float s = dx.uniform_scale();
     const int want_w = static_cast<int>(std::ceil(dest.size.x / std::max(uv.size.x, 1e-3f) * s));
     const int want_h = static_cast<int>(std::ceil(dest.size.y / std::max(uv.size.y, 1e-3f) * s));
-    const GLuint tex = texture_for(m, stats_, image, want_w, want_h);
-    if (!tex) return;
-    emit_textured(m, stats_, dx, dest, uv, tex, c);
+    const TextureRegion t = image.is_vector() ? vector_texture(m, stats_, image, want_w, want_h) : raster_texture(m, stats_, image);
+    if (!t.texture) return;
+    const Rect2 sub{t.uv.position + uv.position * t.uv.size, uv.size * t.uv.size};
+    emit_textured(m, stats_, dx, dest, sub, t.texture, c);
 }
 
 void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle& style) {

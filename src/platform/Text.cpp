@@ -483,6 +483,20 @@ bool GlyphAtlas::place(int w, int h, int& x, int& y) {
     return true;
 }
 
+bool GlyphAtlas::add_image(int w, int h, const std::uint8_t* rgba, int& x, int& y) {
+    if (w <= 0 || h <= 0 || w > MAX_IMAGE || h > MAX_IMAGE) return false;
+    if (!place(w, h, x, y)) {
+        wipe();
+        if (!place(w, h, x, y)) return false;
+    }
+    for (int row = 0; row < h; ++row)
+        std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4,
+                    &pixels_[(static_cast<std::size_t>(y + row) * SIZE + x) * 4]);
+    dirty_top_ = std::min(dirty_top_, y);
+    dirty_bottom_ = std::max(dirty_bottom_, y + h);
+    return true;
+}
+
 const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px) {
     if (!face) return invalid_;
     const Key key{face, glyph, quantize(device_size), quantize(outline_px)};

@@ -116,6 +116,11 @@ public:
     void clear_dirty() { dirty_top_ = SIZE; dirty_bottom_ = 0; }
     // Bumps whenever the atlas was wiped to make room.
     std::uint32_t generation() const { return generation_; }
+    // Small images (SVG rasters) share the atlas so icons and text draw in
+    // one batch. Copies w×h RGBA pixels in; false when they cannot fit.
+    // A wipe drops them with the glyphs: compare generation() to know.
+    bool add_image(int w, int h, const std::uint8_t* rgba, int& x, int& y);
+    static constexpr int MAX_IMAGE = 384;
 
 private:
     GlyphAtlas();
