@@ -35,6 +35,8 @@ std::vector<std::uint32_t>& Image::orphaned_textures() {
 Image::~Image() {
     if (svg_) g_object_unref(static_cast<RsvgHandle*>(svg_));
     if (gl_texture) orphaned_textures().push_back(gl_texture);
+    for (const Raster& r : rasters)
+        if (r.texture) orphaned_textures().push_back(r.texture);
 }
 
 ImageRef Image::load(std::string_view path) {

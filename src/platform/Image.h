@@ -40,11 +40,20 @@ public:
     // GPU texture of this image, managed by the renderer.
     std::uint32_t gl_texture = 0;
     int gl_width = 0, gl_height = 0;
-    // SVG only: the size last asked for, and for how many draws in a row;
-    // where its raster sits in the glyph atlas (small ones live there).
-    int asked_w = 0, asked_h = 0, asked_times = 0;
-    int atlas_x = -1, atlas_y = -1;
-    std::uint32_t atlas_generation = 0;
+    // SVG only: the rasters made so far, one per size in use (an icon shown
+    // at two sizes, or passing through sizes while it animates). Small ones
+    // sit in the glyph atlas (valid while its generation holds), large ones
+    // in a texture of their own.
+    struct Raster {
+        int w = 0, h = 0;
+        int atlas_x = -1, atlas_y = -1;
+        std::uint32_t atlas_generation = 0;
+        std::uint32_t texture = 0;
+        std::uint64_t last_used = 0;
+    };
+    static constexpr std::size_t MAX_RASTERS = 6;
+    Raster rasters[MAX_RASTERS];
+    std::uint64_t raster_clock = 0;
 
     // Textures of images that died; the renderer deletes them at the next frame.
     static std::vector<std::uint32_t>& orphaned_textures();

@@ -575,62 +575,76 @@ static TextureRegion raster_texture(Renderer::Impl&, RenderStats& stats, Image& 
     return {img.gl_texture, {0, 0, 1, 1}};
 }
 
+// Raster sizes for SVGs drawn at changing sizes: steps of an eighth of an
+// octave (about 9 %), rounded up, so an animation makes a few rasters.
+static int size_step_up(int px) {
+    const float step = std::exp2(std::ceil(std::log2(static_cast<float>(std::max(px, 1))) * 8.0f) / 8.0f);
+    return std::min(4096, static_cast<int>(std::ceil(step)));
+}
+
 static TextureRegion vector_texture(Renderer::Impl& m, RenderStats& stats, Image& img, int want_w, int want_h) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
     const float inv = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
-    const bool in_atlas = img.atlas_x >= 0 && img.atlas_generation == atlas.generation();
-    auto region = [&]() -> TextureRegion {
-        if (img.atlas_x >= 0 && img.atlas_generation == atlas.generation())
-            return {m.atlas_tex, {img.atlas_x * inv, img.atlas_y * inv, img.gl_width * inv, img.gl_height * inv}};
-        return {img.gl_texture, {0, 0, 1, 1}};
-    };
-    // A node being scaled up (a bounce, a hover) gets one raster with room
-    // to spare rather than one per frame; once the drawn size has held still
-    // for a while the raster is redone at exactly that size.
     want_w = std::clamp(want_w, 1, 4096);
     want_h = std::clamp(want_h, 1, 4096);
-    if (want_w == img.asked_w && want_h == img.asked_h) {
-        ++img.asked_times;
-    } else {
-        img.asked_w = want_w, img.asked_h = want_h, img.asked_times = 0;
+    auto live = [&](const Image::Raster& r) {
+        return r.w > 0 && (r.texture || (r.atlas_x >= 0 && r.atlas_generation == atlas.generation()));
+    };
+    auto region = [&](Image::Raster& r) -> TextureRegion {
+        r.last_used = ++img.raster_clock;
+        if (r.texture) return {r.texture, {0, 0, 1, 1}};
+        return {m.atlas_tex, {r.atlas_x * inv, r.atlas_y * inv, r.w * inv, r.h * inv}};
+    };
+    // The exact size, else one up to a step larger (drawn slightly reduced).
+    Image::Raster* near = nullptr;
+    for (Image::Raster& r : img.rasters) {
+        if (!live(r)) continue;
+        if (r.w == want_w && r.h == want_h) return region(r);
+        const float ratio = static_cast<float>(want_w) / static_cast<float>(r.w);
+        if (ratio <= 1.0f && ratio >= 0.9f && (!near || r.w < near->w)) near = &r;
     }
-    if (in_atlas || img.gl_texture) {
-        const float ratio = static_cast<float>(want_w) / static_cast<float>(std::max(1, img.gl_width));
-        const bool exact = want_w == img.gl_width && want_h == img.gl_height;
-        const bool grew = ratio > 1.02f;
-        const bool settled = !exact && img.asked_times == 20;
-        if (!grew && !settled && ratio >= 0.5f) return region();
-        if (grew && !settled) {
-            want_w = std::min(4096, static_cast<int>(std::ceil(want_w * 1.25f)));
-            want_h = std::min(4096, static_cast<int>(std::ceil(want_h * 1.25f)));
-        }
+    if (near) return region(*near);
+
+    // A first raster is exact (crisp at rest); later sizes go by steps.
+    bool any = false;
+    for (const Image::Raster& r : img.rasters) any = any || live(r);
+    int w = want_w, h = want_h;
+    if (any) {
+        w = size_step_up(want_w);
+        h = std::max(1, static_cast<int>(std::lround(static_cast<float>(want_h) * static_cast<float>(w) / static_cast<float>(want_w))));
     }
-    static std::vector<std::uint8_t> raster;
-    if (!img.rasterize(want_w, want_h, raster)) return region();
+    static std::vector<std::uint8_t> pixels;
+    if (!img.rasterize(w, h, pixels)) return {};
     ++stats.texture_uploads;
-    int ax = 0, ay = 0;
-    if (atlas.add_image(want_w, want_h, raster.data(), ax, ay)) {
-        img.atlas_x = ax;
-        img.atlas_y = ay;
-        img.atlas_generation = atlas.generation();
-        img.gl_width = want_w;
-        img.gl_height = want_h;
-        return region();
+
+    // The slot: a dead one, else the least recently used.
+    Image::Raster* slot = &img.rasters[0];
+    for (Image::Raster& r : img.rasters) {
+        if (!live(r)) {
+            slot = &r;
+            break;
+        }
+        if (r.last_used < slot->last_used) slot = &r;
     }
-    // Too big for the atlas: a texture of its own, under a new name since the
-    // old one may still be read by a queued draw.
-    img.atlas_x = -1;
-    if (img.gl_texture) glDeleteTextures(1, &img.gl_texture);
-    glGenTextures(1, &img.gl_texture);
-    glBindTexture(GL_TEXTURE_2D, img.gl_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want_w, want_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, raster.data());
+    if (slot->texture) Image::orphaned_textures().push_back(slot->texture);  // a queued draw may still read it
+    *slot = {};
+    slot->w = w;
+    slot->h = h;
+    int ax = 0, ay = 0;
+    if (atlas.add_image(w, h, pixels.data(), ax, ay)) {
+        slot->atlas_x = ax;
+        slot->atlas_y = ay;
+        slot->atlas_generation = atlas.generation();
+        return region(*slot);
+    }
+    glGenTextures(1, &slot->texture);
+    glBindTexture(GL_TEXTURE_2D, slot->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    img.gl_width = want_w;
-    img.gl_height = want_h;
-    return region();
+    return region(*slot);
 }
 
 void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
