@@ -280,7 +280,6 @@ struct Renderer::Impl {
     Rect2 effect_rect;
     Transform2D effect_xf;
     Color effect_modulate;
-    float effect_alpha = 1;
     int effect_blend = 0;
     std::vector<Clip> saved_clips;
 
@@ -811,7 +810,6 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     m.effect_rect = rect;
     m.effect_xf = transform_;
     m.effect_modulate = modulate_;
-    m.effect_alpha = modulate_.a;
     m.effect_blend = m.blend;
     m.saved_clips.swap(m.clips);
     m.clips.clear();

@@ -9,8 +9,9 @@
 //   }
 //
 // Quads of every kind (boxes, images, glyphs) share one shader and one
-// batch; a frame costs a draw call only where the texture (glyph atlas or an
-// image), the blend mode, the clip or a shader effect changes. Geometry is in logical pixels and is scaled
+// batch; a frame costs a draw call only where the texture (the glyph atlas,
+// which also holds small SVG rasters, or an image), the blend mode, the clip
+// or a shader effect changes. Geometry is in logical pixels and is scaled
 // to the window's real pixels, so text and SVG icons are rasterised sharp.
 
 #include <cstdint>
