@@ -42,6 +42,23 @@ TEST(AppOptions, RejectsMalformedValues) {
     }
 }
 
+TEST(AppOptions, TheLogicalCanvasIs1280HighAndAsWideAsTheWindowAllows) {
+    const struct {
+        int w, h;
+        Vec2 viewport;
+    } cases[] = {{720, 1280, {720, 1280}}, {360, 640, {720, 1280}}, {1080, 960, {1440, 1280}}, {504, 896, {720, 1280}}};
+    for (const auto& c : cases) {
+        AppOptions o;
+        o.headless = true;
+        o.window_w = c.w;
+        o.window_h = c.h;
+        App app(o);
+        ASSERT_TRUE(app.start());
+        EXPECT_EQ(app.tree().viewport_size(), c.viewport) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(app.pixel_scale(), c.h / 1280.0f);
+    }
+}
+
 TEST(AppOptions, AHeadlessAppRunsTheTreeWithoutAWindow) {
     AppOptions o;
     o.headless = true;

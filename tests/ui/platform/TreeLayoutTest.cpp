@@ -152,6 +152,20 @@ TEST(Tree, QueueFreeDuringAnUpdateIsSafe) {
     EXPECT_NE(tree.root().find("Stays"), nullptr);
 }
 
+TEST(Widgets, APanelLaysItsChildrenInsideItsContentMargins) {
+    SceneTree tree;
+    auto box = make_box(Color::black(), 12);
+    box->content_margin = {10, 20, 30, 40};  // top, left, right, bottom
+    auto& panel = tree.root().add<Panel>("Panel", box);
+    auto& inner = panel.add<Control>("Inner");
+    inner.set_anchors_preset(Preset::FullRect);
+    inner.custom_minimum_size = {50, 20};
+    panel.set_rect(0, 0, 300, 200);
+    tree.layout();
+    EXPECT_EQ(inner.rect(), Rect2(20, 10, 250, 150));
+    EXPECT_EQ(panel.minimum_size(), Vec2(50 + 20 + 30, 20 + 10 + 40));
+}
+
 TEST(Widgets, ImageCoverCropsAndKeepCenteredLetterboxes) {
     auto img = Image::from_pixels(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255));
     SceneTree tree;
