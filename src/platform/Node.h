@@ -5,7 +5,7 @@
 //   column.separation = 12;
 //   auto& title = column.add<Label>("Title", "VELDAR VE ZIMRAL");
 //   Node* found = root.find("Title");                // depth-first, by name
-//   auto& b = root.find_as<Button>("PlayButton");    // nullptr-safe variant: find_as_ptr
+//   Button* b = root.find_as<Button>("PlayButton");  // nullptr if absent or another kind
 //
 // Node is anything that draws or updates: it has a position, a drawing
 // transform (scale and rotation about a pivot, which never affects layout),
@@ -16,8 +16,8 @@
 // parent, or a place given by a container; minimum sizes, expand and fill
 // flags and a pointer filter.
 //
-// Removing a node (remove_child, queue_free) is safe during its own signal or
-// update: queue_free removes it at the end of the frame.
+// Inside a signal handler or an update, remove nodes with queue_free, which
+// destroys them at the end of the frame; remove_child destroys at once.
 
 #include <memory>
 #include <string>
