@@ -20,6 +20,10 @@
 // that name: float, vec2 or vec4 (colours). Parameters may be set at any time;
 // a name the shader does not declare is kept and ignored.
 //
+// The capture a frame shows is the one the previous frame made (so the GPU
+// is never waited for in mid-frame): an element's own changes reach its
+// effect one frame late; parameters apply at once.
+//
 // Each element gets its own instance (load returns a new one); the compiled
 // program is shared by all instances of a file. A missing file or a shader
 // that does not compile leaves the element drawn plainly (is_loaded() false).
