@@ -51,20 +51,27 @@ void main() {
     // Bottom fade: the lower part darkens so tags and badges read over it.
     col *= 1.0 - clamp(bottom_fade, 0.0, 1.0) * smoothstep(0.35, 1.0, v_uv.y);
 
-    // The sheen band runs diagonally, leaning with the picture.
-    float s = v_uv.x + 0.42 * (v_uv.y - 0.5) + 0.08 * tilt.x;
-    float band = exp(-pow((s - sheen_pos) / 0.13, 2.0));
-    float core = exp(-pow((s - sheen_pos) / 0.035, 2.0));
-    col += vec3(1.0, 0.97, 0.88) * (band * 0.55 + core * 0.45) * sheen_strength;
+    // The sheen band runs diagonally, leaning with the picture. The sheen and
+    // the rim are skipped where they are off (the deck's back art, a card at
+    // rest), which keeps their cost off the pass.
+    if (sheen_strength > 0.0) {
+        float s = (v_uv.x + 0.42 * (v_uv.y - 0.5) + 0.08 * tilt.x - sheen_pos);
+        float wide = s / 0.13, narrow = s / 0.035;
+        float band = exp(-wide * wide);
+        float core = exp(-narrow * narrow);
+        col += vec3(1.0, 0.97, 0.88) * (band * 0.55 + core * 0.45) * sheen_strength;
+    }
 
     // Rim glow along the rounded edge, measured inward in pixels.
-    float inward = max(-d, 0.0);
-    float edge = min(size.x, size.y);
     float strength = clamp(rim_strength, 0.0, 1.0);
-    float glow = exp(-inward / (0.038 * edge));
-    float line = exp(-inward / 2.5);
-    col = mix(col, col * 0.6 + rim_color.rgb * 1.1, glow * strength * 0.85);
-    col += rim_color.rgb * line * strength * 0.6;
+    if (strength > 0.0) {
+        float inward = max(-d, 0.0);
+        float edge = min(size.x, size.y);
+        float glow = exp(-inward / (0.038 * edge));
+        float line = exp(-inward / 2.5);
+        col = mix(col, col * 0.6 + rim_color.rgb * 1.1, glow * strength * 0.85);
+        col += rim_color.rgb * line * strength * 0.6;
+    }
 
     frag_color = vec4(col, tex.a * mask) * v_color;
 }

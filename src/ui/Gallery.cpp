@@ -463,7 +463,7 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
 #endif
     Gallery gallery(app, *db, sounds ? *sounds : silent_widget_sounds());
 
-    std::vector<double> update_ms, submit_ms, total_ms;
+    std::vector<double> update_ms, submit_ms, total_ms, raster_ms, frame_ms;
     std::vector<int> calls;
     if (bench_frames > 0) {
         gallery.start_bench();
@@ -471,6 +471,8 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
         submit_ms.reserve(static_cast<std::size_t>(bench_frames));
         total_ms.reserve(static_cast<std::size_t>(bench_frames));
         calls.reserve(static_cast<std::size_t>(bench_frames));
+        raster_ms.reserve(static_cast<std::size_t>(bench_frames));
+        frame_ms.reserve(static_cast<std::size_t>(bench_frames));
         app.on_frame_done = [&](const FrameTiming& t) {
             if (static_cast<long>(total_ms.size()) >= bench_frames) {
                 app.quit(0);
@@ -480,6 +482,8 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
             submit_ms.push_back(t.submit_ms);
             total_ms.push_back(t.update_ms + t.submit_ms);
             calls.push_back(t.draw_calls);
+            raster_ms.push_back(t.gpu_wait_ms);
+            frame_ms.push_back(t.frame_ms);
         };
     }
     const int code = app.run();
@@ -496,6 +500,11 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
                     percentile(tail(submit_ms), 0.5), percentile(tail(submit_ms), 0.99),
                     percentile(tail(total_ms), 0.5), percentile(tail(total_ms), 0.99), percentile(c, 0.5),
                     percentile(c, 1.0), over_budget);
+        // Where a software rasteriser draws, filling the pixels is the wait
+        // for the frame to finish after submission.
+        std::printf("gallery bench: raster wait p50 %.3f ms p99 %.3f ms  whole frame p50 %.3f ms p99 %.3f ms\n",
+                    percentile(tail(raster_ms), 0.5), percentile(tail(raster_ms), 0.99),
+                    percentile(tail(frame_ms), 0.5), percentile(tail(frame_ms), 0.99));
     }
     app.on_frame_done = nullptr;
     return code;

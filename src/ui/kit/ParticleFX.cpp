@@ -83,9 +83,19 @@ void ParticleFX::set_weather(const std::string& mode) {
     if (!snow_ || !embers_) return;
     const bool winter = mode == "winter";
     const bool matchday = mode == "matchday";
-    dust_->emitting = !winter;
-    snow_->emitting = winter;
-    embers_->emitting = matchday;
+    switch_layer(*dust_, !winter);
+    switch_layer(*snow_, winter);
+    switch_layer(*embers_, matchday);
+}
+
+void ParticleFX::switch_layer(ParticleEmitter& layer, bool on) {
+    const bool starting = on && !layer.emitting && layer.alive_count() == 0;
+    layer.emitting = on;
+    // A layer's head start is simulated when it starts from empty, not only
+    // at creation: snow is off then, and would otherwise drift in from the top.
+    if (!starting || layer.params.preprocess <= 0 || !tree()) return;
+    constexpr double STEP = 1.0 / 30.0;
+    for (double t = 0; t < layer.params.preprocess; t += STEP) layer.update(STEP);
 }
 
 Random& ParticleFX::rng() {

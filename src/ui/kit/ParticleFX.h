@@ -65,6 +65,7 @@ private:
     };
     ParticleEmitter& spawn_burst(Vec2 pos, Burst burst);
     void place_ambient();
+    void switch_layer(ParticleEmitter& layer, bool on);
     void remove_later(Node& node, double seconds);
     Random& rng();
 

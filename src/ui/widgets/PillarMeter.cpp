@@ -197,7 +197,10 @@ void PillarMeter::update(double dt) {
 
     const gauge::DotTarget target = gauge::dot_target(preview_, t);
     const float k = gauge::ease_fraction(gauge::DOT_EASE_RATE, fdt);
-    dot_->set_opacity(dot_->opacity() + (target.opacity - dot_->opacity()) * k);
+    float opacity = dot_->opacity() + (target.opacity - dot_->opacity()) * k;
+    // The ease never quite lands; a cleared preview leaves the dot off, not faint.
+    if (target.opacity == 0 && opacity < 0.002f) opacity = 0;
+    dot_->set_opacity(opacity);
     const float s = dot_->scale.x + (target.scale - dot_->scale.x) * k;
     dot_->scale = {s, s};
     glow_->set_opacity(dot_->opacity() * target.glow_share);

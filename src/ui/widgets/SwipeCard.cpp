@@ -79,12 +79,12 @@ void SwipeCard::build() {
     under_upper_->pivot = CARD_SIZE * 0.5f;
     under_upper_->scale = {UNDER_REST_SCALE, UNDER_REST_SCALE};
     under_upper_->rotation = 0.018f;
-    auto& under_art = quiet(under_upper_->add<ImageRect>("UnderCardArt"));
-    under_art.set_path(CARD_BACK);
-    under_art.stretch = StretchMode::Cover;
-    under_art.set_rect(8, 8, W - 16, H - 16 - FRAME_LIP);
-    under_art.tint = {0.75f, 0.75f, 0.75f, 0.82f};
-    under_art.effect = portrait_effect(0.045f, 0.0f);
+    under_art_ = &quiet(under_upper_->add<ImageRect>("UnderCardArt"));
+    under_art_->set_path(CARD_BACK);
+    under_art_->stretch = StretchMode::Cover;
+    under_art_->set_rect(8, 8, W - 16, H - 16 - FRAME_LIP);
+    under_art_->tint = {0.75f, 0.75f, 0.75f, 0.82f};
+    under_art_->effect = portrait_effect(0.045f, 0.0f);
 
     auto make_hint = [this](const char* name, const char* glyph) {
         auto& hint = quiet(add<Label>(name, glyph));
@@ -112,7 +112,7 @@ void SwipeCard::build() {
     shadow_->set_rect(SHADOW_REST.x + 10, SHADOW_REST.y, W - 20, H - 8);
 
     frame_ = &quiet(wrapper_->add<Panel>("CardFrame", ThemeHelper::make_3d_panel(COL_CARD_FRAME, COL_GOLD, 26,
-                                                                               FRAME_LIP, 18)));
+                                                                               FRAME_LIP)));
     frame_->set_rect(0, 0, W, H);
     frame_->pivot_at_center = true;
     frame_->pivot = CARD_SIZE * 0.5f;
@@ -329,11 +329,13 @@ void SwipeCard::apply_drag_visuals() {
     }
     const bool left = p.side < 0;
     const CardChoice& choice = left ? card_data_.left : card_data_.right;
-    choice_label_->set_text(choice.label);
+    // Motion arrives every frame of a drag: only a change of side touches the texts.
+    if (choice_label_->text() != choice.label) choice_label_->set_text(choice.label);
     const HAlign align = left ? HAlign::Right : HAlign::Left;
     choice_label_->h_align = align;
     direction_badge_->h_align = align;
-    direction_badge_->set_text(left ? "◄ SOL KARAR" : "SAĞ KARAR ►");
+    const std::string_view badge = left ? "◄ SOL KARAR" : "SAĞ KARAR ►";
+    if (direction_badge_->text() != badge) direction_badge_->set_text(std::string(badge));
     banner_->set_opacity(p.banner_opacity);
     banner_->move_to({0, p.banner_offset});
     banner_->style->border_color = p.banner_bright ? COL_GOLD_BRIGHT : COL_GOLD;
@@ -433,6 +435,14 @@ void SwipeCard::preview_hover_tilt(const std::string& side) {
     apply_drag_visuals();
 }
 
+bool SwipeCard::hides_deck_art() const {
+    // Near its rest place and opaque, the active card covers the back art of
+    // the deck with some 15 px to spare, even through the idle sway.
+    return wrapper_->opacity() >= 0.999f && frame_->scale.x >= 0.999f && wrapper_->scale.x >= 0.995f &&
+           std::fabs(wrapper_->position.x) <= 3.0f && std::fabs(wrapper_->position.y) <= 6.0f &&
+           std::fabs(wrapper_->rotation) <= 0.015f;
+}
+
 void SwipeCard::update(double dt) {
     idle_time_ += dt;
     const float t = static_cast<float>(idle_time_);
@@ -460,9 +470,17 @@ void SwipeCard::update(double dt) {
         sway = 6 * std::sin(3.6f * t);
     }
     const float k = std::min(1.0f, 10.0f * static_cast<float>(dt));
-    for (Label* hint : {hint_left_, hint_right_}) hint->set_opacity(hint->opacity() + (target - hint->opacity()) * k);
+    for (Label* hint : {hint_left_, hint_right_}) {
+        float o = hint->opacity() + (target - hint->opacity()) * k;
+        // The ease never quite lands; at rest the arrows are off, not drawn faint.
+        if (target == 0 && o < 0.002f) o = 0;
+        hint->set_opacity(o);
+    }
     hint_left_->move_to({-(54 + sway), hint_left_->position.y});
     hint_right_->move_to({W + 22 + sway, hint_right_->position.y});
+
+    // Its capture and effect pass are wasted while nothing of it shows.
+    under_art_->visible = !hides_deck_art();
 }
 
 }  // namespace veldar

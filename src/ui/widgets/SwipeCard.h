@@ -78,6 +78,7 @@ private:
     void set_portrait_param(const char* name, Vec2 v);
     void set_portrait_param(const char* name, Color v);
     TweenRef new_tween();
+    bool hides_deck_art() const;
 
     const CardDatabase& db_;
     WidgetSounds& sounds_;
@@ -96,6 +97,7 @@ private:
 
     Panel* under_lower_ = nullptr;
     Panel* under_upper_ = nullptr;
+    ImageRect* under_art_ = nullptr;
     Label* hint_left_ = nullptr;
     Label* hint_right_ = nullptr;
     Control* wrapper_ = nullptr;

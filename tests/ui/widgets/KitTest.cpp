@@ -160,6 +160,24 @@ TEST_F(ParticleFXTest, WeatherSwitchesTheAmbientLayers) {
     EXPECT_EQ(fx->embers().position, (Vec2{180, 660}));
 }
 
+TEST_F(ParticleFXTest, AmbientLayersStartFullWhenTheirWeatherComes) {
+    // Dust had its head start at creation; snow gets its own when winter comes.
+    EXPECT_GT(fx->dust().alive_count(), 10u);
+    EXPECT_EQ(fx->snow().alive_count(), 0u);
+    fx->set_weather("winter");
+    EXPECT_GT(fx->snow().alive_count(), 15u);
+    run(10.0);  // dust dies out while winter lasts
+    EXPECT_EQ(fx->dust().alive_count(), 0u);
+    const std::size_t snow_now = fx->snow().alive_count();
+    fx->set_weather("winter");  // already snowing: no second head start
+    EXPECT_EQ(fx->snow().alive_count(), snow_now);
+    fx->set_weather("summer");
+    EXPECT_GT(fx->dust().alive_count(), 10u);
+    // Embers have none: the first sparks rise from below the window.
+    fx->set_weather("matchday");
+    EXPECT_LE(fx->embers().alive_count(), 1u);
+}
+
 TEST_F(ParticleFXTest, BurstsRemoveThemselvesOnTime) {
     fx->spawn_swipe_burst({360, 700}, COL_EMERALD);
     EXPECT_EQ(fx->transient_count(), 2u);  // ring pulse and burst

@@ -254,6 +254,64 @@ TEST_F(SwipeCardTest, HintArrowsPulseOnlyWhenAsked) {
     EXPECT_LT(card->hint_left().opacity(), 0.01f);
 }
 
+// Whether every point of the deck's back art (a rounded rectangle) lies under
+// the active card's opaque frame, in the frame's own space.
+bool deck_art_covered(SwipeCard& card) {
+    auto* art = card.find_as<ImageRect>("UnderCardArt");
+    auto* frame = card.find_as<Panel>("CardFrame");
+    const Transform2D to_frame = frame->global_transform().inverse() * art->global_transform();
+    const Vec2 size = art->size();
+    const float r = 0.045f * std::min(size.x, size.y);
+    auto inside_frame = [](Vec2 p) {
+        const Vec2 half = SwipeCard::CARD_SIZE * 0.5f;
+        const float qx = std::fabs(p.x - half.x) - half.x + 26, qy = std::fabs(p.y - half.y) - half.y + 26;
+        const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+        return outside - 26 <= 0;
+    };
+    const Vec2 centres[] = {{r, r}, {size.x - r, r}, {r, size.y - r}, {size.x - r, size.y - r}};
+    for (int i = 0; i < 64; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 64;
+        const Vec2 dir{std::cos(a), std::sin(a)};
+        const Vec2 c = centres[(dir.x > 0 ? 1 : 0) + (dir.y > 0 ? 2 : 0)];
+        if (!inside_frame(to_frame.apply(c + dir * r))) return false;
+    }
+    return true;
+}
+
+TEST_F(SwipeCardTest, DeckArtIsSkippedOnlyWhileTheCardCoversIt) {
+    auto* art = card->find_as<ImageRect>("UnderCardArt");
+    ASSERT_NE(art, nullptr);
+    int skipped = 0, frames = 0;
+    auto watch = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / DT); ++i) {
+            step();
+            ++frames;
+            if (art->visible) continue;
+            ++skipped;
+            ASSERT_TRUE(deck_art_covered(*card)) << "frame " << frames;
+        }
+    };
+    card->show_card(sample_card(), true);
+    step();
+    EXPECT_TRUE(art->visible);  // the card is turned edge-on and lifted
+    watch(3.0);                 // reveal, then the idle sway
+    EXPECT_GT(skipped, 200);
+    card->preview_hover_tilt("right");
+    step();
+    EXPECT_TRUE(art->visible);
+    card->preview_hover_tilt("");
+    watch(1.0);
+    tree.pointer_down(PRESS);
+    for (float x : {20.f, 60.f, 140.f}) {
+        drag_to(x, 30);
+        watch(0.1);
+    }
+    EXPECT_TRUE(art->visible);
+    tree.pointer_up(PRESS + Vec2{140, 30});
+    watch(0.6);
+    EXPECT_TRUE(art->visible);  // thrown and transparent: the deck shows whole
+}
+
 TEST(CardTag, KindTagByTheFirstRuleThatApplies) {
     const StoryArcs& arcs = content().story_arcs();
     auto make = [](auto fn) {
