@@ -336,19 +336,21 @@ private:
         if (action == KeyAction::Left) return card_->keyboard_swipe("left");
         if (action == KeyAction::Right) return card_->keyboard_swipe("right");
         if (action == KeyAction::Accept) return deal_next();
-        const Vec2 mid = centre(640);
+        // The effect layer lies under every element, so the showcase fires its
+        // bursts in the open band between the chapter row and the dialogue.
+        const Vec2 open = centre(280);
         switch (key) {
-            case '1': fx_->spawn_swipe_burst(mid, COL_EMERALD); break;
-            case '2': fx_->spawn_swipe_burst(centre(420), COL_GOLD_BRIGHT, true); break;
+            case '1': fx_->spawn_swipe_burst(open - Vec2{180, 0}, COL_EMERALD); break;
+            case '2': fx_->spawn_swipe_burst(open + Vec2{180, 0}, COL_GOLD_BRIGHT, true); break;
             case '3': fx_->spawn_goal_celebration(centre(320)); break;
-            case '4': fx_->spawn_danger_sparks(mid); target_danger_ = target_danger_ > 0 ? 0 : 0.9f; break;
-            case '5': fx_->spawn_confetti_cannon(mid.x, tree_.viewport_size().y); break;
-            case '6': fx_->spawn_ring_pulse(mid, COL_GOLD_BRIGHT); break;
+            case '4': fx_->spawn_danger_sparks(open); target_danger_ = target_danger_ > 0 ? 0 : 0.9f; break;
+            case '5': fx_->spawn_confetti_cannon(open.x, tree_.viewport_size().y); break;
+            case '6': fx_->spawn_ring_pulse(open, COL_GOLD_BRIGHT); break;
             case '7':
                 for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
                     PillarMeter* m = meters_[i];
                     const bool up = i % 2 == 0;
-                    fx_->spawn_pillar_orb(centre(900), m->get_medallion_global_center(), up, 0.045 * i,
+                    fx_->spawn_pillar_orb(open, m->get_medallion_global_center(), up, 0.045 * static_cast<double>(i),
                                           [m, up] { m->play_orb_impact(up); });
                 }
                 break;

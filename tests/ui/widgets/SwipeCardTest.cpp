@@ -186,7 +186,14 @@ TEST_F(SwipeCardTest, HoverPreviewLeansToSixtyEightPixelsAndSnapsBack) {
     EXPECT_EQ(sounds.log, std::vector<std::string>{"tilt"});
     card->preview_hover_tilt("");
     EXPECT_EQ(drags.back(), (std::pair<std::string, float>{"", 0.0f}));
-    run(0.5);
+    // The snap back overshoots its rest place; the idle sway waits for it.
+    float furthest = 0;
+    for (int i = 0; i < static_cast<int>(0.34 / DT); ++i) {
+        step();
+        furthest = std::max(furthest, card->wrapper().position.x);
+    }
+    EXPECT_GT(furthest, 0.5f);
+    run(0.16);
     EXPECT_NEAR(card->wrapper().position.x, 0, 0.5f);
     EXPECT_NEAR(card->banner().opacity(), 0, 1e-4);
     EXPECT_TRUE(commits.empty());
