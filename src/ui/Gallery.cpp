@@ -12,6 +12,7 @@
 #include "platform/App.h"
 #include "platform/Containers.h"
 #include "platform/ResourceFS.h"
+#include "platform/Tween.h"
 #include "platform/Widgets.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
@@ -276,8 +277,10 @@ private:
         fx_->set_weather(c.is_matchday ? "matchday" : (show.chapter == 2 ? "winter" : "summer"));
         dialogue_->set_text(c.text);
         dialogue_->set_opacity(0);
-        if (auto tw = tree_.create_tween())
+        if (auto tw = tree_.create_tween()) {
             tw->property(*dialogue_, Prop::Opacity, 1.0f, 0.28).delay(0.08);
+            dialogue_fade_ = tw;
+        }
         name_->set_text(who.name);
         role_->set_text(who.role);
         accent_bar_->color = color_of(who.accent);
@@ -416,6 +419,7 @@ private:
     Label* name_ = nullptr;
     Label* role_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
+    TweenSlot dialogue_fade_;
 
     Color accent_ = Color::hex("1B4D36");
     Color target_accent_ = Color::hex("1B4D36");

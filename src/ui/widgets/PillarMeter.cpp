@@ -14,6 +14,7 @@ constexpr float DOT = 14, GLOW = 34;
 constexpr float NUMBER_W = 74, NUMBER_H = 30, NUMBER_TOP = 22;
 constexpr float MEDALLION_TOP = 22;
 constexpr float NAME_H = 20;
+constexpr float NAME_GAP = 4;  // keeps the name inside the 128 px box
 
 template <typename T>
 T& quiet(T& control) {
@@ -106,7 +107,7 @@ void PillarMeter::layout_children() {
         glow_->set_rect(cx - GLOW / 2, 8 - GLOW / 2, GLOW, GLOW);
         dot_->set_rect(cx - DOT / 2, 8 - DOT / 2, DOT, DOT);
         medallion_->set_rect(cx - MEDALLION / 2, MEDALLION_TOP, MEDALLION, MEDALLION);
-        name_->set_rect(0, MEDALLION_TOP + MEDALLION + 6, w, NAME_H);
+        name_->set_rect(0, MEDALLION_TOP + MEDALLION + NAME_GAP, w, NAME_H);
     }
     Control::layout_children();
 }

@@ -146,7 +146,8 @@ void SwipeCard::build() {
     badge_icon_->set_rect(12, 12, 30, 30);
 
     tag_ = &quiet(front_face_->add<Panel>("KindTag", ThemeHelper::make_panel(COL_PANEL_DEEP, COL_GOLD, 12, 2, 8)));
-    tag_->set_rect(22, H - FRAME_LIP - 22 - 38 + 8, 200, 38);
+    // The tag sits on the badge's centre line, the two reading as one row.
+    tag_->set_rect(22, H - FRAME_LIP - 22 - 27 - 19, 200, 38);
     tag_->visible = false;
     tag_label_ = &quiet(tag_->add<Label>("KindTagLabel"));
     tag_label_->font = ThemeHelper::cond_bold();
