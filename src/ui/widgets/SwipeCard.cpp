@@ -302,9 +302,14 @@ bool SwipeCard::on_pointer(const PointerEvent& e) {
             return true;
         }
         case PointerPhase::Up:
-        case PointerPhase::Cancel:
             if (!is_interactable || !is_dragging_) return true;
             release();
+            return true;
+        case PointerPhase::Cancel:
+            // A gesture taken away from the card never answers it.
+            if (!is_interactable || !is_dragging_) return true;
+            is_dragging_ = false;
+            snap_back();
             return true;
     }
     return false;

@@ -77,6 +77,19 @@ TEST_F(SwipeCardTest, ReleaseCommitsFromTheThresholdOnAndClampsTheReach) {
     EXPECT_FLOAT_EQ(card->drag_offset().y, 42);
 }
 
+TEST_F(SwipeCardTest, CancelledGesturePastTheThresholdSnapsBack) {
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(150);
+    card->on_pointer(PointerEvent{PointerPhase::Cancel, PRESS + Vec2{150, 0}, Vec2{384, 262}, 1});
+    run(0.5);
+    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(sounds.count("swipe-right"), 0);
+    EXPECT_EQ(drags.back().first, "");
+    EXPECT_NEAR(card->wrapper().position.x, 0, 0.5f);
+    EXPECT_TRUE(card->is_interactable);
+}
+
 TEST_F(SwipeCardTest, BannerShowsTheLeanedChoiceFadingAndSliding) {
     deal();
     tree.pointer_down(PRESS);
