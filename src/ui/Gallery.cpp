@@ -508,9 +508,12 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
                     percentile(c, 1.0), over_budget);
         // Where a software rasteriser draws, filling the pixels is the wait
         // for the frame to finish after submission.
-        std::printf("gallery bench: raster wait p50 %.3f ms p99 %.3f ms  whole frame p50 %.3f ms p99 %.3f ms\n",
+        const double whole_over = static_cast<double>(
+            std::count_if(frame_ms.begin() + skip, frame_ms.end(), [](double ms) { return ms > 16.6; }));
+        std::printf("gallery bench: raster wait p50 %.3f ms p99 %.3f ms  whole frame p50 %.3f ms p99 %.3f ms  "
+                    "whole frames over 16.6 ms %.0f\n",
                     percentile(tail(raster_ms), 0.5), percentile(tail(raster_ms), 0.99),
-                    percentile(tail(frame_ms), 0.5), percentile(tail(frame_ms), 0.99));
+                    percentile(tail(frame_ms), 0.5), percentile(tail(frame_ms), 0.99), whole_over);
     }
     app.on_frame_done = nullptr;
     return code;
