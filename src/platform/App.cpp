@@ -241,6 +241,7 @@ void App::pump_events() {
         case SDL_KEYDOWN: tree_.key(e.key.keysym.sym, true, e.key.repeat != 0); break;
         case SDL_KEYUP: tree_.key(e.key.keysym.sym, false, false); break;
         case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
+        case SDL_TEXTEDITING: tree_.text_editing(e.edit.text, e.edit.start); break;
         default: break;
         }
     }

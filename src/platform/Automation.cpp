@@ -108,7 +108,11 @@ void ScriptRunner::run(SceneTree& tree, const Action& a) {
         tree.key(code, false);
     } else if (b.contains("drag")) {
         const auto& d = b["drag"];
-        if (!d.is_object() || !d.contains("node")) return fail(a, "drag needs {\"node\", \"dx\", \"dy\", \"duration\"}");
+        // A field of the wrong type is an error of the line, not an exception out of the frame.
+        const auto number_or_missing = [&d](const char* k) { return !d.contains(k) || d[k].is_number(); };
+        if (!d.is_object() || !d.contains("node") || !number_or_missing("dx") || !number_or_missing("dy") ||
+            !number_or_missing("duration"))
+            return fail(a, "drag needs {\"node\", \"dx\", \"dy\", \"duration\"} with numbers");
         if (Control* c = visible_node(tree, d["node"], a)) {
             if (drag_.active) tree.pointer_up(drag_.start + drag_.delta);
             drag_.active = true;

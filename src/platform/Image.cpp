@@ -3,6 +3,7 @@
 #include <librsvg/rsvg.h>
 #include <stb_image.h>
 
+#include <cstdint>
 #include <map>
 
 #include "platform/ResourceFS.h"
@@ -24,6 +25,10 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     }
     return true;
 }
+
+// Larger than any texture the GPU takes, and a header claiming more would
+// make the decoder ask for gigabytes before failing.
+constexpr int MAX_IMAGE_SIDE = 8192;
 
 }  // namespace
 
@@ -68,6 +73,10 @@ ImageRef Image::load(std::string_view path) {
         img->height_ = static_cast<int>(std::lround(hgt));
     } else {
         int w = 0, h = 0, n = 0;
+        if (bytes->size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &w, &h, &n) ||
+            w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
+            return nullptr;
         stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                               static_cast<int>(bytes->size()), &w, &h, &n, 4);
         if (!data) return nullptr;

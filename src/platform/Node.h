@@ -218,6 +218,8 @@ public:
     virtual bool on_wheel(const WheelEvent& /*e*/) { return false; }
     virtual bool on_key(const KeyEvent& /*e*/) { return false; }
     virtual bool on_text(std::string_view /*utf8*/) { return false; }
+    // The input method's composition in progress (empty when it ends); cursor in characters.
+    virtual bool on_text_editing(std::string_view /*utf8*/, int /*cursor*/) { return false; }
     // An ancestor may take over a pointer gesture its descendant started
     // (a scroll area taking a drag from a button inside it).
     virtual bool intercepts_pointer(const PointerEvent& /*e*/) { return false; }

@@ -1,5 +1,8 @@
 #include "platform/ResourceFS.h"
 
+#include "platform/Image.h"
+#include "platform/Text.h"
+
 #include <physfs.h>
 
 #include <algorithm>
@@ -42,7 +45,16 @@ std::filesystem::path ResourceFS::default_shaders_dir() {
     return VELDAR_SOURCE_SHADERS_DIR;
 }
 
+namespace {
+// What was loaded through the old mounts may now come from another file.
+void forget_loaded_assets() {
+    Image::clear_cache();
+    Font::clear_cache();
+}
+}  // namespace
+
 bool ResourceFS::mount_packaged(const std::filesystem::path& assets_dir, const std::filesystem::path& shaders_dir) {
+    if (mounted_) forget_loaded_assets();
     if (!assets_dir_.empty()) PHYSFS_unmount(assets_dir_.c_str());
     if (!shaders_dir_.empty()) PHYSFS_unmount(shaders_dir_.c_str());
     std::error_code ec;
@@ -70,6 +82,7 @@ bool ResourceFS::mount_pack(const std::filesystem::path& zip_path) {
     unmount_pack();
     if (PHYSFS_mount(abs.c_str(), "/", 0) == 0) return false;
     pack_ = abs;
+    forget_loaded_assets();
     return true;
 }
 
@@ -77,6 +90,7 @@ void ResourceFS::unmount_pack() {
     if (pack_.empty()) return;
     PHYSFS_unmount(pack_.c_str());
     pack_.clear();
+    forget_loaded_assets();
 }
 
 std::optional<std::string> ResourceFS::read(std::string_view path) const {

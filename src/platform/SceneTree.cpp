@@ -261,6 +261,10 @@ void SceneTree::text_input(std::string_view utf8) {
     if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled) focus_->on_text(utf8);
 }
 
+void SceneTree::text_editing(std::string_view utf8, int cursor) {
+    if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled) focus_->on_text_editing(utf8, cursor);
+}
+
 void SceneTree::update_hover(Vec2 pos) {
     Control* h = hit_test(pos);
     if (h == hover_) return;

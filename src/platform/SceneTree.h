@@ -82,6 +82,7 @@ public:
     void wheel(Vec2 pos, float dy);
     void key(std::int32_t keycode, bool pressed = true, bool repeat = false);
     void text_input(std::string_view utf8);
+    void text_editing(std::string_view utf8, int cursor = 0);
     Vec2 pointer_position() const { return pointer_; }
 
     Signal<KeyAction, std::int32_t> unhandled_key;

@@ -53,8 +53,30 @@ std::optional<std::string> read_system_file(const std::string& path) {
 }
 
 // Files stay loaded for the life of the process: faces are few and shared.
-FontFile* load_file(const std::string& path, bool system) {
+// A cache reset only forgets the lookup; the bytes stay, because faces and
+// atlas entries made from them still point into them.
+std::map<std::string, std::unique_ptr<FontFile>>& font_files() {
     static std::map<std::string, std::unique_ptr<FontFile>> files;
+    return files;
+}
+
+std::vector<std::unique_ptr<FontFile>>& retired_font_files() {
+    static std::vector<std::unique_ptr<FontFile>> retired;
+    return retired;
+}
+
+std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<Font>>& font_cache() {
+    static std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<Font>> cache;
+    return cache;
+}
+
+std::shared_ptr<Font>& default_font_slot() {
+    static std::shared_ptr<Font> font;
+    return font;
+}
+
+FontFile* load_file(const std::string& path, bool system) {
+    auto& files = font_files();
     const std::string key = (system ? "sys:" : "res:") + path;
     if (auto it = files.find(key); it != files.end()) return it->second.get();
     std::optional<std::string> bytes = system ? read_system_file(path) : ResourceFS::instance().read(path);
@@ -236,7 +258,7 @@ Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::load(std::string_view path, float weight) {
-    static std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<Font>> cache;
+    auto& cache = font_cache();
     const auto key = std::make_pair(std::string(path), quantize(weight));
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     auto impl = std::make_unique<Impl>();
@@ -256,8 +278,17 @@ std::shared_ptr<Font> Font::load(std::string_view path, float weight) {
 }
 
 std::shared_ptr<Font> Font::default_font() {
-    static std::shared_ptr<Font> font = load("", 0);
+    std::shared_ptr<Font>& font = default_font_slot();
+    if (!font) font = load("", 0);
     return font;
+}
+
+void Font::clear_cache() {
+    for (auto& [key, file] : font_files())
+        if (file) retired_font_files().push_back(std::move(file));
+    font_files().clear();
+    font_cache().clear();
+    default_font_slot().reset();
 }
 
 FaceInstance* Font::instance(std::size_t chain_index, float pixel_size) const {

@@ -59,6 +59,9 @@ class Font {
 public:
     static std::shared_ptr<Font> load(std::string_view path, float weight = 0);
     static std::shared_ptr<Font> default_font();
+    // Forgets the loaded faces so the next load reads the files again (after
+    // a pack is mounted or unmounted). Fonts already held keep working.
+    static void clear_cache();
 
     const std::string& path() const { return path_; }
     float weight() const { return weight_; }

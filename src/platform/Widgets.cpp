@@ -412,16 +412,38 @@ bool TextInput::on_key(const KeyEvent& e) {
     default: break;
     }
     blink_ = 0;
+    if (!preedit_.empty()) shaped_ = false;  // the composition moves with the caret
     return true;
 }
 
 bool TextInput::on_text(std::string_view utf8) {
+    // The commit replaces the composition it finishes.
+    if (!preedit_.empty()) {
+        preedit_.clear();
+        shaped_ = false;
+    }
     insert(utf8);
+    return true;
+}
+
+bool TextInput::on_text_editing(std::string_view utf8, int cursor) {
+    std::string clean = utf8_clean(utf8);
+    const std::size_t len = utf8_length(clean);
+    const std::size_t at = cursor < 0 ? len : std::min(len, static_cast<std::size_t>(cursor));
+    if (clean == preedit_ && at == preedit_cursor_) return true;
+    preedit_ = std::move(clean);
+    preedit_cursor_ = at;
+    shaped_ = false;
+    blink_ = 0;
     return true;
 }
 
 void TextInput::on_focus_changed(bool focused) {
     blink_ = 0;
+    if (!focused && !preedit_.empty()) {
+        preedit_.clear();
+        shaped_ = false;
+    }
     if (tree() && tree()->on_text_input_wanted) tree()->on_text_input_wanted(focused, global_rect());
 }
 
@@ -430,28 +452,43 @@ void TextInput::draw(Renderer& r) {
     if (box) r.draw_box({{0, 0}, size()}, *box);
     const Font& f = font_or_default(font);
     const Rect2 area = inside_margins(size(), box ? box->content_margin : Sides{});
-    const bool empty = text_.empty();
-    if (!shaped_ || shaped_text_ != (empty ? placeholder : text_)) {
-        shaped_text_ = empty ? placeholder : text_;
+    const bool composing = !preedit_.empty();
+    const bool empty = text_.empty() && !composing;
+    // The composition is shaped inside the text at the caret; the flag alone
+    // tracks it, so a steady frame compares one string and builds none.
+    if (!shaped_ || (!composing && shaped_text_ != (empty ? placeholder : text_))) {
+        if (composing) {
+            const std::size_t at = utf8_offset(text_, caret_);
+            shaped_text_.assign(text_, 0, at);
+            shaped_text_ += preedit_;
+            shaped_text_.append(text_, at, std::string::npos);
+        } else {
+            shaped_text_ = empty ? placeholder : text_;
+        }
         TextOptions o;
         o.size = font_size;
         f.layout(shaped_text_, o, layout_);
         shaped_ = true;
     }
-    // The caret's x: the pen position of the caret-th glyph (one glyph per
+    // A character's x: the pen position of its glyph (one glyph per
     // character for the scripts a name field takes).
-    float caret_x = 0;
-    if (!empty) {
-        caret_x = caret_ >= layout_.glyphs.size() ? layout_.size.x : layout_.glyphs[caret_].x;
-    }
+    const auto x_at = [this](std::size_t index) {
+        return index >= layout_.glyphs.size() ? layout_.size.x : layout_.glyphs[index].x;
+    };
+    const float caret_x = empty ? 0.0f : x_at(caret_ + (composing ? preedit_cursor_ : 0));
     const float scroll = std::max(0.0f, caret_x - area.size.x + 2);
     const float y = area.position.y + std::floor((area.size.y - f.line_height(font_size)) / 2);
+    const float line_h = f.line_height(font_size);
     r.push_clip(area);
     TextStyle s;
     s.color = empty ? placeholder_color : color;
     r.draw_text(layout_, {area.position.x - scroll, y}, s);
+    if (composing) {
+        const float x0 = x_at(caret_), x1 = x_at(caret_ + utf8_length(preedit_));
+        r.draw_rect({area.position.x - scroll + x0, y + line_h - 2, std::max(1.0f, x1 - x0), 1.5f}, color);
+    }
     if (has_focus() && blink_ < 0.53) {
-        r.draw_rect({area.position.x - scroll + caret_x, y, 2, f.line_height(font_size)}, caret_color);
+        r.draw_rect({area.position.x - scroll + caret_x, y, 2, line_h}, caret_color);
     }
     r.pop_clip();
 }

@@ -186,11 +186,16 @@ public:
     bool on_pointer(const PointerEvent& e) override;
     bool on_key(const KeyEvent& e) override;
     bool on_text(std::string_view utf8) override;
+    bool on_text_editing(std::string_view utf8, int cursor) override;
     void on_focus_changed(bool focused) override;
+    // The input method's unfinished text, shown underlined at the caret until committed.
+    const std::string& composition() const { return preedit_; }
 
 private:
     std::string text_;
     std::size_t caret_ = 0;
+    std::string preedit_;
+    std::size_t preedit_cursor_ = 0;  // in characters of preedit_
     double blink_ = 0;
     mutable TextLayout layout_;
     mutable std::string shaped_text_;

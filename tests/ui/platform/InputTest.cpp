@@ -224,6 +224,35 @@ TEST(TextInputLimits, CountsCharactersNotBytes) {
     EXPECT_EQ(input.text(), "İSTAN");
 }
 
+TEST(TextInputLimits, TheInputMethodsCompositionWaitsAtTheCaretUntilCommitted) {
+    SceneTree tree;
+    auto& input = tree.root().add<TextInput>("Name");
+    input.set_rect(0, 0, 300, 50);
+    input.max_length = 4;
+    int changes = 0;
+    Connection c = input.text_changed.connect([&](std::string) { ++changes; });
+    tree.set_focus(&input);
+    tree.text_input("Ay");
+    tree.key(SDLK_HOME, true);
+
+    tree.text_editing("ş", 1);
+    EXPECT_EQ(input.composition(), "ş");
+    EXPECT_EQ(input.text(), "Ay");  // not part of the text until committed
+    tree.text_editing("şe", 2);     // the composition grows in place
+    EXPECT_EQ(input.composition(), "şe");
+    tree.text_input("şeh");         // the commit replaces it, within the limit
+    EXPECT_EQ(input.composition(), "");
+    EXPECT_EQ(input.text(), "şeAy");
+    EXPECT_EQ(changes, 2);
+
+    tree.text_editing("ı\x01", 5);  // control bytes dropped
+    EXPECT_EQ(input.composition(), "ı");
+    tree.set_focus(nullptr);        // leaving the field abandons it
+    EXPECT_EQ(input.composition(), "");
+    tree.text_editing("x", 0);      // nothing focused: nobody takes it
+    EXPECT_EQ(input.composition(), "");
+}
+
 TEST(TextInputLimits, KeepsArrowsAndSubmitsOnEnter) {
     SceneTree tree;
     auto& input = tree.root().add<TextInput>("Name");

@@ -10,7 +10,9 @@
 
 #include "platform/Automation.h"
 #include "platform/Containers.h"
+#include "platform/Image.h"
 #include "platform/ResourceFS.h"
+#include "platform/Text.h"
 #include "platform/Widgets.h"
 
 namespace veldar {
@@ -93,6 +95,34 @@ TEST(ResourceFS, APackReplacesPackagedFilesOfTheSamePath) {
     fs::remove_all(root);
 }
 
+TEST(ResourceFS, FacesAndImagesLoadedBeforeAPackAreReadAgainAfterIt) {
+    const fs::path root = fs::temp_directory_path() / ("veldar_rfs_pack_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    write(root / "assets/data/x.json", "{}");
+    const auto face_bytes = ResourceFS::instance().read("assets/fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(face_bytes.has_value());
+    write(root / "pack.zip", make_zip({{"assets/fonts/Club.ttf", *face_bytes},
+                                       {"assets/fonts/Broken.ttf", "not a font"},
+                                       {"assets/images/broken.png", "\x89PNG\r\n\x1a\nnothing more"},
+                                       {"assets/images/broken.svg", "<svg xmlns="}}));
+    ResourceFS& rfs = ResourceFS::instance();
+    ASSERT_TRUE(rfs.mount_packaged(root / "assets", root / "shaders"));
+
+    const FontRef before = Font::load("assets/fonts/Club.ttf", 400);
+    EXPECT_TRUE(before->is_default());  // not packaged: the default face stands in
+    ASSERT_TRUE(rfs.mount_pack(root / "pack.zip"));
+    EXPECT_FALSE(Font::load("assets/fonts/Club.ttf", 400)->is_default());
+    EXPECT_TRUE(Font::load("assets/fonts/Broken.ttf")->is_default());
+    EXPECT_GT(before->measure("Kadıköy", 20).x, 0.0f);  // a face already held keeps working
+    EXPECT_EQ(Image::load("assets/images/broken.png"), nullptr);
+    EXPECT_EQ(Image::load("assets/images/broken.svg"), nullptr);
+
+    rfs.unmount_pack();
+    EXPECT_TRUE(Font::load("assets/fonts/Club.ttf", 400)->is_default());
+    rfs.mount_packaged(default_assets_dir(), ResourceFS::default_shaders_dir());
+    fs::remove_all(root);
+}
+
 struct Scripted : ::testing::Test {
     SceneTree tree{{720, 1280}};
     ScriptRunner runner;
@@ -154,9 +184,13 @@ TEST_F(Scripted, ActionsRunAtTheirGameTime) {
 
 TEST_F(Scripted, AStepNamingNoVisibleNodeIsAnError) {
     card.visible = false;
-    runner.load_text("{\"at\": 0, \"click\": \"SwipeCard\"}\n{\"at\": 0, \"hover\": \"Nowhere\"}\n{\"at\": 0, \"key\": \"NoSuchKey\"}\n");
-    run_for(0.1);
-    EXPECT_EQ(runner.errors(), 3);
+    runner.load_text(
+        "{\"at\": 0, \"click\": \"SwipeCard\"}\n{\"at\": 0, \"hover\": \"Nowhere\"}\n{\"at\": 0, \"key\": \"NoSuchKey\"}\n"
+        "{\"at\": 0, \"drag\": {\"node\": \"PlayButton\", \"dx\": \"far\", \"dy\": 0}}\n"
+        "{\"at\": 0, \"drag\": {\"node\": \"PlayButton\", \"dx\": 10, \"duration\": [1]}}\n");
+    EXPECT_NO_THROW(run_for(0.1));
+    EXPECT_EQ(runner.errors(), 5);
+    EXPECT_EQ(presses, 0);
 
     ScriptRunner malformed;
     EXPECT_FALSE(malformed.load_text("{\"at\": 1}\n{\"click\": \"PlayButton\"}\nnot json\n{\"at\": 1, \"click\": \"A\", \"quit\": true}\n"));
