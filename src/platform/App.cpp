@@ -153,7 +153,10 @@ bool App::start() {
             pending_shots_.push_back(path);
             return true;
         };
-        script_->quit = [this] { quit(0); };
+        script_->quit = [this] {
+            script_quit_ = true;
+            quit(0);
+        };
     }
 
     if (options_.headless) {
@@ -198,7 +201,10 @@ bool App::start() {
             SDL_StopTextInput();
             return;
         }
-        const float k = scale_;
+        // The input method places its window in window points, not drawable pixels.
+        int ww = pixel_w_, wh = pixel_h_;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+        const float k = pixel_w_ > 0 ? scale_ * static_cast<float>(ww) / static_cast<float>(pixel_w_) : scale_;
         SDL_Rect r{static_cast<int>(where.position.x * k), static_cast<int>(where.position.y * k),
                    static_cast<int>(where.size.x * k), static_cast<int>(where.size.y * k)};
         SDL_SetTextInputRect(&r);
@@ -311,6 +317,11 @@ int App::run() {
                                 static_cast<double>(SDL_GetPerformanceFrequency());
             if (took < 1.0 / 120.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - took) * 1000.0));
         }
+    }
+    // Steps the run ended before (too few frames) were never checked: as bad as failed ones.
+    if (script_ && !script_quit_ && script_->pending() > 0) {
+        std::fprintf(stderr, "script: %zu step(s) never ran before the last frame\n", script_->pending());
+        return exit_code_ != 0 ? exit_code_ : 2;
     }
     if (script_ && script_->errors() > 0) {
         std::fprintf(stderr, "script: %d step(s) failed\n", script_->errors());

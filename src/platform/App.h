@@ -103,6 +103,7 @@ private:
     int pixel_w_ = 0, pixel_h_ = 0;
     float scale_ = 1;
     bool quitting_ = false;
+    bool script_quit_ = false;  // the script itself asked to stop
     int exit_code_ = 0;
     long frame_index_ = 0;
     std::uint64_t last_counter_ = 0;

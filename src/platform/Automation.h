@@ -37,6 +37,8 @@ public:
     void step(SceneTree& tree);
     bool done() const { return next_ >= actions_.size() && !drag_.active; }
     int errors() const { return errors_; }
+    // Steps not yet run.
+    std::size_t pending() const { return actions_.size() - next_; }
 
 private:
     struct Action {

@@ -44,8 +44,9 @@ void SceneTree::step(double dt) {
     for (auto& t : new_tweens_) tweens_.push_back(std::move(t));
     new_tweens_.clear();
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        // Copy: a callback may create tweens, which go to new_tweens_.
-        Tween* t = tweens_[i].get();
+        // A held reference: a callback may clear the tree's tweens (a screen
+        // change) while this one is still stepping. New tweens wait in new_tweens_.
+        const TweenRef t = tweens_[i];
         t->step(dt);
     }
     std::erase_if(tweens_, [](const TweenRef& t) { return !t->is_running(); });

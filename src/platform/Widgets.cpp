@@ -456,7 +456,10 @@ void TextInput::draw(Renderer& r) {
     const bool empty = text_.empty() && !composing;
     // The composition is shaped inside the text at the caret; the flag alone
     // tracks it, so a steady frame compares one string and builds none.
-    if (!shaped_ || (!composing && shaped_text_ != (empty ? placeholder : text_))) {
+    if (!shaped_ || shaped_font_ != &f || shaped_size_ != font_size ||
+        (!composing && shaped_text_ != (empty ? placeholder : text_))) {
+        shaped_font_ = &f;
+        shaped_size_ = font_size;
         if (composing) {
             const std::size_t at = utf8_offset(text_, caret_);
             shaped_text_.assign(text_, 0, at);

@@ -199,6 +199,8 @@ private:
     double blink_ = 0;
     mutable TextLayout layout_;
     mutable std::string shaped_text_;
+    mutable const Font* shaped_font_ = nullptr;
+    mutable float shaped_size_ = -1;
     mutable bool shaped_ = false;
 };
 

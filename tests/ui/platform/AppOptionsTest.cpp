@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/App.h"
 
 namespace veldar {
@@ -73,6 +78,31 @@ TEST(AppOptions, AHeadlessAppRunsTheTreeWithoutAWindow) {
     EXPECT_EQ(app.display().usable_area().w, 1440);
     EXPECT_EQ(app.run(), 0);
     EXPECT_NEAR(app.tree().time(), 0.5, 1e-9);
+}
+
+TEST(AppOptions, AScriptStepTheRunNeverReachedFailsTheRun) {
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("veldar_late_" + std::to_string(::getpid()) + ".jsonl");
+    const struct {
+        const char* lines;
+        bool ok;
+    } cases[] = {
+        {"{\"at\": 0.1, \"key\": \"left\"}\n{\"at\": 5, \"key\": \"right\"}\n", false},  // past the 10th frame
+        {"{\"at\": 0.1, \"quit\": true}\n{\"at\": 5, \"key\": \"right\"}\n", true},       // the script stopped itself
+        {"{\"at\": 0.1, \"key\": \"left\"}\n", true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(script) << c.lines;
+        AppOptions o;
+        o.headless = true;
+        o.frames = 10;
+        o.fixed_dt = 0.05;
+        o.script = script.string();
+        App app(o);
+        ASSERT_TRUE(app.start());
+        EXPECT_EQ(app.run() == 0, c.ok) << c.lines;
+    }
+    std::filesystem::remove(script);
 }
 
 }  // namespace

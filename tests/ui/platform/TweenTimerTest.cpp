@@ -136,6 +136,22 @@ TEST_F(Tweens, ValuesColoursLoopsAndFrom) {
     EXPECT_EQ(rounds, 1);
 }
 
+TEST_F(Tweens, ACallbackThatClearsTheTreeEndsItsOwnTweenSafely) {
+    auto& other = tree.root().add<Control>("Other");
+    auto tw = tree.create_tween();
+    tw->callback([this] { tree.clear(); });
+    tw->parallel().property(other, Prop::Opacity, 0.0f, 0.0);
+    tw->interval(0.1);
+    tw.reset();  // only the tree holds it
+    run(0.05);
+    EXPECT_EQ(tree.root().child_count(), 0u);
+    auto next = tree.create_tween();
+    float v = 0;
+    next->method([&](float x) { v = x; }, 0, 1, 0.1);
+    run(0.2);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+}
+
 TEST_F(Tweens, ATweenWhoseNodeDiedStopsQuietly) {
     auto& doomed = tree.root().add<Control>("Doomed");
     auto tw = tree.create_tween();
