@@ -117,6 +117,30 @@ TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
     EXPECT_LT(best, 0.06f);
 }
 
+TEST(Render, ATextInputShowsTheInputMethodsCompositionBeforeItIsCommitted) {
+    const Color ink = Color::hex("F04030");
+    const Picture pic = render([&](SceneTree& tree) {
+        auto& back = tree.root().add<ColorRect>("Back", Color::black());
+        back.set_anchors_preset(Preset::FullRect);
+        auto& input = tree.root().add<TextInput>("Name");
+        input.set_rect(40, 40, 600, 160);
+        input.font_size = 100;
+        input.color = ink;
+        input.caret_color = Color::black();
+        tree.set_focus(&input);
+        tree.text_editing("██", 2);
+        EXPECT_EQ(input.text(), "");
+    });
+    ASSERT_GT(pic.w, 0);
+    float best = 1e9f;
+    for (float y = 40; y < 200; y += 4)
+        for (float x = 40; x < 640; x += 4) {
+            const Color c = pic.at(x, y);
+            best = std::min(best, std::abs(c.r - ink.r) + std::abs(c.g - ink.g) + std::abs(c.b - ink.b));
+        }
+    EXPECT_LT(best, 0.06f);
+}
+
 TEST(Render, AdditiveBlendingBrightensAndEffectsTakeNamedParameters) {
     const Picture pic = render([](SceneTree& tree) {
         auto& back = tree.root().add<ColorRect>("Back", Color{0.3f, 0.3f, 0.3f, 1});
