@@ -178,7 +178,10 @@ bool SceneTree::deliver_pointer(Control* target, PointerEvent e, bool bubble) {
     for (Control* c = target; c; c = bubble ? control_parent(c) : nullptr) {
         if (c->mouse_filter == MouseFilter::Ignore) continue;
         e.local = c->to_local(e.position);
+        const std::weak_ptr<void> alive = c->lifetime();
         const bool used = !c->disabled && c->on_pointer(e);
+        // A handler may have changed the screen: a control gone from the tree takes nothing more.
+        if (alive.expired() || c->tree() != this) return used;
         if (used || c->mouse_filter == MouseFilter::Stop) {
             if (e.phase == PointerPhase::Down) capture_ = c;
             return used;
@@ -206,8 +209,9 @@ void SceneTree::pointer_down(Vec2 pos, int button) {
         a->intercepts_pointer(pe);
     }
     capture_ = nullptr;
+    const std::weak_ptr<void> target_alive = target->lifetime();
     deliver_pointer(target, e, true);
-    if (!capture_) capture_ = target;
+    if (!capture_ && !target_alive.expired() && target->tree() == this) capture_ = target;
     capture_button_ = button;
 }
 

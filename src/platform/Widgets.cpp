@@ -307,8 +307,9 @@ bool Button::on_pointer(const PointerEvent& e) {
         if (!pressing_) return false;
         const bool released_inside = has_point(e.local);
         pressing_ = inside_ = false;
+        const std::weak_ptr<void> alive = lifetime();  // a handler may free this button
         button_up.emit();
-        if (released_inside) pressed.emit();
+        if (released_inside && !alive.expired()) pressed.emit();
         return true;
     }
     case PointerPhase::Cancel:
@@ -324,9 +325,10 @@ bool Button::on_pointer(const PointerEvent& e) {
 bool Button::on_key(const KeyEvent& e) {
     if (e.action != KeyAction::Accept || focus_mode == FocusMode::None) return false;
     if (e.pressed && !e.repeat) {
+        const std::weak_ptr<void> alive = lifetime();  // a handler may free this button
         button_down.emit();
-        button_up.emit();
-        pressed.emit();
+        if (!alive.expired()) button_up.emit();
+        if (!alive.expired()) pressed.emit();
     }
     return true;
 }

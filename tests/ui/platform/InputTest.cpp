@@ -189,6 +189,45 @@ TEST_F(Pointer, DisabledButtonsIgnoreThePointer) {
     EXPECT_EQ(button.state(), ButtonState::Disabled);
 }
 
+TEST(PointerTeardown, AHandlerThatClearsTheScreenEndsTheGestureSafely) {
+    // A screen change straight from a button's signal, at each point of a gesture.
+    for (int when = 0; when < 3; ++when) {
+        SceneTree tree{{720, 1280}};
+        auto& holder = tree.root().add<Control>("Holder");
+        holder.mouse_filter = MouseFilter::Stop;
+        holder.set_rect(0, 0, 720, 1280);
+        auto& b = holder.add<Button>("Go", "DEVAM");
+        b.set_rect(100, 100, 200, 80);
+        tree.layout();
+        Signal<>& sig = when == 0 ? b.button_down : when == 1 ? b.button_up : b.pressed;
+        Connection c = sig.connect([&tree] { tree.clear(); });
+        tree.pointer_down({150, 140});
+        tree.pointer_move({160, 140});
+        tree.pointer_up({160, 140});
+        EXPECT_EQ(tree.root().child_count(), 0u) << when;
+        EXPECT_EQ(tree.hovered(), nullptr) << when;
+        // The next gesture is not swallowed by a capture of the dead button.
+        auto& next = tree.root().add<Button>("Next", "SONRAKİ");
+        next.set_rect(100, 100, 200, 80);
+        tree.layout();
+        int presses = 0;
+        Connection p = next.pressed.connect([&] { ++presses; });
+        tree.pointer_down({150, 140});
+        tree.pointer_up({150, 140});
+        EXPECT_EQ(presses, 1) << when;
+    }
+    for (int when = 0; when < 2; ++when) {  // the same from the accept key
+        SceneTree tree{{720, 1280}};
+        auto& b = tree.root().add<Button>("Go", "DEVAM");
+        b.set_rect(100, 100, 200, 80);
+        tree.set_focus(&b);
+        Connection c = (when == 0 ? b.button_down : b.button_up).connect([&tree] { tree.clear(); });
+        tree.key(SDLK_RETURN, true);
+        EXPECT_EQ(tree.root().child_count(), 0u) << when;
+        EXPECT_EQ(tree.focus_owner(), nullptr) << when;
+    }
+}
+
 TEST(TextInputLimits, CountsCharactersNotBytes) {
     SceneTree tree;
     auto& input = tree.root().add<TextInput>("Name");
