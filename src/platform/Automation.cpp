@@ -141,7 +141,8 @@ void ScriptRunner::run(SceneTree& tree, const Action& a) {
             return fail(a, "type needs {\"node\", \"text\"}");
         if (Control* c = visible_node(tree, t["node"], a)) {
             tree.set_focus(c);
-            tree.text_input(t["text"].get<std::string>());
+            if (c->disabled || !c->on_text(t["text"].get<std::string>()))
+                fail(a, "\"" + c->name() + "\" takes no typed text");
         }
     } else if (b.contains("screenshot")) {
         if (!b["screenshot"].is_string()) return fail(a, "screenshot needs a path");

@@ -187,9 +187,10 @@ TEST_F(Scripted, AStepNamingNoVisibleNodeIsAnError) {
     runner.load_text(
         "{\"at\": 0, \"click\": \"SwipeCard\"}\n{\"at\": 0, \"hover\": \"Nowhere\"}\n{\"at\": 0, \"key\": \"NoSuchKey\"}\n"
         "{\"at\": 0, \"drag\": {\"node\": \"PlayButton\", \"dx\": \"far\", \"dy\": 0}}\n"
-        "{\"at\": 0, \"drag\": {\"node\": \"PlayButton\", \"dx\": 10, \"duration\": [1]}}\n");
+        "{\"at\": 0, \"drag\": {\"node\": \"PlayButton\", \"dx\": 10, \"duration\": [1]}}\n"
+        "{\"at\": 0, \"type\": {\"node\": \"PlayButton\", \"text\": \"yazı\"}}\n");
     EXPECT_NO_THROW(run_for(0.1));
-    EXPECT_EQ(runner.errors(), 5);
+    EXPECT_EQ(runner.errors(), 6);
     EXPECT_EQ(presses, 0);
 
     ScriptRunner malformed;
