@@ -9,7 +9,7 @@ namespace veldar {
 ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {}
 
 std::shared_ptr<ShaderEffect> ShaderEffect::load(std::string_view name) {
-    // Sources are read once per name; instances share the text.
+    // Each instance reads its file; the renderer compiles one program per name.
     std::string path = "shaders/" + std::string(name) + ".frag";
     auto src = ResourceFS::instance().read(path);
     return std::make_shared<ShaderEffect>(std::string(name), src ? std::move(*src) : std::string());

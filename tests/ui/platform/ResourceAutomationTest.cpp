@@ -103,6 +103,7 @@ TEST(ResourceFS, FacesAndImagesLoadedBeforeAPackAreReadAgainAfterIt) {
     ASSERT_TRUE(face_bytes.has_value());
     write(root / "pack.zip", make_zip({{"assets/fonts/Club.ttf", *face_bytes},
                                        {"assets/fonts/Broken.ttf", "not a font"},
+                                       {"assets/fonts/Cut.ttf", face_bytes->substr(0, face_bytes->size() / 3)},
                                        {"assets/images/broken.png", "\x89PNG\r\n\x1a\nnothing more"},
                                        {"assets/images/broken.svg", "<svg xmlns="}}));
     ResourceFS& rfs = ResourceFS::instance();
@@ -113,6 +114,7 @@ TEST(ResourceFS, FacesAndImagesLoadedBeforeAPackAreReadAgainAfterIt) {
     ASSERT_TRUE(rfs.mount_pack(root / "pack.zip"));
     EXPECT_FALSE(Font::load("assets/fonts/Club.ttf", 400)->is_default());
     EXPECT_TRUE(Font::load("assets/fonts/Broken.ttf")->is_default());
+    EXPECT_GE(Font::load("assets/fonts/Cut.ttf")->measure("Kadıköy ★", 20).x, 0.0f);  // a cut file: no crash
     EXPECT_GT(before->measure("Kadıköy", 20).x, 0.0f);  // a face already held keeps working
     EXPECT_EQ(Image::load("assets/images/broken.png"), nullptr);
     EXPECT_EQ(Image::load("assets/images/broken.svg"), nullptr);

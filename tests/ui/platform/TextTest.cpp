@@ -53,6 +53,30 @@ TEST(Text, SymbolsAndEmojiComeFromTheFallbackFaces) {
     EXPECT_NE(layout.glyphs[0].face, layout.glyphs[1].face);
 }
 
+TEST(Text, OddInputLaysOutSafely) {
+    const std::string huge(200000, 'a');
+    const struct {
+        std::string text;
+        float size, wrap;
+    } cases[] = {
+        {"", 20, 0},
+        {"\xC3", 20, 0},                  // a cut sequence
+        {"\xF7\xBF\xBF\xBFx\xFF", 20, 0},  // out of Unicode's range, a stray byte
+        {"İSTANBUL ŞAMPİYON", 20, 1},      // wrapped narrower than a letter
+        {"\n\n\n", 20, 100},
+        {"GOL", 0, 0},
+        {"GOL", -5, 0},
+        {huge, 16, 300},
+    };
+    TextLayout layout;
+    for (const auto& c : cases) {
+        sans()->layout(c.text, {c.size, c.wrap, 0, HAlign::Center}, layout);
+        EXPECT_GE(layout.size.x, 0.0f) << c.text.substr(0, 20);
+        EXPECT_GE(layout.size.y, 0.0f) << c.text.substr(0, 20);
+        EXPECT_LE(layout.glyphs.size(), c.text.size()) << c.text.substr(0, 20);
+    }
+}
+
 TEST(Text, AMissingFaceFallsBackSilently) {
     auto missing = Font::load("assets/fonts/NoSuchFace.ttf", 700);
     EXPECT_TRUE(missing->is_default());
