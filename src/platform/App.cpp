@@ -308,8 +308,9 @@ int App::run() {
             dt = last_counter_ ? static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
             last_counter_ = now;
             if (options_.headless && !window_) dt = 1.0 / 60.0;
+            dt = std::min(dt, MAX_FRAME_DT);  // a stall does not teleport animations
         }
-        run_frame(std::min(dt, MAX_FRAME_DT));
+        run_frame(dt);  // a fixed step is exact, however long
         if (real_time) {
             // Where the swap does not wait for the display (no vsync, a virtual
             // screen), hold the loop near 60 frames a second instead of spinning.

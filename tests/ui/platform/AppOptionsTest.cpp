@@ -78,6 +78,13 @@ TEST(AppOptions, AHeadlessAppRunsTheTreeWithoutAWindow) {
     EXPECT_EQ(app.display().usable_area().w, 1440);
     EXPECT_EQ(app.run(), 0);
     EXPECT_NEAR(app.tree().time(), 0.5, 1e-9);
+
+    o.fixed_dt = 0.25;  // longer than the stall clamp: still exact
+    o.frames = 4;
+    App slow(o);
+    ASSERT_TRUE(slow.start());
+    EXPECT_EQ(slow.run(), 0);
+    EXPECT_NEAR(slow.tree().time(), 1.0, 1e-9);
 }
 
 TEST(AppOptions, AScriptStepTheRunNeverReachedFailsTheRun) {
