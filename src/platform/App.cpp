@@ -243,7 +243,12 @@ void App::pump_events() {
         case SDL_MOUSEBUTTONDOWN: tree_.pointer_down(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
         case SDL_MOUSEBUTTONUP: tree_.pointer_up(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
         case SDL_MOUSEMOTION: tree_.pointer_move(window_to_logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))); break;
-        case SDL_MOUSEWHEEL: tree_.wheel(tree_.pointer_position(), static_cast<float>(-e.wheel.y)); break;
+        case SDL_MOUSEWHEEL: {
+            // Positive is down the page; "natural" scrolling reports itself flipped.
+            const float dy = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
+            tree_.wheel(tree_.pointer_position(), dy);
+            break;
+        }
         case SDL_KEYDOWN: tree_.key(e.key.keysym.sym, true, e.key.repeat != 0); break;
         case SDL_KEYUP: tree_.key(e.key.keysym.sym, false, false); break;
         case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
