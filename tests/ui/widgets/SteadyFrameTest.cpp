@@ -14,9 +14,13 @@
 #include "ui/widgets/PillarMeter.h"
 #include "ui/widgets/SwipeCard.h"
 
-#ifndef __SANITIZE_ADDRESS__
 namespace {
 std::atomic<unsigned long> g_news{0};
+}  // namespace
+
+// The sanitizer replaces the allocator itself, so counting stays out of its builds.
+#ifndef __SANITIZE_ADDRESS__
+namespace {
 void* counted(std::size_t size) {
     g_news.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
