@@ -101,6 +101,25 @@ struct AnswerStats {
     int lightest_loss() const { return *std::max_element(loss_max.begin(), loss_max.end()); }
 };
 
+// How many pillars each answer of a group moves, and the extremes of its
+// single deltas, against the group's aims.
+struct MagnitudeAims {
+    int moved_2, moved_3, moved_4;
+    int gain_low, gain_high, loss_low, loss_high;
+};
+
+void report_magnitudes(Figures& f, AnswerStats& all, const MagnitudeAims& aim) {
+    const auto signed_text = [](int v) { return (v > 0 ? "+" : "") + std::to_string(v); };
+    f.count("answers moving 2 pillars", all.moved[2], aim.moved_2);
+    f.count("answers moving 3 pillars", all.moved[3], aim.moved_3);
+    f.count("answers moving 4 pillars", all.moved[4], aim.moved_4);
+    f.exact("answers moving 0 or 1 pillar", all.moved[0] + all.moved[1], 0);
+    f.within("smallest single gain", all.smallest_gain(), aim.gain_low, aim.gain_high, signed_text(aim.gain_low));
+    f.within("largest single gain", all.largest_gain(), aim.gain_low, aim.gain_high, signed_text(aim.gain_high));
+    f.within("deepest single loss", all.deepest_loss(), aim.loss_low, aim.loss_high, signed_text(aim.loss_low));
+    f.within("lightest single loss", all.lightest_loss(), aim.loss_low, aim.loss_high, signed_text(aim.loss_high));
+}
+
 double mean(const std::vector<int>& v) {
     if (v.empty()) return 0.0;
     double s = 0;
@@ -210,14 +229,7 @@ void deck_figures(const CardDatabase& db, Figures& f) {
     f.exact("lead cards", lead, 1);
     f.exact("deck answers with a diary line or a queued card", logs, 0);
 
-    f.count("answers moving 2 pillars", all.moved[2], 15);
-    f.count("answers moving 3 pillars", all.moved[3], 96);
-    f.count("answers moving 4 pillars", all.moved[4], 13);
-    f.exact("answers moving 0 or 1 pillar", all.moved[0] + all.moved[1], 0);
-    f.within("smallest single gain", all.smallest_gain(), 3, 12, "+3");
-    f.within("largest single gain", all.largest_gain(), 3, 12, "+12");
-    f.within("deepest single loss", all.deepest_loss(), -10, -3, "-10");
-    f.within("lightest single loss", all.lightest_loss(), -10, -3, "-3");
+    report_magnitudes(f, all, {15, 96, 13, 3, 12, -10, -3});
     static constexpr int GAIN_COUNT[] = {58, 40, 58, 66};
     static constexpr int LOSS_COUNT[] = {42, 37, 39, 30};
     static constexpr int GAIN_LOW[] = {4, 4, 3, 4}, GAIN_HIGH[] = {12, 12, 11, 10};
@@ -331,14 +343,7 @@ void arc_figures(const CardDatabase& db, Figures& f) {
     f.exact("answers granting a status", status, 11);
     f.exact("answers with a tactic bonus", bonus, 4);
     f.exact("of them for \"youth\" only", bonus_youth, 4);
-    f.count("answers moving 2 pillars", all.moved[2], 9);
-    f.count("answers moving 3 pillars", all.moved[3], 52);
-    f.count("answers moving 4 pillars", all.moved[4], 3);
-    f.exact("answers moving 0 or 1 pillar", all.moved[0] + all.moved[1], 0);
-    f.within("smallest single gain", all.smallest_gain(), 4, 16, "+4");
-    f.within("largest single gain", all.largest_gain(), 4, 16, "+16");
-    f.within("deepest single loss", all.deepest_loss(), -10, -3, "-10");
-    f.within("lightest single loss", all.lightest_loss(), -10, -3, "-3");
+    report_magnitudes(f, all, {9, 52, 3, 4, 16, -10, -3});
     f.within("lowest net of an opener answer", min_of(net_openers), -3, 15, "-3");
     f.within("highest net of an opener answer", max_of(net_openers), -3, 15, "+15");
     f.around("mean net of an opener answer", mean(net_openers), 5.7, 1.5);
