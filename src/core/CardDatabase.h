@@ -25,8 +25,8 @@
 #include "core/Card.h"
 #include "core/ContentError.h"
 #include "core/MatchState.h"
-#include "core/Random.h"
-#include "core/ResourceSource.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
 #include "core/StoryArcs.h"
 #include "core/Tables.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/ContentError.h"
 #include "core/PillarSet.h"
-#include "core/ResourceSource.h"
+#include "foundation/ResourceSource.h"
 #include "core/Tables.h"
 
 namespace veldar::content {

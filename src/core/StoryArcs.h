@@ -9,7 +9,7 @@
 
 #include "core/Card.h"
 #include "core/ContentError.h"
-#include "core/ResourceSource.h"
+#include "foundation/ResourceSource.h"
 #include "core/Tables.h"
 
 namespace veldar {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 #include "platform/Geometry.h"
 
 namespace veldar {

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 #include "platform/Effect.h"
 #include "platform/Geometry.h"
 #include "platform/Input.h"

@@ -21,8 +21,8 @@
 
 #include <vector>
 
-#include "core/Random.h"
-#include "core/Signal.h"
+#include "foundation/Random.h"
+#include "foundation/Signal.h"
 #include "platform/Image.h"
 #include "platform/Node.h"
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ResourceSource.h"
+#include "foundation/ResourceSource.h"
 
 namespace veldar {
 

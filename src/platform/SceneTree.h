@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/Signal.h"
+#include "foundation/Random.h"
+#include "foundation/Signal.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/Timers.h"

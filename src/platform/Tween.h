@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 #include "platform/Ease.h"
 #include "platform/Geometry.h"
 

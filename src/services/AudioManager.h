@@ -16,9 +16,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/Random.h"
-#include "core/ResourceSource.h"
-#include "core/Signal.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
+#include "foundation/Signal.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
 #include "platform/audio/AudioBackend.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <utility>
 
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"

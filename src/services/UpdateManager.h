@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 #include "platform/SceneTree.h"
 #include "platform/Timers.h"
 #include "platform/net/HttpClient.h"

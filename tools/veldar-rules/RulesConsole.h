@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/CardDatabase.h"
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "services/GameManager.h"
 #include "services/RecordingSoundCues.h"
 #include "services/SaveManager.h"

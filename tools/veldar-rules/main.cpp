@@ -10,8 +10,8 @@
 #include "RulesConsole.h"
 #include "core/CardDatabase.h"
 #include "core/ContentReport.h"
-#include "core/Random.h"
-#include "core/ResourceSource.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
 #include "services/SaveManager.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "Simulator.h"
 #include "core/CardDatabase.h"
-#include "core/Random.h"
-#include "core/ResourceSource.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
 #include "services/GameManager.h"
 #include "services/SaveManager.h"
 #include "services/SoundCues.h"

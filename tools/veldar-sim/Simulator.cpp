@@ -7,7 +7,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "services/GameManager.h"
 #include "services/SaveManager.h"
 #include "services/SoundCues.h"

@@ -7,7 +7,7 @@
 
 #include "Simulator.h"
 #include "core/CardDatabase.h"
-#include "core/ResourceSource.h"
+#include "foundation/ResourceSource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 
 namespace veldar {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 
 namespace veldar {
 

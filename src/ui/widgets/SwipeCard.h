@@ -15,7 +15,7 @@
 
 #include "core/Card.h"
 #include "core/CardDatabase.h"
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"

@@ -1,4 +1,4 @@
-#include "core/ResourceSource.h"
+#include "foundation/ResourceSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Signal.h"
+#include "foundation/Signal.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "core/CardDatabase.h"
-#include "core/Random.h"
-#include "core/ResourceSource.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
 #include "services/GameManager.h"
 #include "services/GameManagerAccess.h"
 #include "services/RecordingSoundCues.h"

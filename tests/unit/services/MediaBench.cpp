@@ -8,7 +8,7 @@
 
 #include "TestWav.h"
 #include "TlsTestServer.h"
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "platform/net/CurlHttpClient.h"

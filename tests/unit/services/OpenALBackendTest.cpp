@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "core/Random.h"
-#include "core/ResourceSource.h"
+#include "foundation/Random.h"
+#include "foundation/ResourceSource.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "services/AudioManager.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWav.h"
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "services/AudioManager.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "TestWav.h"
-#include "core/Random.h"
+#include "foundation/Random.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "services/AudioManager.h"

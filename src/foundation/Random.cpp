@@ -1,4 +1,4 @@
-#include "core/Random.h"
+#include "foundation/Random.h"
 
 #include <random>
 
