@@ -378,7 +378,7 @@ void build_showcase(SceneTree& tree) {
     root.move_child(effects, root.child_count() - 1);
 
     // Keys no control took: accept fires a burst in the middle of the screen.
-    tree.unhandled_key.connect([&tree, &effects](KeyAction action, std::int32_t) {
+    tree.unhandled_key.connect([&tree, &effects](KeyAction action, Key) {
         if (action == KeyAction::Accept) spawn_burst(effects, tree.viewport_size() * 0.5f);
     }).release();
     tree.viewport_changed.connect([&tree, &effects](Vec2 size) {

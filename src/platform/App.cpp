@@ -75,6 +75,42 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
+Key key_from_sdl(std::int32_t sdl_keycode) {
+    // SDL keycodes of letters, digits and the control characters are their ASCII codes.
+    if ((sdl_keycode >= 'a' && sdl_keycode <= 'z') || (sdl_keycode >= '0' && sdl_keycode <= '9'))
+        return static_cast<Key>(sdl_keycode);
+    switch (sdl_keycode) {
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_KP_ENTER: return Key::KeypadEnter;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F4: return Key::F4;
+    case SDLK_F5: return Key::F5;
+    case SDLK_F6: return Key::F6;
+    case SDLK_F7: return Key::F7;
+    case SDLK_F8: return Key::F8;
+    case SDLK_F9: return Key::F9;
+    case SDLK_F10: return Key::F10;
+    case SDLK_F11: return Key::F11;
+    case SDLK_F12: return Key::F12;
+    default: return Key::Unknown;
+    }
+}
+
 std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error) {
     AppOptions o;
     auto value = [&](int& i, const char* flag) -> const char* {
@@ -249,8 +285,8 @@ void App::pump_events() {
             tree_.wheel(tree_.pointer_position(), dy);
             break;
         }
-        case SDL_KEYDOWN: tree_.key(e.key.keysym.sym, true, e.key.repeat != 0); break;
-        case SDL_KEYUP: tree_.key(e.key.keysym.sym, false, false); break;
+        case SDL_KEYDOWN: tree_.key(key_from_sdl(e.key.keysym.sym), true, e.key.repeat != 0); break;
+        case SDL_KEYUP: tree_.key(key_from_sdl(e.key.keysym.sym), false, false); break;
         case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
         case SDL_TEXTEDITING: tree_.text_editing(e.edit.text, e.edit.start); break;
         default: break;

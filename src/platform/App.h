@@ -48,6 +48,10 @@ struct AppOptions {
     std::vector<std::string> extra;  // arguments the platform did not consume
 };
 
+// The platform's key for an SDL keycode: the one place SDL's key numbers are
+// known. Keys the game has no name for become Key::Unknown.
+Key key_from_sdl(std::int32_t sdl_keycode);
+
 // Takes the platform's arguments; what it does not know goes to `extra`.
 // Returns nullopt and sets `error` on a malformed value.
 std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error);

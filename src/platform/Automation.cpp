@@ -1,7 +1,5 @@
 #include "platform/Automation.h"
 
-#include <SDL_keyboard.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -102,8 +100,8 @@ void ScriptRunner::run(SceneTree& tree, const Action& a) {
     } else if (b.contains("key")) {
         if (!b["key"].is_string()) return fail(a, "key must be a string");
         const std::string k = b["key"].get<std::string>();
-        SDL_Keycode code = k == "accept" ? SDLK_RETURN : k == "left" ? SDLK_LEFT : k == "right" ? SDLK_RIGHT : SDL_GetKeyFromName(k.c_str());
-        if (code == SDLK_UNKNOWN) return fail(a, "unknown key \"" + k + "\"");
+        const Key code = k == "accept" ? Key::Enter : key_from_name(k);
+        if (code == Key::Unknown) return fail(a, "unknown key \"" + k + "\"");
         tree.key(code, true);
         tree.key(code, false);
     } else if (b.contains("drag")) {

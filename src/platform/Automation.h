@@ -4,7 +4,7 @@
 //
 //   {"at": 0.5, "click": "PlayButton"}
 //   {"at": 1.0, "drag": {"node": "SwipeCard", "dx": 160, "dy": 0, "duration": 0.3}}
-//   {"at": 1.5, "key": "accept"}                  (or "left", "right", an SDL key name)
+//   {"at": 1.5, "key": "accept"}                  (or "left", "right", "escape", "w": key_from_name)
 //   {"at": 2.0, "type": {"node": "NameInput", "text": "Fatih"}}
 //   {"at": 2.5, "hover": "CodexButton"}  {"at": 2.6, "unhover": "CodexButton"}
 //   {"at": 3.0, "screenshot": "out.png"}  {"at": 3.0, "dump": "tree.json"}

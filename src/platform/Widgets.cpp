@@ -1,6 +1,5 @@
 #include "platform/Widgets.h"
 
-#include <SDL_keycode.h>
 
 #include <algorithm>
 
@@ -385,8 +384,8 @@ bool TextInput::on_pointer(const PointerEvent& e) {
 bool TextInput::on_key(const KeyEvent& e) {
     if (!e.pressed) return true;
     const std::size_t len = utf8_length(text_);
-    switch (e.keycode) {
-    case SDLK_BACKSPACE:
+    switch (e.key) {
+    case Key::Backspace:
         if (caret_ > 0) {
             const std::size_t a = utf8_offset(text_, caret_ - 1), b = utf8_offset(text_, caret_);
             text_.erase(a, b - a);
@@ -395,7 +394,7 @@ bool TextInput::on_key(const KeyEvent& e) {
             text_changed.emit(text_);
         }
         break;
-    case SDLK_DELETE:
+    case Key::Delete:
         if (caret_ < len) {
             const std::size_t a = utf8_offset(text_, caret_), b = utf8_offset(text_, caret_ + 1);
             text_.erase(a, b - a);
@@ -403,14 +402,14 @@ bool TextInput::on_key(const KeyEvent& e) {
             text_changed.emit(text_);
         }
         break;
-    case SDLK_LEFT: caret_ = caret_ > 0 ? caret_ - 1 : 0; break;
-    case SDLK_RIGHT: caret_ = std::min(len, caret_ + 1); break;
-    case SDLK_HOME: caret_ = 0; break;
-    case SDLK_END: caret_ = len; break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: text_submitted.emit(text_); break;
-    case SDLK_ESCAPE:
-    case SDLK_TAB: return false;
+    case Key::Left: caret_ = caret_ > 0 ? caret_ - 1 : 0; break;
+    case Key::Right: caret_ = std::min(len, caret_ + 1); break;
+    case Key::Home: caret_ = 0; break;
+    case Key::End: caret_ = len; break;
+    case Key::Enter:
+    case Key::KeypadEnter: text_submitted.emit(text_); break;
+    case Key::Escape:
+    case Key::Tab: return false;
     default: break;
     }
     blink_ = 0;

@@ -94,7 +94,7 @@ public:
         cards_ = gallery_cards(db_, tree_.random());
         build();
         subs_.push_back(tree_.frame.connect([this](double dt) { on_frame(dt); }));
-        subs_.push_back(tree_.unhandled_key.connect([this](KeyAction a, std::int32_t key) { on_key(a, key); }));
+        subs_.push_back(tree_.unhandled_key.connect([this](KeyAction a, Key key) { on_key(a, key); }));
         subs_.push_back(tree_.viewport_changed.connect([this](Vec2 size) { fx_->sync_viewport_center(size); }));
         for (std::size_t i = 0; i < PILLAR_COUNT; ++i) meters_[i]->set_value_animated(values_[i], 0);
         // The first card is dealt once the scene has had its first layout.
@@ -240,17 +240,17 @@ private:
             const char* name;
             const char* text;
             void (*apply)(Button&, float, float);
-            const char* key;
+            Key key;
         };
-        const Style all[] = {{"GoldStyle", "GOL", &ThemeHelper::style_gold_button, "g"},
-                             {"EmeraldStyle", "İMZA", &ThemeHelper::style_emerald_button, "c"},
-                             {"GhostStyle", "KIŞ", &ThemeHelper::style_ghost_button, "w"},
-                             {"CrimsonStyle", "TEHLİKE", &ThemeHelper::style_crimson_button, "4"}};
+        const Style all[] = {{"GoldStyle", "GOL", &ThemeHelper::style_gold_button, Key::G},
+                             {"EmeraldStyle", "İMZA", &ThemeHelper::style_emerald_button, Key::C},
+                             {"GhostStyle", "KIŞ", &ThemeHelper::style_ghost_button, Key::W},
+                             {"CrimsonStyle", "TEHLİKE", &ThemeHelper::style_crimson_button, Key::Num4}};
         for (const Style& s : all) {
             auto& b = styles.add<Button>(s.name, s.text);
             s.apply(b, 19, 14);
             b.h_flags.expand = true;
-            const std::int32_t key = s.key[0];
+            const Key key = s.key;
             subs_.push_back(b.pressed.connect([this, key] { on_key(KeyAction::None, key); }));
         }
         auto& hint = footer_col.add<Label>("KeyLegend",
@@ -335,7 +335,7 @@ private:
         deal_next();
     }
 
-    void on_key(KeyAction action, std::int32_t key) {
+    void on_key(KeyAction action, Key key) {
         if (action == KeyAction::Left) return card_->keyboard_swipe("left");
         if (action == KeyAction::Right) return card_->keyboard_swipe("right");
         if (action == KeyAction::Accept) return deal_next();
@@ -343,13 +343,13 @@ private:
         // bursts in the open band between the chapter row and the dialogue.
         const Vec2 open = centre(280);
         switch (key) {
-            case '1': fx_->spawn_swipe_burst(open - Vec2{180, 0}, COL_EMERALD); break;
-            case '2': fx_->spawn_swipe_burst(open + Vec2{180, 0}, COL_GOLD_BRIGHT, true); break;
-            case '3': fx_->spawn_goal_celebration(centre(320)); break;
-            case '4': fx_->spawn_danger_sparks(open); target_danger_ = target_danger_ > 0 ? 0 : 0.9f; break;
-            case '5': fx_->spawn_confetti_cannon(open.x, tree_.viewport_size().y); break;
-            case '6': fx_->spawn_ring_pulse(open, COL_GOLD_BRIGHT); break;
-            case '7':
+            case Key::Num1: fx_->spawn_swipe_burst(open - Vec2{180, 0}, COL_EMERALD); break;
+            case Key::Num2: fx_->spawn_swipe_burst(open + Vec2{180, 0}, COL_GOLD_BRIGHT, true); break;
+            case Key::Num3: fx_->spawn_goal_celebration(centre(320)); break;
+            case Key::Num4: fx_->spawn_danger_sparks(open); target_danger_ = target_danger_ > 0 ? 0 : 0.9f; break;
+            case Key::Num5: fx_->spawn_confetti_cannon(open.x, tree_.viewport_size().y); break;
+            case Key::Num6: fx_->spawn_ring_pulse(open, COL_GOLD_BRIGHT); break;
+            case Key::Num7:
                 for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
                     PillarMeter* m = meters_[i];
                     const bool up = i % 2 == 0;
@@ -357,18 +357,18 @@ private:
                                           [m, up] { m->play_orb_impact(up); });
                 }
                 break;
-            case 'w': fx_->set_weather("winter"); break;
-            case 's': fx_->set_weather("summer"); target_matchday_ = 0; break;
-            case 'm': fx_->set_weather("matchday"); target_matchday_ = 1; break;
-            case 'g':
+            case Key::W: fx_->set_weather("winter"); break;
+            case Key::S: fx_->set_weather("summer"); target_matchday_ = 0; break;
+            case Key::M: fx_->set_weather("matchday"); target_matchday_ = 1; break;
+            case Key::G:
                 fx_->spawn_goal_celebration(centre(320));
                 overlay_->play_goal_cinematic(true, "67' Kaptan Arda ceza sahası dışından füzeyi ateşledi!");
                 break;
-            case 'r':
+            case Key::R:
                 fx_->spawn_danger_sparks(centre(320));
                 overlay_->play_goal_cinematic(false, "81' Rakip kontrada affetmedi, skor eşit.");
                 break;
-            case 'c': {
+            case Key::C: {
                 const Club& club = db_.get_club("ege_firtinasi");
                 fx_->spawn_goal_celebration(centre(540));
                 overlay_->play_contract_stamp(club.name, color_of(club.primary), icon_path(club.icon), nullptr);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL_keycode.h>
+
 #include "platform/App.h"
 
 namespace veldar {
@@ -15,6 +17,20 @@ std::optional<AppOptions> parse(std::vector<std::string> args, std::string& erro
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     return parse_app_options(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+// The window backend is the one place that knows SDL's key numbers.
+TEST(AppKeys, SdlKeycodesBecomeThePlatformsKeys) {
+    const struct {
+        std::int32_t sdl;
+        Key key;
+    } cases[] = {{SDLK_a, Key::A},           {SDLK_z, Key::Z},         {SDLK_0, Key::Num0},
+                 {SDLK_9, Key::Num9},        {SDLK_RETURN, Key::Enter}, {SDLK_KP_ENTER, Key::KeypadEnter},
+                 {SDLK_ESCAPE, Key::Escape}, {SDLK_SPACE, Key::Space}, {SDLK_BACKSPACE, Key::Backspace},
+                 {SDLK_DELETE, Key::Delete}, {SDLK_LEFT, Key::Left},   {SDLK_RIGHT, Key::Right},
+                 {SDLK_HOME, Key::Home},     {SDLK_END, Key::End},     {SDLK_F11, Key::F11},
+                 {SDLK_LSHIFT, Key::Unknown}, {SDLK_KP_5, Key::Unknown}};
+    for (const auto& c : cases) EXPECT_EQ(key_from_sdl(c.sdl), c.key) << c.sdl;
 }
 
 TEST(AppOptions, TakesTheAutomationFlagsAndLeavesTheRest) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
 
 #include "platform/Containers.h"
 #include "platform/SceneTree.h"
@@ -143,22 +142,35 @@ struct KeyLog {
     std::vector<KeyAction> actions;
     Connection link;
     explicit KeyLog(SceneTree& t) {
-        link = t.unhandled_key.connect([this](KeyAction a, std::int32_t) { actions.push_back(a); });
+        link = t.unhandled_key.connect([this](KeyAction a, Key) { actions.push_back(a); });
     }
 };
 
 TEST_F(Pointer, KeysNoControlTookReachTheUnhandledHandler) {
     KeyLog log(tree);
     const struct {
-        std::int32_t key;
+        Key key;
         KeyAction action;
-    } cases[] = {{SDLK_RETURN, KeyAction::Accept}, {SDLK_KP_ENTER, KeyAction::Accept}, {SDLK_SPACE, KeyAction::Accept},
-                 {SDLK_LEFT, KeyAction::Left},     {SDLK_RIGHT, KeyAction::Right},      {SDLK_a, KeyAction::None}};
+    } cases[] = {{Key::Enter, KeyAction::Accept}, {Key::KeypadEnter, KeyAction::Accept}, {Key::Space, KeyAction::Accept},
+                 {Key::Left, KeyAction::Left},     {Key::Right, KeyAction::Right},      {Key::A, KeyAction::None}};
     for (const auto& c : cases) tree.key(c.key, true);
-    tree.key(SDLK_LEFT, false);       // releases are not actions
-    tree.key(SDLK_LEFT, true, true);  // nor are a held key's repeats
+    tree.key(Key::Left, false);       // releases are not actions
+    tree.key(Key::Left, true, true);  // nor are a held key's repeats
     ASSERT_EQ(log.actions.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log.actions[i], cases[i].action) << i;
+}
+
+TEST(Keys, NamesAndCharactersResolveToTheirKeys) {
+    const struct {
+        const char* name;
+        Key key;
+    } cases[] = {{"w", Key::W},          {"W", Key::W},         {"7", Key::Num7},     {"Return", Key::Enter},
+                 {"enter", Key::Enter},  {"ESCAPE", Key::Escape}, {"Esc", Key::Escape}, {"Space", Key::Space},
+                 {"Left", Key::Left},    {"F11", Key::F11},     {"KeypadEnter", Key::KeypadEnter},
+                 {"", Key::Unknown},     {"ş", Key::Unknown},   {"F13", Key::Unknown}, {"Enterr", Key::Unknown}};
+    for (const auto& c : cases) EXPECT_EQ(key_from_name(c.name), c.key) << c.name;
+    EXPECT_EQ(key_for_char('Q'), Key::Q);
+    EXPECT_EQ(key_for_char('-'), Key::Unknown);
 }
 
 TEST_F(Pointer, AFocusedButtonTakesAcceptButNotArrows) {
@@ -166,9 +178,9 @@ TEST_F(Pointer, AFocusedButtonTakesAcceptButNotArrows) {
     tree.pointer_down({150, 120});
     tree.pointer_up({150, 120});
     ASSERT_TRUE(button.has_focus());
-    tree.key(SDLK_RETURN, true);
+    tree.key(Key::Enter, true);
     EXPECT_EQ(probe.pressed, 2);
-    tree.key(SDLK_RIGHT, true);
+    tree.key(Key::Right, true);
     EXPECT_EQ(log.actions, std::vector<KeyAction>{KeyAction::Right});
 
     // Focus off by option: the click does not focus, Enter goes unhandled.
@@ -177,7 +189,7 @@ TEST_F(Pointer, AFocusedButtonTakesAcceptButNotArrows) {
     tree.pointer_down({150, 120});
     tree.pointer_up({150, 120});
     EXPECT_FALSE(button.has_focus());
-    tree.key(SDLK_RETURN, true);
+    tree.key(Key::Enter, true);
     EXPECT_EQ(log.actions.back(), KeyAction::Accept);
 }
 
@@ -222,7 +234,7 @@ TEST(PointerTeardown, AHandlerThatClearsTheScreenEndsTheGestureSafely) {
         b.set_rect(100, 100, 200, 80);
         tree.set_focus(&b);
         Connection c = (when == 0 ? b.button_down : b.button_up).connect([&tree] { tree.clear(); });
-        tree.key(SDLK_RETURN, true);
+        tree.key(Key::Enter, true);
         EXPECT_EQ(tree.root().child_count(), 0u) << when;
         EXPECT_EQ(tree.focus_owner(), nullptr) << when;
     }
@@ -253,9 +265,9 @@ TEST(TextInputLimits, CountsCharactersNotBytes) {
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_EQ(input.caret(), 5u);
 
-    tree.key(SDLK_BACKSPACE, true);  // removes a whole character
+    tree.key(Key::Backspace, true);  // removes a whole character
     EXPECT_EQ(input.text(), "Şükr");
-    tree.key(SDLK_HOME, true);
+    tree.key(Key::Home, true);
     tree.text_input("A");
     EXPECT_EQ(input.text(), "AŞükr");
 
@@ -272,7 +284,7 @@ TEST(TextInputLimits, TheInputMethodsCompositionWaitsAtTheCaretUntilCommitted) {
     Connection c = input.text_changed.connect([&](std::string) { ++changes; });
     tree.set_focus(&input);
     tree.text_input("Ay");
-    tree.key(SDLK_HOME, true);
+    tree.key(Key::Home, true);
 
     tree.text_editing("ş", 1);
     EXPECT_EQ(input.composition(), "ş");
@@ -305,8 +317,8 @@ TEST(TextInputLimits, KeepsArrowsAndSubmitsOnEnter) {
     tree.pointer_up({10, 10});
     EXPECT_TRUE(ime);
     tree.text_input("Fatih");
-    tree.key(SDLK_LEFT, true);
-    tree.key(SDLK_RETURN, true);
+    tree.key(Key::Left, true);
+    tree.key(Key::Enter, true);
     EXPECT_TRUE(log.actions.empty());
     EXPECT_EQ(submitted, "Fatih");
     tree.pointer_down({600, 600});  // clicking elsewhere ends the typing

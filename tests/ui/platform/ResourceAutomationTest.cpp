@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_keycode.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -160,7 +159,7 @@ TEST_F(Scripted, ActionsRunAtTheirGameTime) {
     dragger.set_rect(0, 1000, 200, 200);
     tree.layout();
     std::vector<KeyAction> keys;
-    Connection k = tree.unhandled_key.connect([&](KeyAction a, std::int32_t) { keys.push_back(a); });
+    Connection k = tree.unhandled_key.connect([&](KeyAction a, Key) { keys.push_back(a); });
 
     ASSERT_TRUE(runner.load_text(
         "{\"at\": 0.5, \"click\": \"PlayButton\"}\n"
