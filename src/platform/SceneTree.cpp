@@ -63,6 +63,9 @@ void SceneTree::step(double dt) {
 }
 
 void SceneTree::update_nodes(Node& node, double dt) {
+    // A hidden node and everything under it rest: a screen built once and
+    // kept hidden costs nothing per frame. Tweens and timers still run.
+    if (!node.visible) return;
     node.update(dt);
     // Index loop: an update may add children (appended, updated next frame
     // here too) or queue frees, which wait for the end of the frame.
@@ -251,15 +254,15 @@ void SceneTree::wheel(Vec2 pos, float dy) {
         if (c->on_wheel(e)) return;
 }
 
-void SceneTree::key(std::int32_t keycode, bool pressed, bool repeat) {
+void SceneTree::key(Key key, bool pressed, bool repeat) {
     KeyEvent e;
-    e.keycode = keycode;
+    e.key = key;
     e.pressed = pressed;
     e.repeat = repeat;
-    e.action = key_action_for(keycode);
+    e.action = key_action_for(key);
     if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled && focus_->on_key(e)) return;
     // A held key's repeats are not new actions (a held arrow must not deal card after card).
-    if (pressed && !repeat) unhandled_key.emit(e.action, keycode);
+    if (pressed && !repeat) unhandled_key.emit(e.action, key);
 }
 
 void SceneTree::text_input(std::string_view utf8) {

@@ -8,7 +8,7 @@
 //   b.set_rect(10, 10, 200, 60);
 //   tree.step(1.0 / 60);                 // tweens → timers → frame → update → deferred → layout
 //   tree.pointer_down({100, 40}); tree.pointer_up({100, 40});
-//   Connection c = tree.unhandled_key.connect([](KeyAction a, std::int32_t key) { ... });
+//   Connection c = tree.unhandled_key.connect([](KeyAction a, Key key) { ... });
 //
 // Pointer routing: the topmost visible control under the pointer whose filter
 // is not Ignore receives the press; if it does not use it and its filter is
@@ -51,7 +51,8 @@ public:
     Signal<Vec2> viewport_changed;
 
     // One frame of dt seconds (the caller clamps). Order: tweens, timers, the
-    // `frame` signal, every node's update, deferred calls, freed nodes, layout.
+    // `frame` signal, the update of every visible node (a hidden node's
+    // subtree is skipped), deferred calls, freed nodes, layout.
     void step(double dt);
     Signal<double> frame;
     double time() const { return time_; }
@@ -80,12 +81,12 @@ public:
     void pointer_move(Vec2 pos);
     void pointer_up(Vec2 pos, int button = 1);
     void wheel(Vec2 pos, float dy);
-    void key(std::int32_t keycode, bool pressed = true, bool repeat = false);
+    void key(Key key, bool pressed = true, bool repeat = false);
     void text_input(std::string_view utf8);
     void text_editing(std::string_view utf8, int cursor = 0);
     Vec2 pointer_position() const { return pointer_; }
 
-    Signal<KeyAction, std::int32_t> unhandled_key;
+    Signal<KeyAction, Key> unhandled_key;
     // Asks the window for IME text input (true while a text input has focus).
     std::function<void(bool wanted, Rect2 where)> on_text_input_wanted;
 

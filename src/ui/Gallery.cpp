@@ -16,6 +16,7 @@
 #include "platform/Widgets.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
+#include "ui/kit/PlayColumnLayout.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/widgets/ChapterProgressBar.h"
@@ -32,7 +33,8 @@ namespace veldar {
 namespace {
 
 constexpr const char* COACH_TACTIC = "high_press";
-constexpr float COLUMN_W = 720;
+using Layout = PlayColumnLayout;
+constexpr float COLUMN_W = Layout::COLUMN_MAX_WIDTH;
 
 struct ShowCard {
     Card card;
@@ -129,7 +131,7 @@ private:
         top_box->border = {0, 0, 0, 2};
         top_box->border_color = COL_GOLD;
         auto& top = column.add<Panel>("TopBar", top_box);
-        top.set_rect(0, 0, COLUMN_W, 152);
+        top.set_rect(Layout::top_bar(COLUMN_W));
         top.mouse_filter = MouseFilter::Ignore;
         auto& row = top.add<HBox>("Meters");
         row.set_anchors_preset(Preset::FullRect);
@@ -146,7 +148,7 @@ private:
 
         auto& caption_box = column.add<Panel>("CaptionPill", ThemeHelper::make_panel(COL_PANEL_DARK.with_alpha(0.85f),
                                                                                    COL_GOLD_DIM, 14, 1));
-        caption_box.set_rect(22, 158, COLUMN_W - 44, 48);
+        caption_box.set_rect(Layout::sub_bar(COLUMN_W));
         caption_box.style->content_margin = {4, 16, 16, 4};
         caption_box.mouse_filter = MouseFilter::Ignore;
         caption_ = &caption_box.add<Label>("GalleryCaption", "VİTRİN");
@@ -157,11 +159,12 @@ private:
         caption_->set_anchors_preset(Preset::FullRect);
 
         chapter_bar_ = &column.add<ChapterProgressBar>("ChapterBar", db_);
-        chapter_bar_->set_rect(22, 212, COLUMN_W - 44, 32);
+        chapter_bar_->set_rect(Layout::chapter_row(COLUMN_W));
 
         auto& dialogue_box = column.add<Panel>(
             "DialoguePanel", ThemeHelper::make_panel({0.04f, 0.07f, 0.09f, 0.72f}, COL_GOLD.with_alpha(0.25f), 18, 1));
-        dialogue_box.set_rect(26, 326, COLUMN_W - 52, 142);
+        const Rect2 dialogue_rect = Layout::dialogue(COLUMN_W);
+        dialogue_box.set_rect(dialogue_rect);
         dialogue_box.style->content_margin = {14, 22, 22, 14};
         dialogue_box.mouse_filter = MouseFilter::Ignore;
         dialogue_ = &dialogue_box.add<Label>("Dialogue");
@@ -170,18 +173,18 @@ private:
         dialogue_->line_spacing = 4;
         dialogue_->color = COL_CREAM;
         dialogue_->autowrap = true;
-        dialogue_->custom_minimum_size = {COLUMN_W - 52 - 44, 0};
+        dialogue_->custom_minimum_size = {dialogue_rect.size.x - 44, 0};
         dialogue_->h_align = HAlign::Center;
         dialogue_->v_align = VAlign::Center;
         dialogue_->set_anchors_preset(Preset::FullRect);
 
         card_ = &column.add<SwipeCard>("SwipeCard", db_, sounds_);
-        card_->set_rect((COLUMN_W - SwipeCard::CARD_SIZE.x) / 2, 482, SwipeCard::CARD_SIZE.x, SwipeCard::CARD_SIZE.y);
+        card_->set_rect(Layout::card_stage(COLUMN_W, SwipeCard::CARD_SIZE));
         subs_.push_back(card_->drag_updated.connect([this](std::string side, float p) { on_drag(side, p); }));
         subs_.push_back(card_->choice_committed.connect([this](std::string side, Vec2 at) { on_commit(side, at); }));
 
         auto& lower = column.add<HBox>("LowerRow");
-        lower.set_rect(COLUMN_W * 0.04f, 1020, COLUMN_W * 0.92f, 106);
+        lower.set_rect(Layout::lower_row(COLUMN_W));
         lower.separation = 12;
         lower.mouse_filter = MouseFilter::Ignore;
         auto& left = lower.add<Button>("LeftChoice3DBtn", "◄");
@@ -225,8 +228,7 @@ private:
         footer_box->border_color = COL_GOLD;
         footer_box->content_margin = {12, 18, 18, 8};
         auto& footer = column.add<Panel>("Footer", footer_box);
-        footer.set_anchors(0, 1, 0, 1);
-        footer.set_offsets(0, -122, COLUMN_W, 0);
+        Layout::anchor_footer(footer, COLUMN_W);
         footer.mouse_filter = MouseFilter::Ignore;
         auto& footer_col = footer.add<VBox>("FooterColumn");
         footer_col.separation = 8;

@@ -152,6 +152,33 @@ TEST(Tree, QueueFreeDuringAnUpdateIsSafe) {
     EXPECT_NE(tree.root().find("Stays"), nullptr);
 }
 
+TEST(Tree, AHiddenSubtreeRunsNoUpdateButItsTweensAndTimersGoOn) {
+    struct Counter : Node {
+        using Node::Node;
+        int updates = 0;
+        void update(double) override { ++updates; }
+    };
+    SceneTree tree;
+    auto& screen = tree.root().add<Counter>("Screen");
+    auto& inner = screen.add<Counter>("Inner");
+    screen.visible = false;
+    auto tw = tree.create_tween();
+    tw->property(inner, Prop::Opacity, 0.0f, 0.05);
+    bool fired = false;
+    tree.after(0.05, [&] { fired = true; });
+    for (int i = 0; i < 10; ++i) tree.step(0.01);
+    EXPECT_EQ(screen.updates, 0);
+    EXPECT_EQ(inner.updates, 0);
+    EXPECT_FLOAT_EQ(inner.opacity(), 0.0f);
+    EXPECT_TRUE(fired);
+
+    screen.visible = true;
+    inner.visible = false;
+    tree.step(0.01);
+    EXPECT_EQ(screen.updates, 1);
+    EXPECT_EQ(inner.updates, 0);
+}
+
 TEST(Widgets, APanelLaysItsChildrenInsideItsContentMargins) {
     SceneTree tree;
     auto box = make_box(Color::black(), 12);

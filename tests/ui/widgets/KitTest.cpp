@@ -3,6 +3,8 @@
 #include "WidgetFixture.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
+#include "ui/kit/PlayColumnLayout.h"
+#include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/widgets/ChapterProgressBar.h"
 
@@ -25,6 +27,59 @@ TEST(ThemeHelperBoxes, PanelBorderAndShadowRules) {
     EXPECT_FLOAT_EQ(ThemeHelper::make_3d_panel(COL_PANEL_DARK, COL_GOLD, 18, 7, 0)->shadow_size, 0);
     // Every call hands out a box of its own.
     EXPECT_NE(ThemeHelper::make_panel(COL_GOLD).get(), ThemeHelper::make_panel(COL_GOLD).get());
+}
+
+TEST(TextCase, UpperCasingIsTheSameOnEveryMachine) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"T.D. Fatih Kaya", "T.D. FATIH KAYA"},  // a dotted small i becomes a plain I
+        {"ege fırtınası", "EGE FIRTINASI"},
+        {"çğöşü ÇĞÖŞÜ İ", "ÇĞÖŞÜ ÇĞÖŞÜ İ"},
+        {"Sezon 2  •  Önde Pres ★", "SEZON 2  •  ÖNDE PRES ★"},
+        {"straße ÿ ŉ", "STRAßE Ÿ ŉ"},           // no single capital: unchanged
+        {"ăđłńœžș", "ĂĐŁŃŒŽȘ"},
+        {"αβγ ς ά", "ΑΒΓ Σ Ά"},
+        {"привет ё", "ПРИВЕТ Ё"},
+        {"", ""},
+        // Bytes that are not UTF-8 come through as they were.
+        {"a\xC3", "A\xC3"},
+        {"\xFFi\xC0\xAFi", "\xFFI\xC0\xAFI"},
+        {"\xED\xA0\x80x", "\xED\xA0\x80X"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(upper_case(c.in), c.out) << c.in;
+}
+
+TEST(PlayColumnLayout, BandsOfTheColumnAndTheColumnRule) {
+    using L = PlayColumnLayout;
+    const struct {
+        Rect2 band, expected;
+    } bands[] = {
+        {L::top_bar(720), {0, 0, 720, 152}},          {L::sub_bar(720), {22, 158, 676, 48}},
+        {L::chapter_row(720), {22, 212, 676, 32}},    {L::middle_slot(720), {22, 250, 676, 58}},
+        {L::event_line(720), {28.8f, 306, 662.4f, 20}}, {L::dialogue(720), {26, 326, 668, 142}},
+        {L::card_stage(720, {500, 520}), {110, 482, 500, 520}},
+        {L::lower_row(720), {28.8f, 1020, 662.4f, 106}}, {L::footer(720), {0, 1158, 720, 122}},
+        {L::sub_bar(600), {22, 158, 556, 48}},        {L::footer(600, 1000), {0, 878, 600, 122}},
+    };
+    for (std::size_t i = 0; i < std::size(bands); ++i) {
+        EXPECT_FLOAT_EQ(bands[i].band.position.x, bands[i].expected.position.x) << i;
+        EXPECT_FLOAT_EQ(bands[i].band.position.y, bands[i].expected.position.y) << i;
+        EXPECT_FLOAT_EQ(bands[i].band.size.x, bands[i].expected.size.x) << i;
+        EXPECT_FLOAT_EQ(bands[i].band.size.y, bands[i].expected.size.y) << i;
+    }
+    EXPECT_FLOAT_EQ(L::column_width(600), 600);
+    EXPECT_FLOAT_EQ(L::column_width(1440), 720);
+    EXPECT_FALSE(L::shows_side_rails(740));
+    EXPECT_TRUE(L::shows_side_rails(741));
+
+    // The anchored footer stays the last 122 px of a column of any height.
+    SceneTree tree({720, 1000});
+    auto& footer = tree.root().add<Control>("Footer");
+    L::anchor_footer(footer, 720);
+    tree.layout();
+    EXPECT_EQ(footer.rect(), (Rect2{0, 878, 720, 122}));
 }
 
 class ThemeButtonTest : public WidgetTest {};

@@ -1,0 +1,92 @@
+#include "ui/screens/ScreenBase.h"
+
+#include <utility>
+
+#include "platform/SceneTree.h"
+
+namespace veldar {
+
+ScreenBase::ScreenBase(std::string name, const ScreenContext& context)
+    : Control(std::move(name)), context_(context) {
+    visible = false;
+    set_anchors_preset(Preset::FullRect);
+}
+
+void ScreenBase::open() {
+    transition_.stop();
+    visible = true;
+    open_ = true;
+    SceneTree* t = tree();
+    if (!t) return;
+    TweenRef tw = t->create_tween();
+    tw->set_parallel(true);
+    entrance(*tw);
+    transition_ = std::move(tw);
+}
+
+void ScreenBase::close(std::function<void()> then) {
+    if (!open_) return;
+    open_ = false;
+    transition_.stop();
+    SceneTree* t = tree();
+    if (!t) return finish_close(std::move(then));
+    TweenRef tw = t->create_tween();
+    tw->set_parallel(true);
+    exit(*tw);
+    // The finish waits for the longest exit step; an empty exit ends on the next frame.
+    tw->chain().callback([this, then = std::move(then)]() mutable { finish_close(std::move(then)); });
+    transition_ = std::move(tw);
+}
+
+void ScreenBase::finish_close(std::function<void()> then) {
+    visible = false;
+    on_closed();
+    closed.emit();
+    if (then) then();
+}
+
+void ScreenBase::hide_now() {
+    transition_.stop();
+    open_ = false;
+    visible = false;
+}
+
+ModalBase::ModalBase(std::string name, const ScreenContext& context) : ScreenBase(std::move(name), context) {}
+
+bool ModalBase::on_escape() {
+    close();
+    return true;
+}
+
+void ModalBase::on_enter_tree() {
+    ScreenBase::on_enter_tree();
+    key_link_ = tree()->unhandled_key.connect([this](KeyAction, Key key) {
+        if (key == Key::Escape && is_open() && is_visible_in_tree() && is_topmost_modal()) on_escape();
+    });
+}
+
+void ModalBase::on_exit_tree() {
+    key_link_.reset();
+    ScreenBase::on_exit_tree();
+}
+
+namespace {
+
+// The last modal showing in drawing order, under `node`.
+const ModalBase* last_showing_modal(const Node& node, const ModalBase* found) {
+    if (!node.visible) return found;
+    if (const auto* m = dynamic_cast<const ModalBase*>(&node)) found = m;
+    for (const auto& child : node.children()) found = last_showing_modal(*child, found);
+    return found;
+}
+
+}  // namespace
+
+// A modal still playing its exit counts as showing, so the Escape that began
+// closing the top one does not also close the one beneath it in the same press.
+bool ModalBase::is_topmost_modal() const {
+    const SceneTree* t = tree();
+    return t && last_showing_modal(const_cast<SceneTree*>(t)->root(), nullptr) == this;
+}
+
+}  // namespace veldar

@@ -1,0 +1,121 @@
+#pragma once
+// The shape every full-column screen and every modal shares: built once,
+// hidden; opened with the records it shows; an entrance; a close that plays
+// the exit, hides the screen and then says so. A hidden screen takes no
+// pointer and runs no step (the scene tree skips hidden subtrees).
+//
+//   class ChapterSplash final : public ModalBase {      // or ScreenBase
+//   public:
+//       explicit ChapterSplash(const ScreenContext& context) : ModalBase("ChapterSplash", context) {
+//           dimmer_ = &add<ColorRect>("SplashDimmer", Color{0.02f, 0.04f, 0.06f, 0.86f});
+//           dimmer_->set_anchors_preset(Preset::FullRect);
+//           ...                                           // build everything once
+//       }
+//       void show_chapter(const Chapter& chapter, int season, const std::string& club) {
+//           fill(chapter, season, club);                  // the data first,
+//           open();                                       // then show and play the entrance
+//           context().sounds.play_match_gong();
+//       }
+//       void close_splash() {
+//           if (!is_open()) return;
+//           context().sounds.play_ui_click();
+//           close([this] { dismissed.emit(); });         // after the exit, once
+//       }
+//       Signal<> dismissed;
+//
+//   private:
+//       void entrance(Tween& tw) override {               // together until tw.chain()
+//           dimmer_->set_opacity(0);
+//           tw.property(*dimmer_, Prop::Opacity, 1.0f, 0.24);
+//           tw.property(*card_, Prop::Scale, Vec2{1, 1}, 0.42).from(Vec2{0.76f, 0.76f})
+//             .trans(Trans::Back).ease(EaseDir::Out);
+//       }
+//       void exit(Tween& tw) override { tw.property(*dimmer_, Prop::Opacity, 0.0f, 0.2); }
+//       void step(double dt) override { flare_->rotation += 0.65f * static_cast<float>(dt); }
+//       bool on_escape() override { close_splash(); return true; }   // modals only
+//   };
+//
+// Lifecycle: hidden and closed at construction. open() shows the screen,
+// marks it open and starts the entrance (stopping a running exit: the newest
+// wins). close() does nothing unless the screen is open; otherwise it marks it
+// closed at once, plays the exit, and when the exit ends hides the screen,
+// calls on_closed(), fires `closed` and runs the `then` it was given. So a
+// second press within the exit neither closes twice nor raises twice.
+// step(dt) runs every frame while the screen shows, its exit included.
+// The screen fills its parent (the portrait column) and stops the pointer
+// from reaching what lies beneath it.
+
+#include <functional>
+#include <string>
+
+#include "foundation/Signal.h"
+#include "platform/Node.h"
+#include "platform/Tween.h"
+#include "ui/screens/ScreenContext.h"
+
+namespace veldar {
+
+class ScreenBase : public Control {
+public:
+    ScreenBase(std::string name, const ScreenContext& context);
+    const char* kind() const override { return "screen"; }
+
+    // From open() until a close begins.
+    bool is_open() const { return open_; }
+    // Plays the exit, then hides; see the lifecycle above.
+    void close(std::function<void()> then = {});
+    // Hidden and closed at once: no exit, no `closed` (a screen that another
+    // screen replaces outright).
+    void hide_now();
+
+    // After the exit, once the screen is hidden.
+    Signal<> closed;
+
+    void update(double dt) final { step(dt); }
+
+protected:
+    // Shows the screen and plays its entrance. A screen's own opening
+    // operation fills it with its records first, then calls this.
+    void open();
+
+    // Add the entrance's or the exit's steps. They run in parallel until
+    // tw.chain() starts the next beat; a screen that adds none appears at
+    // once, or goes on the next frame.
+    virtual void entrance(Tween& /*tw*/) {}
+    virtual void exit(Tween& /*tw*/) {}
+    // dt in seconds while the screen shows; must not read the clock.
+    virtual void step(double /*dt*/) {}
+    // Once the exit has ended and the screen is hidden, before `closed`.
+    virtual void on_closed() {}
+
+    const ScreenContext& context() const { return context_; }
+
+private:
+    void finish_close(std::function<void()> then);
+
+    ScreenContext context_;
+    bool open_ = false;
+    TweenSlot transition_;
+};
+
+// A screen over other screens that Escape dismisses: while it is open and
+// the topmost modal showing, an Escape that no focused control took calls
+// on_escape(), which closes it unless the modal says otherwise.
+class ModalBase : public ScreenBase {
+public:
+    ModalBase(std::string name, const ScreenContext& context);
+    const char* kind() const override { return "modal"; }
+
+protected:
+    // Return true when the key was used; the default closes the modal.
+    virtual bool on_escape();
+
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+
+private:
+    bool is_topmost_modal() const;
+    Connection key_link_;
+};
+
+}  // namespace veldar
