@@ -2,66 +2,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <limits>
-#include <sstream>
+#include <cstring>
+#include <ctime>
+#include <iostream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "services/StoredJson.h"
 
 namespace veldar {
 
 namespace {
 
-using nlohmann::json;
-
-void read_count(const json& object, const char* key, std::int64_t& out) {
-    const auto it = object.find(key);
-    if (it == object.end()) return;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned()) {
-            const auto v = it->get<std::uint64_t>();
-            out = v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                      ? std::numeric_limits<std::int64_t>::max()
-                      : static_cast<std::int64_t>(v);
-        } else {
-            out = it->get<std::int64_t>();
-        }
-    } else if (it->is_number_float()) {
-        const double v = std::trunc(it->get<double>());
-        constexpr double lo = static_cast<double>(std::numeric_limits<std::int64_t>::min());
-        constexpr double hi = static_cast<double>(std::numeric_limits<std::int64_t>::max());
-        out = v <= lo ? std::numeric_limits<std::int64_t>::min()
-              : v >= hi ? std::numeric_limits<std::int64_t>::max()
-                        : static_cast<std::int64_t>(v);
-    }
-}
-
-void read_flag(const json& object, const char* key, bool& out) {
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_boolean()) out = it->get<bool>();
-}
-
-void read_text(const json& object, const char* key, std::string& out) {
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_string()) out = it->get<std::string>();
-}
-
-// Keeps the string items of a stored list, each once, in stored order.
-void read_list(const json& object, const char* key, std::vector<std::string>& out) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array()) return;
-    std::vector<std::string> items;
-    for (const auto& item : *it) {
-        if (!item.is_string()) continue;
-        auto text = item.get<std::string>();
-        if (std::find(items.begin(), items.end(), text) == items.end()) items.push_back(std::move(text));
-    }
-    out = std::move(items);
-}
+using nlohmann::ordered_json;
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -112,30 +70,63 @@ nlohmann::ordered_json profile_to_json(const ProfileData& d) {
     j["last_manager_first"] = d.last_manager_first;
     j["last_manager_last"] = d.last_manager_last;
     j["last_tactic_id"] = d.last_tactic_id;
+    for (const auto& [key, item] : d.other_keys.items())
+        if (!j.contains(key)) j[key] = item;
     return j;
 }
 
-ProfileData profile_from_json(const nlohmann::json& value) {
+namespace {
+// The keys of profile_to_json, which reading must not count as unknown.
+bool is_profile_key(std::string_view key) {
+    static const ordered_json known = profile_to_json(ProfileData{});
+    return known.contains(key);
+}
+
+void bump(std::int64_t& count) { count = stored::saturating_add(count, 1); }
+
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char out[32];
+    std::strftime(out, sizeof out, "%Y-%m-%d-%H%M%S", &tm);
+    return out;
+}
+
+// Renames without replacing an existing file; false (errno set) when the
+// target exists or the rename fails.
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: check first, then rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+}  // namespace
+
+ProfileData profile_from_json(const ordered_json& value) {
     ProfileData d;
     if (!value.is_object()) return d;
-    read_count(value, "reign_count", d.reign_count);
-    read_count(value, "best_weeks", d.best_weeks);
-    read_count(value, "best_seasons", d.best_seasons);
-    read_count(value, "best_points", d.best_points);
-    read_count(value, "total_cards_played", d.total_cards_played);
-    read_count(value, "total_wins", d.total_wins);
-    read_count(value, "total_draws", d.total_draws);
-    read_count(value, "total_losses", d.total_losses);
-    read_count(value, "total_cups_won", d.total_cups_won);
-    read_count(value, "total_leagues_won", d.total_leagues_won);
-    read_list(value, "unlocked_endings", d.unlocked_endings);
-    read_list(value, "unlocked_trophies", d.unlocked_trophies);
-    read_list(value, "discovered_characters", d.discovered_characters);
-    read_flag(value, "sfx_enabled", d.sfx_enabled);
-    read_flag(value, "music_enabled", d.music_enabled);
-    read_text(value, "last_manager_first", d.last_manager_first);
-    read_text(value, "last_manager_last", d.last_manager_last);
-    read_text(value, "last_tactic_id", d.last_tactic_id);
+    for (auto [key, count] : {std::pair{"reign_count", &d.reign_count}, {"best_weeks", &d.best_weeks},
+                              {"best_seasons", &d.best_seasons}, {"best_points", &d.best_points},
+                              {"total_cards_played", &d.total_cards_played}, {"total_wins", &d.total_wins},
+                              {"total_draws", &d.total_draws}, {"total_losses", &d.total_losses},
+                              {"total_cups_won", &d.total_cups_won}, {"total_leagues_won", &d.total_leagues_won}})
+        *count = stored::whole(value, key, *count);
+    d.unlocked_endings = stored::string_list(value, "unlocked_endings", d.unlocked_endings);
+    d.unlocked_trophies = stored::string_list(value, "unlocked_trophies", d.unlocked_trophies);
+    d.discovered_characters = stored::string_list(value, "discovered_characters", d.discovered_characters);
+    d.sfx_enabled = stored::flag(value, "sfx_enabled", d.sfx_enabled);
+    d.music_enabled = stored::flag(value, "music_enabled", d.music_enabled);
+    d.last_manager_first = stored::text(value, "last_manager_first", d.last_manager_first);
+    d.last_manager_last = stored::text(value, "last_manager_last", d.last_manager_last);
+    d.last_tactic_id = stored::text(value, "last_tactic_id", d.last_tactic_id);
+    for (const auto& [key, item] : value.items())
+        if (!is_profile_key(key)) d.other_keys[key] = item;
     return d;
 }
 
@@ -154,19 +145,79 @@ std::filesystem::path SaveManager::default_data_dir() {
 
 void SaveManager::load_save() {
     if (save_path_.empty()) return;
-    std::ifstream in(save_path_, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return;
-    const json parsed = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) return;
-    data_ = profile_from_json(parsed);
+    // A finished or half-written temporary file of a killed write: the
+    // profile itself is always whole, so the leftover is only in the way.
+    auto temp = save_path_;
+    temp += ".tmp";
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
+
+    const auto file = stored::read_regular_file(save_path_, MAX_FILE_BYTES);
+    switch (file.status) {
+    case stored::FileRead::missing:
+        return;
+    case stored::FileRead::not_regular:
+        saving_disabled_ = true;
+        std::cerr << "SaveManager: " << save_path_.string()
+                  << " is not a regular file; it is left alone and the profile will not be saved.\n";
+        return;
+    case stored::FileRead::too_large:
+        saving_disabled_ = true;
+        std::cerr << "SaveManager: " << save_path_.string() << " is larger than " << MAX_FILE_BYTES / (1024 * 1024)
+                  << " MB and cannot be a profile; it is left alone and the profile will not be saved.\n";
+        return;
+    case stored::FileRead::unreadable:
+        unreadable_reason_ = std::strerror(file.error_code);
+        return;
+    case stored::FileRead::ok:
+        break;
+    }
+    const auto parsed = stored::parse_object(file.text);
+    if (!parsed) {
+        unreadable_reason_ = "it does not hold a JSON object";
+        return;
+    }
+    data_ = profile_from_json(*parsed);
+}
+
+bool SaveManager::set_aside_unreadable_file() {
+    const auto dir = save_path_.parent_path();
+    const auto stem = save_path_.stem().string();
+    const auto stamp = utc_stamp();
+    for (int n = 0; n < 100; ++n) {
+        const auto backup =
+            dir / (stem + ".unreadable-" + stamp + (n ? "-" + std::to_string(n) : std::string()) + ".json");
+        if (rename_no_replace(save_path_, backup)) {
+            std::cerr << "SaveManager: the profile could not be read (" << unreadable_reason_ << "); it was moved to "
+                      << backup.string() << " and a new one is started.\n";
+            return true;
+        }
+        if (errno == ENOENT) return true;  // gone meanwhile: nothing left to protect
+        if (errno != EEXIST) break;
+    }
+    std::cerr << "SaveManager: the profile at " << save_path_.string() << " could not be read ("
+              << unreadable_reason_ << ") nor moved aside (" << std::strerror(errno)
+              << "); playing on without saving so that it is not overwritten.\n";
+    return false;
+}
+
+void SaveManager::report_write_failure(int error_code) {
+    if (write_failure_reported_) return;
+    write_failure_reported_ = true;
+    std::cerr << "SaveManager: the profile could not be written to " << save_path_.string() << " ("
+              << std::strerror(error_code) << "); play goes on and later changes will be tried again.\n";
 }
 
 void SaveManager::save_data() {
     ++write_count_;
-    if (save_path_.empty()) return;
+    if (save_path_.empty() || saving_disabled_) return;
+    if (!unreadable_reason_.empty()) {
+        if (!set_aside_unreadable_file()) {
+            saving_disabled_ = true;
+            return;
+        }
+        unreadable_reason_.clear();
+    }
     // A name that is not valid UTF-8 must not cost the write (or throw out of
     // the rules): broken bytes are stored as U+FFFD.
     const std::string text =
@@ -177,12 +228,19 @@ void SaveManager::save_data() {
 
     auto temp = save_path_;
     temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        report_write_failure(errno);
+        return;
+    }
     const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+    int error_code = written ? 0 : errno;
     const bool closed = ::close(fd) == 0;
+    if (written && !closed) error_code = errno;
     if (!written || !closed || std::rename(temp.c_str(), save_path_.c_str()) != 0) {
+        if (error_code == 0) error_code = errno;
         ::unlink(temp.c_str());
+        report_write_failure(error_code);
         return;
     }
     sync_directory(dir);
@@ -197,12 +255,12 @@ void SaveManager::save_manager_prefs(const std::string& first_name, const std::s
 }
 
 void SaveManager::record_reign_start() {
-    ++data_.reign_count;
+    bump(data_.reign_count);
     save_data();
 }
 
 void SaveManager::record_card_played(const std::string& character_id) {
-    ++data_.total_cards_played;
+    bump(data_.total_cards_played);
     if (!character_id.empty() && character_id != "matchday" &&
         !contains(data_.discovered_characters, character_id))
         data_.discovered_characters.push_back(character_id);
@@ -210,19 +268,19 @@ void SaveManager::record_card_played(const std::string& character_id) {
 }
 
 void SaveManager::record_match_result(std::string_view outcome) {
-    if (outcome == "win") ++data_.total_wins;
-    else if (outcome == "draw") ++data_.total_draws;
-    else if (outcome == "loss") ++data_.total_losses;
+    if (outcome == "win") bump(data_.total_wins);
+    else if (outcome == "draw") bump(data_.total_draws);
+    else if (outcome == "loss") bump(data_.total_losses);
     save_data();
 }
 
 void SaveManager::record_cup_won() {
-    ++data_.total_cups_won;
+    bump(data_.total_cups_won);
     save_data();
 }
 
 void SaveManager::record_league_won() {
-    ++data_.total_leagues_won;
+    bump(data_.total_leagues_won);
     save_data();
 }
 

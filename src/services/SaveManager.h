@@ -36,19 +36,25 @@ struct ProfileData {
     std::string last_manager_first;
     std::string last_manager_last;
     std::string last_tactic_id = "high_press";
+    // Keys this build does not know (a newer build wrote them), written back
+    // after the 18 as they came, so an older build never drops them.
+    nlohmann::ordered_json other_keys = nlohmann::ordered_json::object();
 };
 
 // The profile as the file holds it, keys in table order.
 nlohmann::ordered_json profile_to_json(const ProfileData& data);
 // Reads every key the object holds over the defaults. A value of the wrong
-// type leaves that key at its default; anything that is not an object gives
-// all defaults. Counts are cut toward zero ("3.0" and "3" are the same).
-ProfileData profile_from_json(const nlohmann::json& value);
+// type, or one the reader could not hold, leaves that key at its default;
+// anything that is not an object gives all defaults. Counts are cut toward
+// zero ("3.0" and "3" are the same) and saturate at the 64-bit range.
+ProfileData profile_from_json(const nlohmann::ordered_json& value);
 
 class SaveManager {
 public:
     static constexpr std::string_view SAVE_FILE_NAME = "veldar_ve_zimral_save.json";
     static constexpr std::string_view GAME_DIR_NAME = "veldar_ve_zimral";
+    // A real profile is a few kilobytes; anything past this is not one.
+    static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
 
     // Keeps the profile in memory only; nothing is ever written.
     SaveManager() = default;
@@ -63,12 +69,18 @@ public:
     const std::filesystem::path& save_path() const { return save_path_; }
     const ProfileData& data() const { return data_; }
 
-    // Reads the file over the defaults; a missing, unreadable or malformed
-    // file leaves the defaults and is not touched until the next write.
+    // Reads the file over the defaults, once at start-up, and removes a
+    // temporary file a killed write left behind. A file that cannot be read or
+    // parsed as a whole gives the defaults and is moved aside to a dated
+    // backup beside it before the first write (one line on standard error
+    // says where); when it cannot be moved, nothing is ever written over it.
+    // Only a regular file of at most MAX_FILE_BYTES is read: anything else is
+    // left alone, and the profile is then not saved at all.
     void load_save();
     // Writes the whole profile. The text goes to a temporary file beside the
     // profile, is flushed to disk and then renamed over the old file, so a
-    // write cut short never destroys the stored profile. Failures are silent.
+    // write cut short never destroys the stored profile. Failures are silent
+    // to the player; the first one prints a line on standard error.
     void save_data();
 
     void save_manager_prefs(const std::string& first_name, const std::string& last_name,
@@ -97,11 +109,21 @@ public:
 
     // Number of writes attempted since construction (tools and tests).
     std::uint64_t write_count() const { return write_count_; }
+    // False once the stored file must be protected from being overwritten.
+    bool is_saving() const { return !save_path_.empty() && !saving_disabled_; }
 
 private:
+    // Moves the unreadable profile to a dated name beside it; false when it
+    // stays where it is.
+    bool set_aside_unreadable_file();
+    void report_write_failure(int error_code);
+
     std::filesystem::path save_path_;
     ProfileData data_;
     std::uint64_t write_count_ = 0;
+    std::string unreadable_reason_;  // non-empty: set the file aside before writing
+    bool saving_disabled_ = false;
+    bool write_failure_reported_ = false;
 };
 
 }  // namespace veldar

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <limits>
-#include <sstream>
 
 #include "services/FileDigest.h"
+#include "services/StoredJson.h"
 
 #ifndef VELDAR_UPDATE_SERVER
 #define VELDAR_UPDATE_SERVER "https://updates.veldar.example"
@@ -25,42 +23,10 @@ using nlohmann::json;
 
 namespace {
 
-// Whole numbers of the manifest and the metadata: a fraction is cut off, and a
-// value of another type counts as missing.
-std::int64_t whole(const json& object, const char* key, std::int64_t fallback) {
-    const auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? std::numeric_limits<std::int64_t>::max()
-                   : static_cast<std::int64_t>(v);
-    }
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) {
-        const double v = std::trunc(it->get<double>());
-        if (!std::isfinite(v)) return fallback;
-        constexpr double lo = static_cast<double>(std::numeric_limits<std::int64_t>::min());
-        constexpr double hi = static_cast<double>(std::numeric_limits<std::int64_t>::max());
-        return static_cast<std::int64_t>(std::clamp(v, lo, hi));
-    }
-    return fallback;
-}
-
-int whole_int(const json& object, const char* key, int fallback) {
-    const std::int64_t v = whole(object, key, fallback);
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-std::string text(const json& object, const char* key, const std::string& fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-bool flag(const json& object, const char* key, bool fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
+using stored::flag;
+using stored::text;
+using stored::whole;
+using stored::whole_int;
 
 // A digest as given by a person: blanks around it and either case.
 std::string normalise_digest(const std::string& digest) {
@@ -102,14 +68,13 @@ std::string fixed(double value, int decimals) {
     return std::string(out, r.ptr);
 }
 
-std::optional<json> read_json_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    json parsed = json::parse(buffer.str(), nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+// The metadata file is a few hundred bytes; anything past this is not one.
+constexpr std::size_t MAX_META_BYTES = 64 * 1024;
+
+std::optional<nlohmann::ordered_json> read_meta_file(const fs::path& file) {
+    const auto read = stored::read_regular_file(file, MAX_META_BYTES);
+    if (read.status != stored::FileRead::ok) return std::nullopt;
+    return stored::parse_object(read.text);
 }
 
 }  // namespace
@@ -161,8 +126,8 @@ std::int64_t UpdateManager::unix_now() const {
 void UpdateManager::mount_stored_patch() {
     std::error_code ec;
     if (!fs::exists(meta_path(), ec) || !fs::exists(patch_path(), ec)) return;
-    const auto meta = read_json_file(meta_path());
-    if (!meta || !meta->is_object()) return;
+    const auto meta = read_meta_file(meta_path());
+    if (!meta) return;
 
     const std::int64_t base_code = whole(*meta, "base_apk_code", 0);
     const int version_code = whole_int(*meta, "version_code", 0);
@@ -245,11 +210,12 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
         check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
         return;
     }
-    const json manifest = json::parse(result.body, nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object()) {
+    const auto parsed = stored::parse_object(result.body);
+    if (!parsed) {
         check_failed.emit("Sürüm bilgisi okunamadı.", manual);
         return;
     }
+    const auto& manifest = *parsed;
 
     PendingUpdate offer;
     offer.version = text(manifest, "version", "1.0.0");

@@ -21,6 +21,6 @@ add_library(veldar_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SystemBrowser.cpp)
 target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(veldar_media
-  PUBLIC veldar_core veldar_platform veldar_platform_audio veldar_platform_net nlohmann_json::nlohmann_json
+  PUBLIC veldar_core veldar_stored_json veldar_platform veldar_platform_audio veldar_platform_net nlohmann_json::nlohmann_json
   PRIVATE OpenSSL::Crypto PkgConfig::VELDAR_MEDIA_SDL2)
 target_compile_definitions(veldar_media PRIVATE VELDAR_UPDATE_SERVER="${VELDAR_UPDATE_SERVER}")

@@ -4,4 +4,4 @@ add_library(veldar_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/RulesRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveManager.cpp)
 target_include_directories(veldar_rules PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(veldar_rules PUBLIC veldar_core nlohmann_json::nlohmann_json)
+target_link_libraries(veldar_rules PUBLIC veldar_core veldar_stored_json nlohmann_json::nlohmann_json)

@@ -1,10 +1,14 @@
 #include "services/SaveManager.h"
 
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veldar {
@@ -42,6 +46,17 @@ protected:
     fs::path dir;
 };
 
+// The lines printed on standard error while f ran.
+template <typename F>
+std::vector<std::string> stderr_lines(F&& f) {
+    ::testing::internal::CaptureStderr();
+    f();
+    std::istringstream text(::testing::internal::GetCapturedStderr());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST_F(ProfileFile, UnreadableContentKeepsEveryDefault) {
     for (const std::string text : {"[1, 2, 3]", "{\"reign_count\": 3", "", "42", "\"text\""}) {
         write(text);
@@ -71,7 +86,7 @@ TEST_F(ProfileFile, MissingFileKeepsDefaultsAndFirstWriteStoresAllKeys) {
 }
 
 TEST_F(ProfileFile, PartialObjectOverlaysDefaultsAndNextWriteCompletesIt) {
-    write(R"({"reign_count": 3, "stray_key": true})");
+    write(R"({"reign_count": 3})");
     auto store = loaded();
     EXPECT_EQ(store.data().reign_count, 3);
     EXPECT_EQ(store.data().total_wins, 0);
@@ -79,7 +94,20 @@ TEST_F(ProfileFile, PartialObjectOverlaysDefaultsAndNextWriteCompletesIt) {
     const auto j = nlohmann::json::parse(read(file()));
     EXPECT_EQ(j.size(), 18u);
     EXPECT_EQ(j["reign_count"], 4);
-    EXPECT_FALSE(j.contains("stray_key"));
+}
+
+TEST_F(ProfileFile, KeysANewerBuildWroteSurviveTheRewrite) {
+    write(R"({"reign_count": 3, "season_pass": {"tier": 2, "ids": ["a", "b"]}, "zz_note": "x"})");
+    auto store = loaded();
+    store.record_reign_start();
+    const auto j = nlohmann::ordered_json::parse(read(file()));
+    EXPECT_EQ(j.size(), 20u);
+    EXPECT_EQ(j["reign_count"], 4);
+    EXPECT_EQ(j["season_pass"], nlohmann::ordered_json::parse(R"({"tier": 2, "ids": ["a", "b"]})"));
+    EXPECT_EQ(j["zz_note"], "x");
+    // The game's own keys come first, in table order; the newer ones after.
+    EXPECT_EQ(j.begin().key(), "reign_count");
+    EXPECT_EQ(std::prev(j.end()).key(), "zz_note");
 }
 
 TEST_F(ProfileFile, WrongTypesFallBackPerKeyAndCountsAreCutTowardZero) {
@@ -130,6 +158,183 @@ TEST_F(ProfileFile, HalfWrittenTemporaryFileNeverCostsTheStoredProfile) {
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(loaded().data().total_leagues_won, 1);
     EXPECT_EQ(loaded().data().reign_count, 1);
+}
+
+TEST_F(ProfileFile, CountsAtTheTopOfTheRangeStayThere) {
+    write(R"({"reign_count": 9223372036854775807, "total_wins": 18446744073709551615, "total_draws": 1e30,
+              "total_losses": -9223372036854775808})");
+    auto store = loaded();
+    constexpr auto MAX = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(store.data().total_wins, MAX);
+    EXPECT_EQ(store.data().total_draws, MAX);
+    EXPECT_EQ(store.data().total_losses, std::numeric_limits<std::int64_t>::min());
+    store.record_reign_start();
+    store.record_match_result("win");
+    store.record_match_result("draw");
+    EXPECT_EQ(store.data().reign_count, MAX);
+    EXPECT_EQ(store.data().total_wins, MAX);
+    EXPECT_EQ(loaded().data().reign_count, MAX);
+}
+
+TEST_F(ProfileFile, AValueTheReaderCannotHoldCostsOnlyItsOwnKey) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"number beyond a double", R"({"reign_count": 1e400, "total_wins": 4, "last_manager_last": "Kaya"})"},
+        {"negative one", R"({"reign_count": -1e400, "total_wins": 4, "last_manager_last": "Kaya"})"},
+        {"huge integer", R"({"reign_count": 1)" + std::string(400, '0') +
+                             R"(, "total_wins": 4, "last_manager_last": "Kaya"})"},
+        {"lone high surrogate", R"({"last_manager_first": "\ud800", "total_wins": 4, "last_manager_last": "Kaya"})"},
+        {"lone low surrogate", R"({"last_manager_first": "A\udc00", "total_wins": 4, "last_manager_last": "Kaya"})"},
+        {"broken UTF-8", "{\"last_manager_first\": \"Ay\xC5\", \"total_wins\": 4, \"last_manager_last\": \"Kaya\"}"},
+        {"bad key", R"({"\ud800": 1, "total_wins": 4, "last_manager_last": "Kaya"})"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(c.text);
+        auto store = loaded();
+        EXPECT_EQ(store.data().reign_count, 0) << c.what;
+        EXPECT_EQ(store.data().last_manager_first, "") << c.what;
+        EXPECT_EQ(store.data().total_wins, 4) << c.what;
+        EXPECT_EQ(store.data().last_manager_last, "Kaya") << c.what;
+        // Nothing was unreadable as a whole, so nothing is set aside.
+        const auto lines = stderr_lines([&] { store.record_cup_won(); });
+        EXPECT_TRUE(lines.empty()) << c.what;
+        EXPECT_EQ(loaded().data().total_wins, 4) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+TEST_F(ProfileFile, AListKeepsItsOtherItemsAroundOneItCannotHold) {
+    write(R"({"unlocked_trophies": ["sezon_1", "\udfff", "kupa", 1e999, "sezon_1"]})");
+    EXPECT_EQ(loaded().data().unlocked_trophies, (std::vector<std::string>{"sezon_1", "kupa"}));
+}
+
+TEST_F(ProfileFile, AFileThatCannotBeReadIsMovedAsideBeforeTheFirstWrite) {
+    const std::string good = R"({"reign_count": 7, "total_wins": 3})";
+    for (const std::string& text : {good.substr(0, good.size() - 5), std::string("{\"reign_count\": 7,, 1}"),
+                                   std::string("[7]"), std::string("")}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(text);
+        auto store = loaded();
+        EXPECT_EQ(store.data().reign_count, 0);
+        EXPECT_EQ(read(file()), text) << "untouched until a write";
+
+        const auto lines = stderr_lines([&] {
+            store.record_reign_start();
+            store.record_reign_start();
+        });
+        std::vector<fs::path> backups;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path() != file()) backups.push_back(entry.path());
+        ASSERT_EQ(backups.size(), 1u) << text;
+        EXPECT_EQ(read(backups[0]), text);
+        EXPECT_NE(backups[0].filename().string().find("unreadable-"), std::string::npos);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_NE(lines[0].find(backups[0].string()), std::string::npos) << lines[0];
+        EXPECT_EQ(loaded().data().reign_count, 2);
+    }
+}
+
+TEST_F(ProfileFile, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten) {
+    write("{broken");
+    auto store = loaded();
+    // Every name the backup could take in the next seconds is taken already.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 3; ++t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &tm);
+        for (int n = 0; n < 100; ++n)
+            fs::create_directory(dir / ("veldar_ve_zimral_save.unreadable-" + std::string(stamp) +
+                                        (n ? "-" + std::to_string(n) : "") + ".json"));
+    }
+    const auto lines = stderr_lines([&] {
+        store.record_reign_start();
+        store.set_sfx_enabled(false);
+    });
+    EXPECT_EQ(read(file()), "{broken");
+    EXPECT_FALSE(store.is_saving());
+    EXPECT_FALSE(store.is_sfx_enabled()) << "play goes on in memory";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("without saving"), std::string::npos) << lines[0];
+}
+
+TEST_F(ProfileFile, OnlyARegularFileOfProfileSizeIsReadAndAnythingElseIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"oversized file",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << "{\"reign_count\": 3, \"pad\": \""
+                                                << std::string(SaveManager::MAX_FILE_BYTES, 'x') << "\"}";
+         }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(file());
+        const auto before = fs::symlink_status(file()).type();
+        const auto size_before = fs::is_regular_file(fs::symlink_status(file())) ? fs::file_size(file()) : 0;
+        SaveManager store(dir);
+        const auto lines = stderr_lines([&] {
+            store.load_save();
+            store.record_reign_start();
+            store.record_cup_won();
+        });
+        EXPECT_EQ(store.data().reign_count, 1) << c.what;
+        EXPECT_FALSE(store.is_saving()) << c.what;
+        EXPECT_EQ(fs::symlink_status(file()).type(), before) << c.what;
+        if (size_before) {
+            EXPECT_EQ(fs::file_size(file()), size_before) << c.what;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find(file().string()), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(ProfileFile, ATemporaryFileLeftByAKilledWriteIsRemovedAtStartUp) {
+    auto temp = file();
+    temp += ".tmp";
+    std::ofstream(temp, std::ios::binary) << R"({"reign_count": 9})";
+    const auto store = loaded();
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(store.data().reign_count, 0);
+}
+
+TEST_F(ProfileFile, DuplicatesInALongListAreDroppedInStoredOrder) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 100000; ++i) list.push_back("t" + std::to_string(i));
+    for (int i = 0; i < 100000; i += 1000) list.push_back("t" + std::to_string(i));
+    write(nlohmann::json{{"unlocked_trophies", list}}.dump());
+    const auto trophies = loaded().data().unlocked_trophies;
+    ASSERT_EQ(trophies.size(), 100000u);
+    EXPECT_EQ(trophies.front(), "t0");
+    EXPECT_EQ(trophies.back(), "t99999");
+}
+
+TEST_F(ProfileFile, FailingWritesSayItOnceOnStandardError) {
+    // The data directory is blocked by a plain file.
+    const auto blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    SaveManager store(blocked);
+    const auto lines = stderr_lines([&] {
+        store.load_save();
+        for (int i = 0; i < 3; ++i) store.record_reign_start();
+    });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("SaveManager: "), std::string::npos);
+    EXPECT_NE(lines[0].find(blocked.string()), std::string::npos);
 }
 
 TEST_F(ProfileFile, FailedWriteIsSilentAndTheNextWriteCarriesTheChange) {
