@@ -38,16 +38,29 @@ bool DirectorySource::exists(std::string_view path) const {
     return file && std::filesystem::is_regular_file(*file, ec);
 }
 
-std::filesystem::path default_assets_dir() {
-    if (const char* env = std::getenv("VELDAR_ASSETS"); env && *env) return env;
+std::filesystem::path packaged_root_for(const std::filesystem::path& executable) {
+    std::error_code ec;
+    const auto bin = executable.parent_path();
+    if (bin.filename() == "bin") {
+        const auto installed = bin.parent_path() / "share" / "veldar";
+        if (std::filesystem::is_directory(installed / "assets" / "data", ec)) return installed;
+    }
+    for (auto dir = bin; !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::is_directory(dir / "assets" / "data", ec)) return dir;
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
+std::filesystem::path packaged_root() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::is_directory(dir / "assets" / "data", ec)) return dir / "assets";
-            if (dir == dir.root_path()) break;
-        }
-    }
+    return ec ? std::filesystem::path() : packaged_root_for(exe);
+}
+
+std::filesystem::path default_assets_dir() {
+    if (const char* env = std::getenv("VELDAR_ASSETS"); env && *env) return env;
+    if (const auto root = packaged_root(); !root.empty()) return root / "assets";
     return VELDAR_SOURCE_ASSETS_DIR;
 }
 

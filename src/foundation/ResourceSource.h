@@ -33,8 +33,16 @@ private:
     std::filesystem::path root_;
 };
 
-// The packaged assets folder of a build: VELDAR_ASSETS if set, else "assets"
-// beside the executable, else the source tree's folder.
+// The folder that holds a build's packaged "assets" and "shaders", found from
+// the executable's own path so that the game runs from any working directory:
+// <prefix>/share/veldar for a binary installed in <prefix>/bin, else the
+// nearest folder above the executable that holds assets/data (a build tree
+// inside the source tree). Empty when neither exists.
+std::filesystem::path packaged_root_for(const std::filesystem::path& executable);
+std::filesystem::path packaged_root();
+
+// The packaged assets folder of a build: VELDAR_ASSETS if set, else the
+// "assets" of packaged_root(), else the source tree's folder.
 std::filesystem::path default_assets_dir();
 
 }  // namespace veldar

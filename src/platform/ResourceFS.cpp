@@ -34,14 +34,8 @@ ResourceFS::ResourceFS() {
 std::filesystem::path ResourceFS::default_shaders_dir() {
     if (const char* env = std::getenv("VELDAR_SHADERS"); env && *env) return env;
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::is_directory(dir / "shaders", ec) && std::filesystem::is_directory(dir / "assets", ec))
-                return dir / "shaders";
-            if (dir == dir.root_path()) break;
-        }
-    }
+    if (const auto root = packaged_root(); !root.empty() && std::filesystem::is_directory(root / "shaders", ec))
+        return root / "shaders";
     return VELDAR_SOURCE_SHADERS_DIR;
 }
 

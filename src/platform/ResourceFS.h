@@ -44,7 +44,8 @@ public:
     // Names (not paths) of the entries of a virtual folder, sorted, from every mount.
     std::vector<std::string> list(std::string_view dir) const;
 
-    // The shaders folder of the source tree or beside the binary.
+    // VELDAR_SHADERS if set, else the "shaders" of packaged_root(), else the
+    // source tree's folder.
     static std::filesystem::path default_shaders_dir();
 
 private:

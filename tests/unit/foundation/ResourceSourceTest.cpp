@@ -39,5 +39,35 @@ TEST_F(DirectorySourceTest, RefusesPathsThatLeaveTheFolder) {
     }
 }
 
+// Where the packaged folders are found from the executable's own path: an
+// installed prefix first, a build tree inside the source tree otherwise.
+TEST_F(DirectorySourceTest, PackagedRootFollowsTheExecutable) {
+    namespace fs = std::filesystem;
+    const fs::path prefix = root_ / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "veldar" / "assets" / "data");
+    const fs::path source = root_ / "source";
+    fs::create_directories(source / "assets" / "data");
+    fs::create_directories(source / "build" / "tools");
+    fs::create_directories(root_ / "elsewhere" / "bin");
+    // A prefix whose share folder lacks the data is not an install of the game.
+    fs::create_directories(source / "build" / "bin");
+    fs::create_directories(source / "build" / "share" / "veldar" / "assets");
+
+    const struct {
+        fs::path executable;
+        fs::path root;
+    } cases[] = {
+        {prefix / "bin" / "veldar", prefix / "share" / "veldar"},
+        {prefix / "bin" / "veldar-ota", prefix / "share" / "veldar"},
+        {source / "build" / "veldar", source},
+        {source / "build" / "tools" / "veldar-rules", source},
+        {source / "build" / "bin" / "veldar", source},
+        {root_ / "elsewhere" / "bin" / "veldar", root_},
+    };
+    for (const auto& c : cases) EXPECT_EQ(packaged_root_for(c.executable), c.root) << c.executable;
+    EXPECT_TRUE(packaged_root_for("/veldar_no_such_dir/bin/veldar").empty());
+}
+
 }  // namespace
 }  // namespace veldar
