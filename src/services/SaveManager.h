@@ -52,7 +52,7 @@ ProfileData profile_from_json(const nlohmann::ordered_json& value);
 class SaveManager {
 public:
     static constexpr std::string_view SAVE_FILE_NAME = "veldar_ve_zimral_save.json";
-    static constexpr std::string_view GAME_DIR_NAME = "veldar_ve_zimral";
+    static constexpr std::string_view GAME_DIR_NAME = "veldar";
     // A real profile is a few kilobytes; anything past this is not one.
     static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
 

@@ -17,6 +17,7 @@ pkg_check_modules(VELDAR_MEDIA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(veldar_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateServerSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemBrowser.cpp)
 target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")

@@ -420,10 +420,10 @@ TEST(ProfileRecords, DefaultDirectoryFollowsTheUserDataHome) {
     const std::string saved = old_xdg ? old_xdg : "";
     const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("XDG_DATA_HOME", "/tmp/xdg-home", 1);
-    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/tmp/xdg-home/veldar_ve_zimral"));
+    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/tmp/xdg-home/veldar"));
     ::setenv("XDG_DATA_HOME", "relative/dir", 1);
     ::setenv("HOME", "/home/coach", 1);
-    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/home/coach/.local/share/veldar_ve_zimral"));
+    EXPECT_EQ(SaveManager::default_data_dir(), fs::path("/home/coach/.local/share/veldar"));
     if (old_xdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", saved_home.c_str(), 1);

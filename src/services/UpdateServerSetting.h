@@ -1,0 +1,35 @@
+#pragma once
+// Which update server the game asks: "--update-server URL" when given, else
+// the "update_server" of the settings file in the per-user data directory,
+// else the build's own (default_update_server()). The settings file is for
+// players and studios who serve patches from a host of their own:
+//
+//   ~/.local/share/veldar/settings.json
+//   {"update_server": "https://patches.example.org"}
+//
+// Only an https:// address is taken: the manifest decides what the game
+// downloads and mounts, so it must come from a server whose certificate is
+// checked. Anything else in the file is ignored.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/UpdateManager.h"
+
+namespace veldar {
+
+inline constexpr const char* SETTINGS_FILE_NAME = "settings.json";
+
+// The address the settings file names; nullopt when the file is missing, or
+// (with the reason in `warning`) when it is unreadable, not a JSON object, or
+// names something other than an https:// address.
+std::optional<std::string> read_update_server_setting(const std::filesystem::path& data_dir, std::string& warning);
+
+// take_update_overrides, with the settings file between the command line and
+// the build's default. `warning` is set when the file was there but unusable.
+UpdateOverrides take_update_settings(std::vector<std::string>& args, const std::filesystem::path& data_dir,
+                                     std::string& warning);
+
+}  // namespace veldar

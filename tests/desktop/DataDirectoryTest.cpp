@@ -1,0 +1,183 @@
+// The per-user data directory and the settings file read from it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/DataDirectory.h"
+#include "services/SaveManager.h"
+#include "services/UpdateServerSetting.h"
+
+namespace veldar {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets environment variables for one test and puts them back after.
+class ScopedEnv {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("veldar_datadir_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    static unsigned mode_of(const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+    fs::path root_;
+};
+
+// The game and the tools that take no --data-dir must agree on the folder,
+// or the rules console would read another profile than the game.
+TEST_F(DataDirTest, FollowsXdgDataHomeAndAgreesWithTheProfileStore) {
+    ScopedEnv env;
+    const struct {
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    } cases[] = {
+        {"/tmp/xdg-data", "/home/coach", "/tmp/xdg-data/veldar"},
+        {nullptr, "/home/coach", "/home/coach/.local/share/veldar"},
+        {"", "/home/coach", "/home/coach/.local/share/veldar"},
+        {"relative/data", "/home/coach", "/home/coach/.local/share/veldar"},
+        {nullptr, nullptr, fs::path()},
+    };
+    for (const auto& c : cases) {
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)"));
+        EXPECT_EQ(user_data_dir(), c.expected);
+        EXPECT_EQ(SaveManager::default_data_dir(), c.expected);
+    }
+}
+
+TEST_F(DataDirTest, FirstRunCreatesItForTheOwnerOnly) {
+    const fs::path dir = root_ / "home" / ".local" / "share" / "veldar";
+    std::string error;
+    ASSERT_TRUE(prepare_data_dir(dir, error)) << error;
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(mode_of(dir), 0700u);
+
+    // The profile written there afterwards lands in it.
+    SaveManager profile(dir);
+    profile.record_reign_start();
+    EXPECT_TRUE(fs::is_regular_file(dir / SaveManager::SAVE_FILE_NAME));
+
+    // A second start leaves the folder and its contents alone, even when the
+    // player has opened it up on purpose.
+    fs::permissions(dir, fs::perms(0750));
+    ASSERT_TRUE(prepare_data_dir(dir, error)) << error;
+    EXPECT_EQ(mode_of(dir), 0750u);
+    EXPECT_TRUE(fs::is_regular_file(dir / SaveManager::SAVE_FILE_NAME));
+}
+
+TEST_F(DataDirTest, UnusablePlacesAreReportedNotThrown) {
+    std::ofstream(root_ / "a_file") << "x";
+    const struct {
+        const char* name;
+        fs::path dir;
+    } cases[] = {
+        {"no home", fs::path()},
+        {"a file in the way", root_ / "a_file"},
+        {"a file as a parent", root_ / "a_file" / "veldar"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(prepare_data_dir(c.dir, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    if (::geteuid() != 0) {  // root writes anywhere
+        fs::create_directories(root_ / "locked");
+        fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        std::string error;
+        EXPECT_FALSE(prepare_data_dir(root_ / "locked" / "veldar", error));
+        EXPECT_NE(error.find("locked"), std::string::npos) << error;
+        fs::permissions(root_ / "locked", fs::perms::owner_all);
+    }
+}
+
+TEST_F(DataDirTest, SettingsFileNamesTheUpdateServer) {
+    const struct {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file
+        std::optional<std::string> server;
+        bool warns;
+    } cases[] = {
+        {"no file", std::nullopt, std::nullopt, false},
+        {"address", R"({"update_server": "https://patches.example.org"})", "https://patches.example.org", false},
+        {"port and path", R"({"update_server": "https://cdn.example.org:8443/veldar/"})",
+         "https://cdn.example.org:8443/veldar/", false},
+        {"other keys only", R"({"volume": 3})", std::nullopt, false},
+        {"plain http", R"({"update_server": "http://patches.example.org"})", std::nullopt, true},
+        {"no host", R"({"update_server": "https://"})", std::nullopt, true},
+        {"port without host", R"({"update_server": "https://:8443"})", std::nullopt, true},
+        {"credentials", R"({"update_server": "https://user:pw@patches.example.org"})", std::nullopt, true},
+        {"blank inside", R"({"update_server": "https://patches.example.org /x"})", std::nullopt, true},
+        {"query", R"({"update_server": "https://patches.example.org?x=1"})", std::nullopt, true},
+        {"not a string", R"({"update_server": 42})", std::nullopt, true},
+        {"an array", R"(["https://patches.example.org"])", std::nullopt, true},
+        {"broken text", R"({"update_server": "https://patches.exa)", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root_ / SETTINGS_FILE_NAME);
+        if (c.content) std::ofstream(root_ / SETTINGS_FILE_NAME) << *c.content;
+        std::string warning;
+        EXPECT_EQ(read_update_server_setting(root_, warning), c.server);
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+    }
+}
+
+TEST_F(DataDirTest, CommandLineBeatsTheSettingsFileWhichBeatsTheBuild) {
+    std::string warning;
+    std::vector<std::string> none;
+    EXPECT_EQ(take_update_settings(none, root_, warning).server_url, default_update_server());
+
+    std::ofstream(root_ / SETTINGS_FILE_NAME) << R"({"update_server": "https://patches.example.org"})";
+    std::vector<std::string> args{"--gallery"};
+    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://patches.example.org");
+    EXPECT_EQ(args, std::vector<std::string>{"--gallery"});
+
+    args = {"--update-server", "https://127.0.0.1:8443", "--gallery"};
+    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://127.0.0.1:8443");
+    EXPECT_EQ(args, std::vector<std::string>{"--gallery"});
+    EXPECT_TRUE(warning.empty()) << warning;
+
+    // A dangling flag is no choice: the file still counts.
+    args = {"--update-server"};
+    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://patches.example.org");
+}
+
+}  // namespace
+}  // namespace veldar
