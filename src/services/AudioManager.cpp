@@ -110,11 +110,18 @@ void AudioManager::set_music_active(bool active) {
     if (music_voice_ == 0 || music_sound_ == 0) return;
     fade_.stop();
     if (active) {
-        if (!backend_.is_playing(music_voice_)) {
+        if (!backend_.is_playing(music_voice_) && !voice_paused_) {
             set_music_volume(MUSIC_DB_FADE_IN_START);
             backend_.play(music_voice_);
+            // Started while minimised: it is heard once the window comes back.
+            if (window_paused_) {
+                backend_.pause(music_voice_);
+                voice_paused_ = true;
+            }
         }
         start_fade(MUSIC_DB_NORMAL, FADE_IN_TIME, Trans::Sine, false);
+    } else if (voice_paused_) {
+        stop_music_voice();
     } else {
         start_fade(MUSIC_DB_SILENT, FADE_OUT_TIME, Trans::Linear, true);
     }
@@ -141,13 +148,36 @@ void AudioManager::start_fade(double to_db, double duration, Trans trans, bool s
                   static_cast<float>(to_db), duration)
         .trans(trans)
         .ease(EaseDir::InOut);
-    if (stop_when_done) tween->callback([this] { backend_.stop(music_voice_); });
+    if (stop_when_done) tween->callback([this] { stop_music_voice(); });
     fade_ = std::move(tween);
 }
 
 void AudioManager::set_music_volume(double volume_db) {
     music_volume_db_ = volume_db;
     backend_.set_volume_db(music_voice_, volume_db);
+}
+
+void AudioManager::pause_music() {
+    window_paused_ = true;
+    if (music_voice_ != 0 && !voice_paused_ && backend_.is_playing(music_voice_)) {
+        backend_.pause(music_voice_);
+        voice_paused_ = true;
+    }
+}
+
+void AudioManager::resume_music() {
+    window_paused_ = false;
+    if (!voice_paused_) return;
+    voice_paused_ = false;
+    if (is_music_enabled())
+        backend_.resume(music_voice_);
+    else
+        backend_.stop(music_voice_);
+}
+
+void AudioManager::stop_music_voice() {
+    voice_paused_ = false;
+    backend_.stop(music_voice_);
 }
 
 void AudioManager::on_playback_finished(VoiceHandle voice) {

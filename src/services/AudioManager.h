@@ -112,6 +112,12 @@ public:
     bool toggle_audio();
     void set_music_active(bool active);
     void duck_music(bool duck) override;
+    // While the window is minimised the music holds where it is; resume
+    // carries on from there (or stays silent if the music was switched off
+    // meanwhile). Effects are not affected.
+    void pause_music();
+    void resume_music();
+    bool is_music_paused() const { return window_paused_; }
 
     bool is_loaded(std::string_view key) const;
     bool has_music() const { return music_sound_ != 0; }
@@ -123,6 +129,7 @@ private:
     void start_fade(double to_db, double duration, Trans trans, bool stop_when_done);
     void set_music_volume(double volume_db);
     void on_playback_finished(VoiceHandle voice);
+    void stop_music_voice();
 
     SceneTree& tree_;
     AudioBackend& backend_;
@@ -134,6 +141,8 @@ private:
     VoiceHandle music_voice_ = 0;
     SoundHandle music_sound_ = 0;
     double music_volume_db_ = MUSIC_DB_INITIAL;
+    bool window_paused_ = false;  // between pause_music and resume_music
+    bool voice_paused_ = false;   // the backend holds the music voice
     TweenSlot fade_;
     Connection finished_connection_;
     Connection frame_connection_;

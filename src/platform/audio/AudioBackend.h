@@ -37,6 +37,11 @@ public:
     // Starts the voice's sound from its beginning.
     virtual void play(VoiceHandle voice) = 0;
     virtual void stop(VoiceHandle voice) = 0;
+    // Holds a playing voice where it is; resume carries on from there. A
+    // paused voice is not playing and does not count as finished. Resuming a
+    // voice that is not paused does nothing.
+    virtual void pause(VoiceHandle voice) = 0;
+    virtual void resume(VoiceHandle voice) = 0;
     virtual bool is_playing(VoiceHandle voice) const = 0;
 
     // Polls the voices; raises playback_finished for each voice whose sound

@@ -67,6 +67,7 @@ struct OpenALBackend::Impl {
     struct Voice {
         ALuint source = 0;
         bool started = false;  // played and not stopped: watched for its end
+        bool paused = false;
     };
     std::vector<Voice> voices;
 
@@ -157,6 +158,7 @@ void OpenALBackend::set_sound(VoiceHandle voice, SoundHandle sound) {
     auto* v = impl_->voice(voice);
     if (!v) return;
     v->started = false;
+    v->paused = false;
     if (!impl_->live() || v->source == 0) return;
     alSourceStop(v->source);
     alSourcei(v->source, AL_BUFFER, static_cast<ALint>(impl_->buffer(sound)));
@@ -189,13 +191,29 @@ void OpenALBackend::play(VoiceHandle voice) {
     alSourceRewind(v->source);
     alSourcePlay(v->source);
     v->started = true;
+    v->paused = false;
 }
 
 void OpenALBackend::stop(VoiceHandle voice) {
     auto* v = impl_->voice(voice);
     if (!v) return;
     v->started = false;
+    v->paused = false;
     if (impl_->live() && v->source != 0) alSourceStop(v->source);
+}
+
+void OpenALBackend::pause(VoiceHandle voice) {
+    auto* v = impl_->voice(voice);
+    if (!v || !v->started || v->paused) return;
+    v->paused = true;
+    if (impl_->live() && v->source != 0) alSourcePause(v->source);
+}
+
+void OpenALBackend::resume(VoiceHandle voice) {
+    auto* v = impl_->voice(voice);
+    if (!v || !v->paused) return;
+    v->paused = false;
+    if (impl_->live() && v->source != 0) alSourcePlay(v->source);
 }
 
 bool OpenALBackend::is_playing(VoiceHandle voice) const {
@@ -206,7 +224,7 @@ bool OpenALBackend::is_playing(VoiceHandle voice) const {
 void OpenALBackend::update() {
     for (std::size_t i = 0; i < impl_->voices.size(); ++i) {
         auto& v = impl_->voices[i];
-        if (!v.started || impl_->playing(v)) continue;
+        if (!v.started || v.paused || impl_->playing(v)) continue;
         v.started = false;
         playback_finished.emit(static_cast<VoiceHandle>(i + 1));
     }

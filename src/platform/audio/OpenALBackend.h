@@ -32,6 +32,8 @@ public:
     void set_looping(VoiceHandle voice, bool looping) override;
     void play(VoiceHandle voice) override;
     void stop(VoiceHandle voice) override;
+    void pause(VoiceHandle voice) override;
+    void resume(VoiceHandle voice) override;
     bool is_playing(VoiceHandle voice) const override;
     void update() override;
 

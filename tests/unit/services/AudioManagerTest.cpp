@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@ public:
         double pitch = 1.0;
         bool looping = false;
         bool playing = false;
+        bool paused = false;
     };
     struct Play {
         VoiceHandle voice;
@@ -50,13 +52,26 @@ public:
     void set_looping(VoiceHandle v, bool l) override { voice(v).looping = l; }
     void play(VoiceHandle v) override {
         voice(v).playing = true;
+        voice(v).paused = false;
         const auto& vo = voice(v);
         plays.push_back({v, vo.sound ? sounds[static_cast<std::size_t>(vo.sound - 1)] : "", vo.volume_db, vo.pitch});
         log.push_back("play " + std::to_string(v));
     }
     void stop(VoiceHandle v) override {
-        voice(v).playing = false;
+        voice(v).playing = voice(v).paused = false;
         log.push_back("stop " + std::to_string(v));
+    }
+    void pause(VoiceHandle v) override {
+        if (!voice(v).playing) return;
+        voice(v).playing = false;
+        voice(v).paused = true;
+        log.push_back("pause " + std::to_string(v));
+    }
+    void resume(VoiceHandle v) override {
+        if (!voice(v).paused) return;
+        voice(v).paused = false;
+        voice(v).playing = true;
+        log.push_back("resume " + std::to_string(v));
     }
     bool is_playing(VoiceHandle v) const override { return voices[static_cast<std::size_t>(v - 1)].playing; }
     void update() override {
@@ -404,6 +419,57 @@ TEST(AudioManager, WithoutTheMusicAssetEveryMusicOperationDoesNothing) {
     // Effects still play.
     rig.audio->play_sfx("tick", -3, 1, 0);
     EXPECT_EQ(rig.backend.plays.size(), 1u);
+}
+
+// A minimised window holds the music where it is: nothing restarts it from the
+// top, and coming back carries on unless the music was switched off meanwhile.
+TEST(AudioManager, MinimisingPausesTheMusicAndRestoringResumesIt) {
+    Rig rig;
+    rig.start_music();
+    const std::size_t plays = rig.backend.plays.size();
+    const std::string voice = std::to_string(rig.music_voice());
+
+    rig.audio->pause_music();
+    EXPECT_TRUE(rig.audio->is_music_paused());
+    EXPECT_FALSE(rig.audio->is_music_playing());
+    rig.audio->pause_music();  // a second notice changes nothing
+    rig.audio->duck_music(true);
+    rig.run(2.0);
+    rig.audio->play_sfx("tick", -3, 1, 0);  // effects still play
+    rig.audio->resume_music();
+    EXPECT_FALSE(rig.audio->is_music_paused());
+    EXPECT_TRUE(rig.audio->is_music_playing());
+    EXPECT_EQ(rig.backend.plays.size(), plays + 1);
+    EXPECT_EQ(rig.backend.log.back(), "resume " + voice);
+    EXPECT_EQ(std::count(rig.backend.log.begin(), rig.backend.log.end(), "pause " + voice), 1);
+
+    rig.audio->pause_music();
+    rig.switches.music = false;
+    rig.audio->resume_music();
+    EXPECT_FALSE(rig.audio->is_music_playing());
+    EXPECT_EQ(rig.backend.log.back(), "stop " + voice);
+}
+
+TEST(AudioManager, MusicStartedWhileMinimisedWaitsForTheWindow) {
+    Rig rig;
+    rig.audio->pause_music();
+    rig.first_frame();
+    EXPECT_FALSE(rig.audio->is_music_playing());
+    rig.run(1.2);
+    rig.audio->resume_music();
+    EXPECT_TRUE(rig.audio->is_music_playing());
+    EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -11.0);
+
+    // Switched off while held: it stays off after the window returns.
+    Rig off;
+    off.start_music();
+    off.audio->pause_music();
+    off.audio->set_music_active(false);
+    off.run(0.5);
+    off.audio->resume_music();
+    EXPECT_FALSE(off.audio->is_music_playing());
+    off.audio->set_music_active(true);
+    EXPECT_TRUE(off.audio->is_music_playing());
 }
 
 }  // namespace

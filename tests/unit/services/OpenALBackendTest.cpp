@@ -52,6 +52,37 @@ TEST(OpenALBackend, DecodesPlaysAndReportsTheEnd) {
     EXPECT_EQ(finished, 1);
 }
 
+TEST(OpenALBackend, PausedVoiceHoldsWithoutEndingAndResumes) {
+    OpenALBackend backend;
+    ASSERT_TRUE(backend.has_device());
+    const SoundHandle tone = backend.load_wav(test::make_wav(2205));  // 0.1 s
+    const VoiceHandle voice = backend.create_voice();
+    int finished = 0;
+    auto c = backend.playback_finished.connect([&](VoiceHandle v) { finished += v == voice; });
+    backend.set_sound(voice, tone);
+    backend.resume(voice);  // not paused: nothing starts
+    EXPECT_FALSE(backend.is_playing(voice));
+
+    backend.play(voice);
+    backend.pause(voice);
+    EXPECT_FALSE(backend.is_playing(voice));
+    // Well past the tone's length, a held voice has not ended.
+    for (int i = 0; i < 40; ++i) {
+        backend.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(finished, 0);
+
+    backend.resume(voice);
+    EXPECT_TRUE(backend.is_playing(voice));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (finished == 0 && std::chrono::steady_clock::now() < deadline) {
+        backend.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(finished, 1);
+}
+
 TEST(OpenALBackend, ServiceLoadsItsSoundsAndLoopsTheMusic) {
     const auto dir = std::filesystem::temp_directory_path() / ("veldar_audio_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "audio/sfx");
