@@ -7,6 +7,7 @@
 #include "app/FrameBench.h"
 #include "app/Showcase.h"
 #include "platform/App.h"
+#include "services/UpdateManager.h"
 #include "ui/Gallery.h"
 
 namespace {
@@ -33,6 +34,11 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--version") {
+            std::printf("veldar %s\n", veldar::UpdateManager::APP_VERSION);
+            return 0;
+        }
     std::string error;
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
