@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary that the build produced.
+# Runs every benchmark binary that the build produced, then the frame bench
+# of each scene of the game binary in a 720x1280 window (under Xvfb when
+# there is no display), and prints one table of the scenes' figures.
+#   scripts/bench.sh [BUILD]    VELDAR_BENCH_FRAMES=N (default 900)
 set -euo pipefail
 build=${1:-build}
+frames=${VELDAR_BENCH_FRAMES:-900}
 found=0
 for b in "$build"/bench/*; do
   [ -x "$b" ] || continue
@@ -10,3 +14,46 @@ for b in "$build"/bench/*; do
   "$b"
 done
 [ "$found" = 1 ] || echo "no benchmarks built"
+
+game="$build/veldar"
+[ -x "$game" ] || exit 0
+# Each scene: a name and the game binary's arguments for it.
+scenes=("gallery|--gallery")
+if "$game" --has-game >/dev/null 2>&1; then scenes+=("season|--season-bench"); fi
+
+run_in_window=()
+if [ -z "${DISPLAY:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "no display and no xvfb-run: the frame benches need a window"
+    exit 0
+  fi
+  run_in_window=(xvfb-run -a -s "-screen 0 1440x2560x24")
+fi
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for s in "${scenes[@]}"; do
+  name=${s%%|*}
+  args=${s#*|}
+  echo "== $name frame bench ($frames frames, 720x1280)"
+  # shellcheck disable=SC2086
+  "${run_in_window[@]}" "$game" $args --window 720x1280 --bench "$frames" --bench-json "$out/$name.json" 2>/dev/null |
+    grep -v '^{' || true
+done
+
+# One row a scene; the JSON line is flat, so a field is "key": value.
+field() { sed -n "s/.*\"$2\": \\([^,}]*\\).*/\\1/p" "$1"; }
+cols=(first_frame_ms peak_rss_mb update_p50_ms update_p99_ms submit_p99_ms whole_p99_ms frames_over_16_6ms draw_calls_max)
+echo
+printf '%-9s' scene
+for c in "${cols[@]}"; do printf ' %19s' "$c"; done
+echo
+for s in "${scenes[@]}"; do
+  name=${s%%|*}
+  f="$out/$name.json"
+  printf '%-9s' "$name"
+  for c in "${cols[@]}"; do
+    if [ -s "$f" ]; then printf ' %19s' "$(field "$f" "$c")"; else printf ' %19s' "-"; fi
+  done
+  echo
+done

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/FrameBench.h"
+#include "app/AllocationCounter.h"
 #include "app/Showcase.h"
 #include "platform/App.h"
+#include "platform/FrameBench.h"
 #include "services/UpdateManager.h"
 #include "ui/Gallery.h"
 
@@ -25,7 +26,7 @@ int usage(const std::string& problem) {
     std::fprintf(stderr,
                  "%s\n"
                  "usage: veldar --showcase [--window WxH] [--fixed-dt S] [--frames N] [--headless]\n"
-                 "              [--screenshot PATH] [--script FILE] [--assets DIR] [--bench N]\n"
+                 "              [--screenshot PATH] [--script FILE] [--assets DIR] [--bench N] [--bench-json PATH]\n"
                  "       veldar --has-game   exits 1 while the game screens do not exist\n",
                  problem.c_str());
     return 64;
@@ -42,21 +43,16 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
+    if (veldar::allocations_counted()) veldar::FrameBench::set_allocation_counter(&veldar::allocation_count);
     if (take_flag(options->extra, "--has-game")) return 1;
     if (take_flag(options->extra, "--gallery")) return veldar::run_gallery(*options);
     const bool showcase = take_flag(options->extra, "--showcase");
     if (!options->extra.empty()) return usage("unknown argument: " + options->extra.front());
     if (!showcase) return usage("the game screens are not built yet; --showcase shows the platform");
 
-    const long warmup = 60;
-    if (options->bench_frames > 0) {
-        options->frames = -1;
-        if (options->fixed_dt <= 0) options->fixed_dt = 1.0 / 60.0;
-        options->vsync = false;
-    }
+    options->bench_label = "showcase";
     veldar::App app(*options);
     if (!app.start()) return 1;
     veldar::build_showcase(app.tree());
-    if (options->bench_frames > 0) veldar::attach_frame_bench(app, options->bench_frames, warmup);
     return app.run();
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Automation.h"
+#include "platform/FrameBench.h"
 #include "platform/ResourceFS.h"
 
 namespace veldar {
@@ -149,10 +150,14 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
             o.headless = true;
         } else if (a == "--no-vsync") {
             o.vsync = false;
-        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders") {
+        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders" || a == "--bench-json") {
             const char* v = value(i, a.c_str());
             if (!v) return std::nullopt;
-            (a == "--screenshot" ? o.screenshot : a == "--script" ? o.script : a == "--assets" ? o.assets_dir : o.shaders_dir) = v;
+            (a == "--screenshot" ? o.screenshot
+             : a == "--script"   ? o.script
+             : a == "--assets"   ? o.assets_dir
+             : a == "--shaders"  ? o.shaders_dir
+                                 : o.bench_json) = v;
         } else {
             o.extra.push_back(a);
         }
@@ -160,7 +165,15 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
     return o;
 }
 
-App::App(AppOptions options) : options_(std::move(options)) {}
+App::App(AppOptions options) : options_(std::move(options)) {
+    if (options_.bench_frames > 0) {
+        // Fixed steps and no vsync: the figures are the work, not the refresh.
+        options_.frames = -1;
+        if (options_.fixed_dt <= 0) options_.fixed_dt = 1.0 / 60.0;
+        options_.vsync = false;
+        bench_ = std::make_unique<FrameBench>(options_.bench_frames, options_.bench_warmup);
+    }
+}
 
 App::~App() {
     // Nodes may own GPU objects (effects): they go while the context lives.
@@ -179,6 +192,7 @@ bool App::start() {
         std::fprintf(stderr, "cannot mount the assets folder %s\n", assets.c_str());
         return false;
     }
+    mark_startup("resources mounted");
 
     if (!options_.script.empty()) {
         script_ = std::make_unique<ScriptRunner>();
@@ -207,6 +221,7 @@ bool App::start() {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return false;
     }
+    mark_startup("video started");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -219,17 +234,20 @@ bool App::start() {
         return false;
     }
     window_ = w;
+    mark_startup("window open");
     gl_context_ = SDL_GL_CreateContext(w);
     if (!gl_context_) {
         std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
         return false;
     }
+    mark_startup("GL context");
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->init()) {
         std::fprintf(stderr, "the renderer could not start\n");
         return false;
     }
+    mark_startup("renderer ready");
     display_ = std::make_unique<SdlDisplay>(w);
     SDL_StopTextInput();  // only while a text field has focus
     tree_.on_text_input_wanted = [this](bool wanted, Rect2 where) {
@@ -329,17 +347,38 @@ void App::run_frame(double dt) {
     if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
     // A benchmark waits for the rasteriser outside the measured time, so the
     // next frame's submission figure is our CPU work, not the driver's backlog.
-    if (window_ && options_.bench_frames > 0) {
+    if (window_ && bench_) {
         const auto t2 = std::chrono::steady_clock::now();
         glFinish();
         timing_.gpu_wait_ms = ms_since(t2);
-        timing_.frame_ms = ms_since(t0);
+    }
+    timing_.frame_ms = ms_since(t0);
+    if (frame_index_ == 1) {
+        first_frame_ms_ = ms_since_process_start();
+        mark_startup("first frame shown");
     }
     if (on_frame_done) on_frame_done(timing_);
+    if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();
     if (last) quitting_ = true;
 }
 
+void App::finish_bench() {
+    const BenchFigures f = bench_->figures(options_.bench_label, first_frame_ms_, peak_rss_mb());
+    std::fputs(bench_report(f).c_str(), stdout);
+    std::fflush(stdout);
+    if (!options_.bench_json.empty()) {
+        if (FILE* out = std::fopen(options_.bench_json.c_str(), "w")) {
+            std::fprintf(out, "%s\n", bench_json(f).c_str());
+            std::fclose(out);
+        } else {
+            std::fprintf(stderr, "could not write %s\n", options_.bench_json.c_str());
+        }
+    }
+    quit(0);
+}
+
 int App::run() {
+    if (frame_index_ == 0) mark_startup("scene built");
     const bool real_time = options_.fixed_dt <= 0 && options_.bench_frames <= 0 && window_;
     while (!quitting_) {
         const std::uint64_t frame_start = SDL_GetPerformanceCounter();

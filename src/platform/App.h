@@ -27,6 +27,7 @@
 
 namespace veldar {
 
+class FrameBench;
 class ScriptRunner;
 
 inline constexpr float LOGICAL_HEIGHT = 1280.0f;
@@ -44,7 +45,10 @@ struct AppOptions {
     std::string shaders_dir;
     std::string title = "Veldar ve Zımral";
     bool vsync = true;
-    long bench_frames = 0;      // --bench N
+    long bench_frames = 0;      // --bench N: measure N frames after a warm-up, report, quit
+    long bench_warmup = 60;
+    std::string bench_json;     // --bench-json PATH: the report's JSON line also goes here
+    std::string bench_label = "showcase";  // the scene, as the report names it
     std::vector<std::string> extra;  // arguments the platform did not consume
 };
 
@@ -87,7 +91,11 @@ public:
     bool screenshot(const std::string& path);
 
     // Per-frame timing of the last frame, and a hook called after each frame.
+    // With --bench N the app measures N frames after a warm-up, prints the
+    // report (platform/FrameBench.h) and quits; the scene only sets it going.
     const FrameTiming& last_timing() const { return timing_; }
+    // Milliseconds from the process start to the first frame on screen (0 before it).
+    double first_frame_ms() const { return first_frame_ms_; }
     std::function<void(const FrameTiming&)> on_frame_done;
 
 private:
@@ -95,12 +103,15 @@ private:
     void sync_viewport();
     Vec2 window_to_logical(float x, float y) const;
     void draw_frame();
+    void finish_bench();
 
     AppOptions options_;
     SceneTree tree_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<FrameBench> bench_;
+    double first_frame_ms_ = 0;
     std::vector<std::string> pending_shots_;
     void* window_ = nullptr;   // SDL_Window
     void* gl_context_ = nullptr;

@@ -432,22 +432,10 @@ private:
     double bench_clock_ = 0;
 };
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
-
 }  // namespace
 
 int run_gallery(AppOptions options, WidgetSounds* sounds) {
-    const long bench_frames = options.bench_frames;
-    if (bench_frames > 0) {
-        options.frames = -1;
-        if (options.fixed_dt <= 0) options.fixed_dt = 1.0 / 60.0;
-        options.vsync = false;
-    }
+    options.bench_label = "gallery";
     App app(options);
     if (!app.start()) return 1;
     std::vector<ContentError> errors;
@@ -471,54 +459,10 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
 #endif
     Gallery gallery(app, *db, sounds ? *sounds : silent_widget_sounds());
 
-    std::vector<double> update_ms, submit_ms, total_ms, raster_ms, frame_ms;
-    std::vector<int> calls;
-    if (bench_frames > 0) {
-        gallery.start_bench();
-        update_ms.reserve(static_cast<std::size_t>(bench_frames));
-        submit_ms.reserve(static_cast<std::size_t>(bench_frames));
-        total_ms.reserve(static_cast<std::size_t>(bench_frames));
-        calls.reserve(static_cast<std::size_t>(bench_frames));
-        raster_ms.reserve(static_cast<std::size_t>(bench_frames));
-        frame_ms.reserve(static_cast<std::size_t>(bench_frames));
-        app.on_frame_done = [&](const FrameTiming& t) {
-            if (static_cast<long>(total_ms.size()) >= bench_frames) {
-                app.quit(0);
-                return;
-            }
-            update_ms.push_back(t.update_ms);
-            submit_ms.push_back(t.submit_ms);
-            total_ms.push_back(t.update_ms + t.submit_ms);
-            calls.push_back(t.draw_calls);
-            raster_ms.push_back(t.gpu_wait_ms);
-            frame_ms.push_back(t.frame_ms);
-        };
-    }
-    const int code = app.run();
-    if (bench_frames > 0 && !total_ms.empty()) {
-        // The first second warms caches and atlases; it is left out.
-        const std::size_t skip = std::min<std::size_t>(60, total_ms.size() / 4);
-        auto tail = [skip](const std::vector<double>& v) { return std::vector<double>(v.begin() + skip, v.end()); };
-        std::vector<double> c(calls.begin() + skip, calls.end());
-        const double over_budget = static_cast<double>(std::count_if(total_ms.begin() + skip, total_ms.end(),
-                                                                     [](double ms) { return ms > 16.6; }));
-        std::printf("gallery bench: %zu frames  update p50 %.3f ms p99 %.3f ms  submit p50 %.3f ms p99 %.3f ms  "
-                    "update+submit p50 %.3f ms p99 %.3f ms  draw calls p50 %.0f max %.0f  frames over 16.6 ms %.0f\n",
-                    total_ms.size() - skip, percentile(tail(update_ms), 0.5), percentile(tail(update_ms), 0.99),
-                    percentile(tail(submit_ms), 0.5), percentile(tail(submit_ms), 0.99),
-                    percentile(tail(total_ms), 0.5), percentile(tail(total_ms), 0.99), percentile(c, 0.5),
-                    percentile(c, 1.0), over_budget);
-        // Where a software rasteriser draws, filling the pixels is the wait
-        // for the frame to finish after submission.
-        const double whole_over = static_cast<double>(
-            std::count_if(frame_ms.begin() + skip, frame_ms.end(), [](double ms) { return ms > 16.6; }));
-        std::printf("gallery bench: raster wait p50 %.3f ms p99 %.3f ms  whole frame p50 %.3f ms p99 %.3f ms  "
-                    "whole frames over 16.6 ms %.0f\n",
-                    percentile(tail(raster_ms), 0.5), percentile(tail(raster_ms), 0.99),
-                    percentile(tail(frame_ms), 0.5), percentile(tail(frame_ms), 0.99), whole_over);
-    }
-    app.on_frame_done = nullptr;
-    return code;
+    // The bench runs every ambient layer at once and a goal celebration with
+    // its confetti every second: the heaviest the play screen gets.
+    if (options.bench_frames > 0) gallery.start_bench();
+    return app.run();
 }
 
 }  // namespace veldar

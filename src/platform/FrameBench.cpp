@@ -1,0 +1,163 @@
+#include "platform/FrameBench.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/App.h"
+
+namespace veldar {
+namespace {
+
+std::uint64_t (*g_allocations)() = nullptr;
+
+// The kernel keeps a process's start in clock ticks since boot, on the boot
+// clock; read once, it anchors a steady clock so later readings are exact.
+struct ProcessClock {
+    std::chrono::steady_clock::time_point anchor = std::chrono::steady_clock::now();
+    double anchor_ms = 0;  // process age at `anchor`
+    ProcessClock() {
+        std::ifstream stat("/proc/self/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The command name may hold spaces and parentheses: fields count from the last ')'.
+        const auto close = text.rfind(')');
+        timespec now{};
+        if (close == std::string::npos || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return;
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 22 && rest >> field; ++i) {
+        }
+        unsigned long long start_ticks = 0;
+        if (!(rest >> start_ticks)) return;
+        const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+        anchor_ms = std::max(0.0, now_ms - static_cast<double>(start_ticks) * 1000.0 / ticks);
+    }
+};
+
+// Built during static initialisation, before main, so the anchor is early.
+const ProcessClock& process_clock() {
+    static const ProcessClock clock;
+    return clock;
+}
+[[maybe_unused]] const ProcessClock& g_clock_at_start = process_clock();
+
+std::vector<StartupMark>& marks() {
+    static std::vector<StartupMark> m;
+    return m;
+}
+
+}  // namespace
+
+double ms_since_process_start() {
+    const ProcessClock& c = process_clock();
+    return c.anchor_ms + std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c.anchor).count();
+}
+
+void mark_startup(const char* name) { marks().push_back({name, ms_since_process_start()}); }
+const std::vector<StartupMark>& startup_marks() { return marks(); }
+
+double peak_rss_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+void FrameBench::set_allocation_counter(std::uint64_t (*count)()) { g_allocations = count; }
+
+FrameBench::FrameBench(long frames, long warmup) : frames_(std::max(1L, frames)), warmup_(std::max(0L, warmup)) {
+    const auto n = static_cast<std::size_t>(frames_);
+    update_.reserve(n);
+    submit_.reserve(n);
+    whole_.reserve(n);
+    calls_.reserve(n);
+}
+
+bool FrameBench::add(const FrameTiming& t) {
+    if (done()) return true;
+    ++seen_;
+    if (seen_ == warmup_ && g_allocations) alloc_start_ = g_allocations();
+    if (seen_ <= warmup_) return false;
+    update_.push_back(t.update_ms);
+    submit_.push_back(t.submit_ms);
+    whole_.push_back(t.frame_ms);
+    calls_.push_back(t.draw_calls);
+    if (done() && g_allocations) alloc_end_ = g_allocations();
+    return done();
+}
+
+BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms, double rss_mb) const {
+    BenchFigures f;
+    f.label = label;
+    f.frames = static_cast<long>(update_.size());
+    f.warmup = warmup_;
+    f.first_frame_ms = first_frame_ms;
+    f.peak_rss_mb = rss_mb;
+    f.update_p50_ms = percentile(update_, 0.5);
+    f.update_p99_ms = percentile(update_, 0.99);
+    f.submit_p50_ms = percentile(submit_, 0.5);
+    f.submit_p99_ms = percentile(submit_, 0.99);
+    f.whole_p50_ms = percentile(whole_, 0.5);
+    f.whole_p99_ms = percentile(whole_, 0.99);
+    f.frames_over_16_6ms = static_cast<long>(std::count_if(whole_.begin(), whole_.end(), [](double ms) { return ms > 16.6; }));
+    double sum = 0;
+    for (int c : calls_) f.draw_calls_max = std::max(f.draw_calls_max, c), sum += c;
+    f.draw_calls_mean = calls_.empty() ? 0 : sum / static_cast<double>(calls_.size());
+    if (g_allocations && f.frames > 0)
+        f.allocations_per_frame = static_cast<double>((done() ? alloc_end_ : g_allocations()) - alloc_start_) /
+                                  static_cast<double>(f.frames);
+    return f;
+}
+
+std::string bench_json(const BenchFigures& f) {
+    char buf[768];
+    std::snprintf(buf, sizeof buf,
+                  "{\"bench\": \"%s\", \"frames\": %ld, \"first_frame_ms\": %.1f, \"peak_rss_mb\": %.1f, "
+                  "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
+                  "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"frames_over_16_6ms\": %ld, "
+                  "\"draw_calls_max\": %d, \"allocations_per_frame\": %s}",
+                  f.label.c_str(), f.frames, f.first_frame_ms, f.peak_rss_mb, f.update_p50_ms, f.update_p99_ms,
+                  f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.frames_over_16_6ms,
+                  f.draw_calls_max,
+                  f.allocations_per_frame < 0 ? "null" : std::to_string(f.allocations_per_frame).c_str());
+    return buf;
+}
+
+std::string bench_report(const BenchFigures& f) {
+    std::string out;
+    char line[256];
+    auto add = [&](const char* fmt, auto... args) {
+        std::snprintf(line, sizeof line, fmt, args...);
+        out += line;
+    };
+    add("%s bench\n", f.label.c_str());
+    for (const StartupMark& m : startup_marks()) add("  start-up  %-22s %8.1f ms\n", m.name, m.ms);
+    add("  frames measured        %ld (after %ld warm-up)\n", f.frames, f.warmup);
+    add("  update   ms  p50 %.3f  p99 %.3f\n", f.update_p50_ms, f.update_p99_ms);
+    add("  submit   ms  p50 %.3f  p99 %.3f\n", f.submit_p50_ms, f.submit_p99_ms);
+    add("  whole    ms  p50 %.3f  p99 %.3f  over 16.6 ms: %ld  (update, submit, swap, rasterising)\n", f.whole_p50_ms,
+        f.whole_p99_ms, f.frames_over_16_6ms);
+    add("  draw calls per frame   mean %.1f  max %d\n", f.draw_calls_mean, f.draw_calls_max);
+    if (f.allocations_per_frame >= 0) add("  allocations per frame  %.3f\n", f.allocations_per_frame);
+    else add("  allocations per frame  not counted in this binary\n");
+    add("  first frame %.1f ms after the process started; peak resident %.1f MiB\n", f.first_frame_ms, f.peak_rss_mb);
+    out += bench_json(f);
+    out += '\n';
+    return out;
+}
+
+}  // namespace veldar

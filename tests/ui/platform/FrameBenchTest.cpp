@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/App.h"
+#include "platform/FrameBench.h"
+
+namespace veldar {
+namespace {
+
+FrameTiming timing(double update, double submit, double whole, int calls) {
+    FrameTiming t;
+    t.update_ms = update;
+    t.submit_ms = submit;
+    t.frame_ms = whole;
+    t.draw_calls = calls;
+    return t;
+}
+
+TEST(FrameBench, LeavesTheWarmUpOutAndTakesTheTailOfWhatFollows) {
+    FrameBench bench(100, 3);
+    // A slow warm-up (first uploads, shader builds) that must not count.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(bench.add(timing(50, 50, 500, 90)));
+    // 98 ordinary frames, then two slow ones: p99 of 100 is the 99th value.
+    for (int i = 0; i < 98; ++i) EXPECT_FALSE(bench.add(timing(0.2, 4.0, 9.0, 30 + i % 5)));
+    EXPECT_FALSE(bench.add(timing(0.3, 7.0, 17.0, 38)));
+    EXPECT_TRUE(bench.add(timing(0.4, 8.0, 25.0, 39)));
+    EXPECT_TRUE(bench.done());
+    EXPECT_TRUE(bench.add(timing(99, 99, 999, 99))) << "frames after the last are ignored";
+
+    const BenchFigures f = bench.figures("gallery", 210.5, 120.0);
+    EXPECT_EQ(f.frames, 100);
+    EXPECT_DOUBLE_EQ(f.update_p50_ms, 0.2);
+    EXPECT_DOUBLE_EQ(f.submit_p50_ms, 4.0);
+    EXPECT_DOUBLE_EQ(f.submit_p99_ms, 7.0);
+    EXPECT_DOUBLE_EQ(f.whole_p99_ms, 17.0);
+    EXPECT_EQ(f.frames_over_16_6ms, 2);
+    EXPECT_EQ(f.draw_calls_max, 39);
+}
+
+TEST(FrameBench, PercentileOfFewValues) {
+    EXPECT_EQ(percentile({}, 0.99), 0);
+    EXPECT_EQ(percentile({3}, 0.99), 3);
+    EXPECT_EQ(percentile({5, 1, 3}, 0.5), 3);
+    EXPECT_EQ(percentile({5, 1, 3}, 1.0), 5);
+    EXPECT_EQ(percentile({5, 1, 3}, 0.0), 1);
+}
+
+// The whole road: --bench makes the app quit by itself after warm-up and
+// measured frames, and the JSON line carries every figure a script compares.
+TEST(FrameBench, HeadlessRunStopsAfterItsFramesAndWritesTheJsonLine) {
+    const auto path = std::filesystem::temp_directory_path() / ("veldar_bench_" + std::to_string(::getpid()) + ".json");
+    AppOptions o;
+    o.headless = true;
+    o.bench_frames = 5;
+    o.bench_warmup = 2;
+    o.bench_json = path.string();
+    o.bench_label = "probe";
+    App app(o);
+    ASSERT_TRUE(app.start());
+    int frames = 0;
+    app.on_frame_done = [&](const FrameTiming&) {
+        if (++frames > 20) app.quit(3);  // a bench that never ends fails here
+    };
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(frames, 7);
+    EXPECT_GT(app.first_frame_ms(), 0);
+
+    std::ifstream in(path);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["bench"], "probe");
+    EXPECT_EQ(j["frames"], 5);
+    for (const char* key : {"first_frame_ms", "peak_rss_mb", "update_p50_ms", "update_p99_ms", "submit_p99_ms",
+                            "whole_p99_ms", "frames_over_16_6ms", "draw_calls_max"})
+        EXPECT_TRUE(j.contains(key) && j[key].is_number()) << key;
+    EXPECT_GT(j["peak_rss_mb"].get<double>(), 1.0);
+}
+
+}  // namespace
+}  // namespace veldar
