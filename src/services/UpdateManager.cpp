@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "services/FileDigest.h"
+#include "services/PackCheck.h"
 #include "services/StoredJson.h"
 
 #ifndef VELDAR_UPDATE_SERVER
@@ -207,7 +208,12 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
     is_checking_ = false;
     const bool manual = manual_check_;
     if (!result.transfer_ok || result.status < 200 || result.status > 299) {
-        check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
+        if (result.failure == HttpFailure::refused_address)
+            check_failed.emit("Sunucu izin verilmeyen bir adrese yönlendirdi.", manual);
+        else if (result.failure == HttpFailure::cut_off)
+            check_failed.emit("Sürüm bilgisi yarıda kesildi.", manual);
+        else
+            check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
         return;
     }
     const auto parsed = stored::parse_object(result.body);
@@ -294,7 +300,18 @@ void UpdateManager::on_download_completed(const HttpResult& result) {
     std::error_code ec;
     if (!result.transfer_ok || result.status < 200 || result.status > 299) {
         fs::remove(temp_path(), ec);
-        download_failed.emit("Yama indirilemedi (" + std::to_string(result.status) + ").");
+        if (result.failure == HttpFailure::refused_address) {
+            download_failed.emit("Yama indirilemedi: izin verilmeyen bir adrese yönlendirildi.");
+        } else if (result.failure == HttpFailure::cut_off) {
+            const std::int64_t received = download_client_ ? download_client_->downloaded_bytes() : 0;
+            std::int64_t total = download_client_ ? download_client_->body_size() : -1;
+            if (total <= 0) total = download_offer_.size_bytes;
+            download_failed.emit(total > 0 ? "İndirme yarıda kesildi (" + format_bytes(received) + " / " +
+                                                 format_bytes(total) + ")."
+                                           : std::string("İndirme yarıda kesildi."));
+        } else {
+            download_failed.emit("Yama indirilemedi (" + std::to_string(result.status) + ").");
+        }
         return;
     }
     if (!fs::exists(temp_path(), ec)) {
@@ -307,6 +324,13 @@ void UpdateManager::on_download_completed(const HttpResult& result) {
     if (expected.empty() || !actual || expected != *actual) {
         fs::remove(temp_path(), ec);
         download_failed.emit("Dosya doğrulama (SHA256) başarısız.");
+        return;
+    }
+    // The digest says the file is the one the server meant; this says the
+    // game can take it: only asset and shader paths, and a bounded size.
+    if (!check_pack_file(temp_path()).ok) {
+        fs::remove(temp_path(), ec);
+        download_failed.emit("Yama paketi denetimi başarısız.");
         return;
     }
 

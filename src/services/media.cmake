@@ -19,6 +19,7 @@ add_library(veldar_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateServerSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemBrowser.cpp)
 target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(veldar_media

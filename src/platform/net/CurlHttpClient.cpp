@@ -1,6 +1,8 @@
 #include "platform/net/CurlHttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
 
 #include <atomic>
@@ -19,16 +21,23 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Decided on the address the host parses to, so that every spelling of a
+// loopback address counts and nothing else does: a name other than
+// "localhost" is never taken for one, whatever it resolves to.
 bool is_loopback_host(const std::string& host) {
     const std::string h = lower(host);
-    if (h == "localhost" || h == "[::1]") return true;
-    // 127.0.0.0/8 in dotted-quad form only; curl would read other spellings too,
-    // but nobody means a loopback address by them.
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4)
-        return a == 127 && b <= 255 && c <= 255 && d <= 255;
-    return false;
+    if (h == "localhost") return true;
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
+        in6_addr v6{};
+        if (::inet_pton(AF_INET6, h.substr(1, h.size() - 2).c_str(), &v6) != 1) return false;
+        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    // inet_aton takes the short, octal, hexadecimal and single-number forms
+    // that the resolver takes.
+    in_addr v4{};
+    if (::inet_aton(h.c_str(), &v4) == 0) return false;
+    return (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 void global_init() {
@@ -129,6 +138,7 @@ struct CurlHttpClient::Transfer {
         for (int hop = 0; hop <= 5 && !finished; ++hop) {
             if (!is_permitted_url(current)) {
                 finish(false, status, CURLE_UNSUPPORTED_PROTOCOL);
+                if (hop > 0) result.failure = HttpFailure::refused_address;
                 finished = true;
                 break;
             }
@@ -184,6 +194,7 @@ struct CurlHttpClient::Transfer {
             if (std::fclose(file) != 0 && result.transfer_ok) {
                 result.transfer_ok = false;
                 result.error_code = CURLE_WRITE_ERROR;
+                result.failure = HttpFailure::other;
             }
             file = nullptr;
         }
@@ -194,6 +205,7 @@ struct CurlHttpClient::Transfer {
         result.transfer_ok = ok;
         result.status = static_cast<int>(status);
         result.error_code = code;
+        result.failure = ok ? HttpFailure::none : code == CURLE_PARTIAL_FILE ? HttpFailure::cut_off : HttpFailure::other;
     }
 };
 

@@ -18,6 +18,15 @@
 
 namespace veldar {
 
+// Why a transfer ended without a complete answer, where the caller can tell
+// the player more than a status.
+enum class HttpFailure {
+    none,
+    refused_address,  // a redirect to an address the client will not talk to
+    cut_off,          // the connection closed before the announced body was in
+    other,            // refused, time-out, TLS, a write error, too many redirects
+};
+
 struct HttpResult {
     // False when no complete answer arrived: refused, time-out, TLS failure,
     // a write error, a forbidden redirect.
@@ -26,6 +35,7 @@ struct HttpResult {
     int status = 0;
     // The client's error code; 0 with a complete transfer.
     int error_code = 0;
+    HttpFailure failure = HttpFailure::none;
     // The body, when it was not streamed into a file.
     std::string body;
 };
@@ -56,7 +66,9 @@ public:
 };
 
 // The addresses the client will talk to: https anywhere, and plain http only
-// to a loopback host (localhost, 127.0.0.0/8, [::1]) for local servers.
+// to a loopback host for local servers: "localhost", or a host that parses as
+// an address in 127.0.0.0/8 or as ::1 (in any spelling the resolver accepts:
+// 127.1, 0x7f000001, 2130706433, [0:0:0:0:0:0:0:1], [::ffff:127.0.0.1]).
 bool is_permitted_url(const std::string& url);
 
 }  // namespace veldar

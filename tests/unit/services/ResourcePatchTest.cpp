@@ -6,6 +6,7 @@
 
 #include "PatchPack.h"
 #include "TlsTestServer.h"
+#include "ZipFixture.h"
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
@@ -78,15 +79,31 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
                       "application/json"});
         std::string completed;
         auto c = updates.download_complete.connect([&](const std::string&, const std::string& v) { completed = v; });
+        bool failed = false;
+        auto f = updates.download_failed.connect([&](const std::string&) { failed = true; });
         auto a = updates.update_available.connect([&](const PendingUpdate&) { updates.start_update(); });
         updates.check_for_updates(false);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (completed.empty() && std::chrono::steady_clock::now() < deadline) {
+        while (completed.empty() && !failed && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             tree.step(0.02);
         }
         EXPECT_EQ(completed, version);
     };
+
+    // A pack with the right digest that also reaches outside the asset
+    // folders is refused before it is stored: the game reads on as packaged.
+    const std::string climbing =
+        test::make_zip({{"assets/data/tactics.json", R"({"from": "climbing patch"})"}, {"../../escape.json", "x"}});
+    std::string failure;
+    {
+        auto f = updates.download_failed.connect([&](const std::string& why) { failure = why; });
+        install(climbing, "", 2);
+    }
+    EXPECT_EQ(failure, "Yama paketi denetimi başarısız.");
+    EXPECT_FALSE(resources.has_pack());
+    EXPECT_EQ(resources.read("assets/data/tactics.json"), R"({"from": "package"})");
+    EXPECT_FALSE(fs::exists(settings.data_dir / "updates" / "patch.pck"));
 
     install(first, "1.0.1", 2);
     EXPECT_EQ(resources.read("assets/data/tactics.json"), R"({"from": "patch 1.0.1"})");

@@ -73,6 +73,7 @@ public:
         std::shared_ptr<Gate> gate{};  // when set, no answer before it opens
         std::string location{};        // a Location header, for redirects
         bool announce_length{};        // pieces sent under a Content-Length
+        std::size_t cut_after{};       // with announce_length: the connection drops after this many bytes
     };
     struct Seen {
         std::string path;
@@ -128,7 +129,10 @@ private:
             res.set_content_provider(body->size(), r.content_type.c_str(),
                                      [body, r](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                          std::this_thread::sleep_for(std::chrono::milliseconds(r.pause_ms));
-                                         return sink.write(body->data() + offset, std::min(r.chunk, length));
+                                         if (r.cut_after && offset >= r.cut_after) return false;
+                                         std::size_t n = std::min(r.chunk, length);
+                                         if (r.cut_after) n = std::min(n, r.cut_after - offset);
+                                         return sink.write(body->data() + offset, n);
                                      });
             return;
         }

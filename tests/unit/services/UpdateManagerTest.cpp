@@ -7,9 +7,11 @@
 
 #include "PatchPack.h"
 #include "TlsTestServer.h"
+#include "ZipFixture.h"
 #include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "services/FileDigest.h"
+#include "services/PackCheck.h"
 #include "services/UpdateManager.h"
 
 namespace veldar {
@@ -185,6 +187,24 @@ TEST(UpdateFormat, OnlyHttpsOrLoopbackHttpIsPermitted) {
         {"http://127.8.9.10/", true},
         {"http://localhost/x", true},
         {"http://[::1]:9000/x", true},
+        // Every spelling of a loopback address, decided on the address it parses to.
+        {"http://0x7f000001/", true},
+        {"http://2130706433/", true},
+        {"http://127.1/", true},
+        {"http://0177.0.0.1/", true},
+        {"http://0x7f.0.0.1/", true},
+        {"http://[0:0:0:0:0:0:0:1]/", true},
+        {"http://[::ffff:127.0.0.1]/", true},
+        {"http://LOCALHOST:8080/", true},
+        {"http://2130706431/", false},
+        {"http://0x80000001/", false},
+        {"http://128.0.0.1/", false},
+        {"http://0.0.0.0/", false},
+        {"http://[::2]/", false},
+        {"http://[::ffff:10.0.0.1]/", false},
+        {"http://0x7f000001.evil.example/", false},
+        {"http://localhost.evil.example/", false},
+        {"http://127.0.0.1@evil.example/", false},
         {"http://updates.example/ota/version.json", false},
         {"http://127.0.0.1.evil.example/", false},
         {"ftp://127.0.0.1/patch.pck", false},
@@ -536,6 +556,115 @@ TEST_F(UpdateManagerTest, FailedDownloadsLeaveNothingBehindAndCanBeRetried) {
     EXPECT_EQ(events_, std::vector<std::string>{"download_complete pck 1.0.1"});
 }
 
+TEST_F(UpdateManagerTest, TransfersThatEndBadlySayWhatHappened) {
+    const std::string pack = make_pack() + std::string(64 * 1024, 'x');
+    test::TlsTestServer::Route away{302, "moved"};
+    away.location = "http://updates.example/files/patch.pck";
+    test::TlsTestServer::Route cut{200, pack};
+    cut.chunk = 4096;
+    cut.announce_length = true;
+    cut.cut_after = 16384;
+    struct Case {
+        const char* name;
+        test::TlsTestServer::Route route;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"redirect to plain http", away,
+         "download_failed Yama indirilemedi: izin verilmeyen bir adrese yönlendirildi."},
+        {"connection cut", cut,
+         "download_failed İndirme yarıda kesildi (16.0 KB / " +
+             UpdateManager::format_bytes(static_cast<std::int64_t>(pack.size())) + ")."},
+    };
+    auto m = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->route("/files/patch.pck", c.route);
+        manifest(offer_json("1.0.1", 2, sha256_hex(pack), 0));
+        m->check_for_updates(false);
+        settle(*m);
+        events_.clear();
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{c.expected});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
+    }
+
+    // The manifest in the same voice.
+    server_->route("/ota/version.json", away);
+    events_.clear();
+    m->check_for_updates(true);
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sunucu izin verilmeyen bir adrese yönlendirdi. manual"});
+}
+
+TEST_F(UpdateManagerTest, APackThatIsNotPurelyGameAssetsIsNeverStored) {
+    using test::ZipEntry;
+    const std::string good = R"({"patched": true})";
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+    };
+    std::vector<ZipEntry> crowd;
+    for (int i = 0; i < 4097; ++i) crowd.push_back({"assets/f" + std::to_string(i), ""});
+    const std::vector<Case> cases = {
+        {"climbs out", {{"assets/data/tactics.json", good}, {"../escape.json", "x"}}},
+        {"climbs out from inside", {{"assets/../../escape.json", "x"}}},
+        {"absolute path", {{"/etc/cron.d/x", "x"}}},
+        {"outside the asset folders", {{"data/tactics.json", good}}},
+        {"backslash", {{"assets\\..\\x", "x"}}},
+        {"unpacks to too much", {{"assets/a.bin", "a", 200u << 20}, {"assets/b.bin", "b", 100u << 20}}},
+        {"too many entries", crowd},
+        {"not a zip at all", {}},
+    };
+    auto m = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pack = c.entries.empty() ? std::string("plain bytes") : test::make_zip(c.entries);
+        server_->route("/files/patch.pck", {200, pack});
+        manifest(offer_json("1.0.1", 2, sha256_hex(pack), 0));
+        m->check_for_updates(false);
+        settle(*m);
+        events_.clear();
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"download_failed Yama paketi denetimi başarısız."});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
+        EXPECT_FALSE(fs::exists(updates() / "patch_meta.json"));
+        EXPECT_TRUE(mounter_.log.empty());
+        EXPECT_TRUE(m->pending_update().has_value());
+    }
+}
+
+TEST(PackCheck, EntryNames) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"assets/data/tactics.json", true}, {"shaders/button_3d.frag", true}, {"assets/fonts/", true},
+        {"assets/", true},                  {"assets", false},                {"assetsx/a", false},
+        {"/assets/a", false},               {"assets//a", false},             {"assets/./a", false},
+        {"assets/a/..", false},             {"assets/../a", false},           {"assets/a\\b", false},
+        {std::string("assets/a\0b", 10), false}, {"assets/C:x", false},       {"Assets/a", false},
+    };
+    for (const auto& [name, ok] : cases) EXPECT_EQ(is_pack_entry_name(name), ok) << name;
+}
+
+TEST(PackCheck, ReadsTheCentralDirectoryOfARealPackAndRefusesBrokenOnes) {
+    const auto zip = test::make_zip({{"assets/data/a.json", "{}"}, {"shaders/s.frag", "void main(){}"}});
+    const auto verdict = check_pack_bytes(zip);
+    EXPECT_TRUE(verdict.ok) << verdict.reason;
+    EXPECT_EQ(verdict.entries, 2u);
+    EXPECT_EQ(verdict.total_bytes, 15u);
+    // Cut anywhere, the pack no longer reads.
+    for (std::size_t keep : {std::size_t{0}, std::size_t{21}, zip.size() / 2, zip.size() - 1})
+        EXPECT_FALSE(check_pack_bytes(std::string_view(zip).substr(0, keep)).ok) << keep;
+    // A comment after the end record is allowed; one that runs past the end is not.
+    auto commented = zip;
+    commented[commented.size() - 2] = 3;
+    EXPECT_FALSE(check_pack_bytes(commented).ok);
+    EXPECT_TRUE(check_pack_bytes(commented + "abc").ok);
+}
+
 TEST_F(UpdateManagerTest, AStoredPatchThatCannotBeReplacedIsReported) {
     const std::string pack = make_pack();
     server_->route("/files/patch.pck", {200, pack});
@@ -576,8 +705,9 @@ TEST_F(UpdateManagerTest, DownloadsThatCannotStart) {
 }
 
 TEST_F(UpdateManagerTest, ProgressIsSpacedAndItsTotalIsTheAnnouncedLengthOrTheOfferedSize) {
-    std::string pack(200 * 1024, '\0');
-    for (std::size_t i = 0; i < pack.size(); ++i) pack[i] = static_cast<char>(i * 7);
+    std::string noise(200 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7);
+    const std::string pack = test::make_zip({{"assets/noise.bin", noise}});
     const auto size = static_cast<std::int64_t>(pack.size());
     struct Case {
         const char* name;
