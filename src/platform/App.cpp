@@ -35,6 +35,7 @@ public:
     }
     bool is_fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
     void set_windowed() override { SDL_SetWindowFullscreen(window_, 0); }
+    void set_fullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
     void set_window_size(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
     void set_window_position(int x, int y) override { SDL_SetWindowPosition(window_, x, y); }
     IntRect window_rect() const override {
@@ -54,14 +55,16 @@ public:
     HeadlessDisplay(int w, int h) : rect_{0, 0, w, h}, usable_{0, 0, w, h} {}
     PlatformKind platform() const override { return platform_kind(); }
     IntRect usable_area() const override { return usable_; }
-    bool is_fullscreen() const override { return false; }
-    void set_windowed() override {}
+    bool is_fullscreen() const override { return fullscreen_; }
+    void set_windowed() override { fullscreen_ = false; }
+    void set_fullscreen(bool on) override { fullscreen_ = on; }
     void set_window_size(int w, int h) override { rect_.w = w, rect_.h = h; }
     void set_window_position(int x, int y) override { rect_.x = x, rect_.y = y; }
     IntRect window_rect() const override { return rect_; }
 
 private:
     IntRect rect_, usable_;
+    bool fullscreen_ = false;
 };
 
 bool parse_number(const char* s, double& out) {
@@ -290,9 +293,18 @@ void App::pump_events() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: quit(0); break;
-        case SDL_WINDOWEVENT:
+        case SDL_WINDOWEVENT: {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync_viewport();
+            // Read from the flags, as window managers differ in which events
+            // they send on the way back (restored, shown, maximised).
+            const auto flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));
+            const bool minimised = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+            if (minimised != minimised_) {
+                minimised_ = minimised;
+                minimised_changed.emit(minimised);
+            }
             break;
+        }
         // Touch arrives as SDL's synthesised primary mouse, so a finger drags like the pointer.
         case SDL_MOUSEBUTTONDOWN: tree_.pointer_down(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
         case SDL_MOUSEBUTTONUP: tree_.pointer_up(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
@@ -303,8 +315,14 @@ void App::pump_events() {
             tree_.wheel(tree_.pointer_position(), dy);
             break;
         }
-        case SDL_KEYDOWN: tree_.key(key_from_sdl(e.key.keysym.sym), true, e.key.repeat != 0); break;
-        case SDL_KEYUP: tree_.key(key_from_sdl(e.key.keysym.sym), false, false); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const Key key = key_from_sdl(e.key.keysym.sym);
+            const bool pressed = e.type == SDL_KEYDOWN;
+            if (take_window_key(key, (e.key.keysym.mod & KMOD_ALT) != 0, pressed, e.key.repeat != 0)) break;
+            tree_.key(key, pressed, pressed && e.key.repeat != 0);
+            break;
+        }
         case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
         case SDL_TEXTEDITING: tree_.text_editing(e.edit.text, e.edit.start); break;
         default: break;
@@ -312,8 +330,19 @@ void App::pump_events() {
     }
 }
 
+bool App::take_window_key(Key key, bool alt, bool pressed, bool repeat) {
+    const bool toggle = key == Key::F11 || (alt && (key == Key::Enter || key == Key::KeypadEnter));
+    if (!toggle || !display_ || !display_->is_desktop()) return false;
+    if (pressed && !repeat) toggle_fullscreen();
+    return true;
+}
+
+void App::toggle_fullscreen() {
+    if (display_) display_->set_fullscreen(!display_->is_fullscreen());
+}
+
 void App::draw_frame() {
-    if (!renderer_) return;
+    if (!renderer_ || minimised_) return;
     renderer_->begin_frame(pixel_w_, pixel_h_, scale_, tree_.time(), Color::hex("0B1116"));
     tree_.draw(*renderer_);
     renderer_->end_frame();
@@ -344,7 +373,7 @@ void App::run_frame(double dt) {
         if (!screenshot(options_.screenshot) && options_.headless)
             std::fprintf(stderr, "--screenshot needs a window; none in a headless run\n");
     }
-    if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    if (window_ && !minimised_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
     // A benchmark waits for the rasteriser outside the measured time, so the
     // next frame's submission figure is our CPU work, not the driver's backlog.
     if (window_ && bench_) {

@@ -90,6 +90,17 @@ public:
     float pixel_scale() const { return scale_; }
     bool screenshot(const std::string& path);
 
+    // F11, or Alt with Enter, switches a desktop window between the window and
+    // the whole screen; the viewport follows and the scene re-lays itself out.
+    // The app takes these keys before the tree sees them (the key's release
+    // too): true when it took this one.
+    bool take_window_key(Key key, bool alt, bool pressed, bool repeat);
+    void toggle_fullscreen();
+    // True when the window is minimised or hidden, false when it is back.
+    // While minimised nothing is drawn; the tree still steps.
+    Signal<bool> minimised_changed;
+    bool is_minimised() const { return minimised_; }
+
     // Per-frame timing of the last frame, and a hook called after each frame.
     // With --bench N the app measures N frames after a warm-up, prints the
     // report (platform/FrameBench.h) and quits; the scene only sets it going.
@@ -118,6 +129,7 @@ private:
     int pixel_w_ = 0, pixel_h_ = 0;
     float scale_ = 1;
     bool quitting_ = false;
+    bool minimised_ = false;
     bool script_quit_ = false;  // the script itself asked to stop
     int exit_code_ = 0;
     long frame_index_ = 0;

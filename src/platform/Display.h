@@ -25,6 +25,9 @@ public:
     virtual IntRect usable_area() const = 0;
     virtual bool is_fullscreen() const = 0;
     virtual void set_windowed() = 0;
+    // The whole screen at the desktop's own resolution (no mode change), or
+    // back to the window as it was.
+    virtual void set_fullscreen(bool on) = 0;
     virtual void set_window_size(int w, int h) = 0;
     virtual void set_window_position(int x, int y) = 0;
     virtual IntRect window_rect() const = 0;

@@ -128,5 +128,35 @@ TEST(AppOptions, AScriptStepTheRunNeverReachedFailsTheRun) {
     std::filesystem::remove(script);
 }
 
+// F11 and Alt+Enter belong to the window, press and release alike; a held
+// key does not flicker between the two modes, and plain Enter still deals.
+TEST(AppOptions, F11AndAltEnterToggleFullScreenBeforeTheTreeSeesThem) {
+    AppOptions o;
+    o.headless = true;
+    App app(o);
+    ASSERT_TRUE(app.start());
+    const struct {
+        Key key;
+        bool alt, pressed, repeat;
+        bool taken, fullscreen_after;
+    } steps[] = {
+        {Key::F11, false, true, false, true, true},
+        {Key::F11, false, true, true, true, true},  // auto-repeat
+        {Key::F11, false, false, false, true, true},
+        {Key::Enter, true, true, false, true, false},
+        {Key::Enter, true, false, false, true, false},
+        {Key::KeypadEnter, true, true, false, true, true},
+        {Key::Enter, false, true, false, false, true},
+        {Key::F10, false, true, false, false, true},
+        {Key::Space, true, true, false, false, true},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(app.take_window_key(s.key, s.alt, s.pressed, s.repeat), s.taken);
+        EXPECT_EQ(app.display().is_fullscreen(), s.fullscreen_after);
+    }
+}
+
 }  // namespace
 }  // namespace veldar
