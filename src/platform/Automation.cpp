@@ -57,17 +57,33 @@ void ScriptRunner::fail(const Action& a, const std::string& what) {
     ++errors_;
 }
 
+// Visible nodes of the name, counting no further than two.
+static int count_visible(Node& node, const std::string& name) {
+    if (!node.visible) return 0;
+    int n = node.name() == name ? 1 : 0;
+    for (auto& c : node.children()) {
+        if (n > 1) break;
+        n += count_visible(*c, name);
+    }
+    return n;
+}
+
 Control* ScriptRunner::visible_node(SceneTree& tree, const nlohmann::json& name, const Action& a) {
     if (!name.is_string()) {
         fail(a, "the node must be named by a string");
         return nullptr;
     }
     const std::string n = name.get<std::string>();
-    Node* node = tree.root().find(n);
+    Node* node = tree.root().find_visible(n);
     Control* c = node ? node->as_control() : nullptr;
-    if (!c || !c->is_visible_in_tree()) {
+    if (!c) {
         fail(a, "no visible node named \"" + n + "\"");
         return nullptr;
+    }
+    if (warn_duplicate_names && !warned_names_.contains(n) && count_visible(tree.root(), n) > 1) {
+        warned_names_.insert(n);
+        std::fprintf(stderr, "script line %d: warning: more than one visible node is named \"%s\"; the first is used\n",
+                     a.line, n.c_str());
     }
     return c;
 }

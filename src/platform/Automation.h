@@ -10,10 +10,15 @@
 //   {"at": 3.0, "screenshot": "out.png"}  {"at": 3.0, "dump": "tree.json"}
 //   {"at": 4.0, "quit": true}
 //
-// A step that names no visible node, or a malformed line, is reported on
-// stderr and makes the run exit non-zero at its end.
+// A step acts on the first *visible* node of its name (two modals built once
+// may each hold a close button; only the one showing is meant). A step that
+// names no visible node, or a malformed line, is reported on stderr and makes
+// the run exit non-zero at its end. Debug builds also warn, once a name, when
+// two nodes of that name show at the same time: the script could not tell
+// which one it meant.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,12 @@ public:
     // Steps not yet run.
     std::size_t pending() const { return actions_.size() - next_; }
 
+#ifdef NDEBUG
+    bool warn_duplicate_names = false;
+#else
+    bool warn_duplicate_names = true;
+#endif
+
 private:
     struct Action {
         double at = 0;
@@ -59,6 +70,7 @@ private:
     std::size_t next_ = 0;
     Drag drag_;
     int errors_ = 0;
+    std::set<std::string> warned_names_;
 };
 
 // The whole tree as JSON: name, kind, effective visibility, global rectangle,

@@ -63,6 +63,19 @@ Node* Node::find(std::string_view name) {
     return nullptr;
 }
 
+static Node* first_visible(Node& node, std::string_view name) {
+    if (!node.visible) return nullptr;
+    if (node.name() == name) return &node;
+    for (auto& c : node.children())
+        if (Node* n = first_visible(*c, name)) return n;
+    return nullptr;
+}
+
+Node* Node::find_visible(std::string_view name) {
+    if (parent_ && !parent_->is_visible_in_tree()) return nullptr;
+    return first_visible(*this, name);
+}
+
 bool Node::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible) return false;

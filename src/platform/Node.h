@@ -5,6 +5,7 @@
 //   column.separation = 12;
 //   auto& title = column.add<Label>("Title", "VELDAR VE ZIMRAL");
 //   Node* found = root.find("Title");                // depth-first, by name
+//   Node* seen = root.find_visible("CloseButton");   // the first one that shows
 //   Button* b = root.find_as<Button>("PlayButton");  // nullptr if absent or another kind
 //
 // Node is anything that draws or updates: it has a position, a drawing
@@ -71,6 +72,10 @@ public:
     Node* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     // Depth-first search of the descendants (this node included).
     Node* find(std::string_view name);
+    // The same search, skipping hidden nodes and everything under them: the
+    // first node of that name that a player can see (nullptr when none
+    // shows, or this node itself is hidden in its tree).
+    Node* find_visible(std::string_view name);
     template <typename T>
     T* find_as(std::string_view name) {
         return dynamic_cast<T*>(find(name));

@@ -199,6 +199,46 @@ TEST_F(Scripted, AStepNamingNoVisibleNodeIsAnError) {
     EXPECT_EQ(malformed.errors(), 4);
 }
 
+TEST_F(Scripted, StepsFindTheFirstVisibleNodeOfTheirName) {
+    // Two dialogs built once, each with its close button; the first in tree order is hidden.
+    auto& hidden_dialog = tree.root().add<Control>("CodexDialog");
+    auto& shown_dialog = tree.root().add<Control>("UpdateDialog");
+    hidden_dialog.visible = false;
+    int hidden_presses = 0, shown_presses = 0;
+    auto& hidden_close = hidden_dialog.add<Button>("CloseButton", "✕");
+    auto& shown_close = shown_dialog.add<Button>("CloseButton", "✕");
+    hidden_close.set_rect(0, 0, 100, 100);
+    shown_close.set_rect(500, 0, 100, 100);
+    shown_dialog.set_rect(0, 0, 720, 200);
+    shown_dialog.mouse_filter = MouseFilter::Ignore;
+    Connection h = hidden_close.pressed.connect([&] { ++hidden_presses; });
+    Connection v = shown_close.pressed.connect([&] { ++shown_presses; });
+    tree.layout();
+    EXPECT_EQ(tree.root().find_visible("CloseButton"), &shown_close);
+    EXPECT_EQ(hidden_dialog.find_visible("CloseButton"), nullptr);
+
+    runner.warn_duplicate_names = true;
+    ::testing::internal::CaptureStderr();
+    runner.load_text("{\"at\": 0, \"click\": \"CloseButton\"}\n");
+    run_for(0.05);
+    EXPECT_EQ(shown_presses, 1);
+    EXPECT_EQ(hidden_presses, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // Both showing: the first is pressed, and the clash is reported once.
+    hidden_dialog.visible = true;
+    tree.layout();
+    ::testing::internal::CaptureStderr();
+    runner.load_text("{\"at\": 0.1, \"click\": \"CloseButton\"}\n{\"at\": 0.2, \"click\": \"CloseButton\"}\n");
+    run_for(0.3);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hidden_presses, 2);
+    EXPECT_EQ(shown_presses, 1);
+    EXPECT_NE(warnings.find("more than one visible node is named \"CloseButton\""), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("CloseButton"), warnings.rfind("CloseButton")) << warnings;
+    EXPECT_EQ(runner.errors(), 0);
+}
+
 TEST_F(Scripted, DumpDescribesTheTree) {
     play.disabled = true;
     play.modulate.a = 0.5f;
