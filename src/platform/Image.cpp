@@ -11,8 +11,12 @@
 namespace veldar {
 namespace {
 
+// Lifetime: an entry lives while some element holds its image, and the whole
+// map is forgotten when the assets change, so the next load of a path reads
+// the file that now stands there (images already held keep drawing).
 std::map<std::string, std::weak_ptr<Image>, std::less<>>& cache() {
     static std::map<std::string, std::weak_ptr<Image>, std::less<>> images;
+    static Connection follow = ResourceFS::instance().assets_changed.connect([] { images.clear(); });
     return images;
 }
 

@@ -17,6 +17,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ResourceFS.h"
+
 namespace veldar {
 
 namespace {
@@ -247,7 +249,11 @@ struct Renderer::Impl {
     GLuint atlas_tex = 0;
     std::uint32_t atlas_generation = ~0u;
     GLuint passthrough = 0;
-    std::map<std::string, GLuint> effect_programs;  // by effect name
+    // Lifetime: one program per effect name, compiled on first use and
+    // dropped when the assets change (a pack may bring a new shader file).
+    std::map<std::string, GLuint> effect_programs;
+    bool effect_programs_stale = false;
+    Connection follow_assets;
 
     std::vector<Vertex> vertices;
     int quads = 0;
@@ -288,7 +294,11 @@ struct Renderer::Impl {
     int last_w = 0, last_h = 0;
 };
 
-Renderer::Renderer() : impl_(new Impl) {}
+Renderer::Renderer() : impl_(new Impl) {
+    // GL objects go only while the context is current, so the signal just marks them.
+    impl_->follow_assets =
+        ResourceFS::instance().assets_changed.connect([m = impl_] { m->effect_programs_stale = true; });
+}
 
 Renderer::~Renderer() {
     if (impl_->program) {
@@ -763,6 +773,12 @@ static std::string effect_source(const std::string& src) {
 }
 
 static GLuint effect_program(Renderer::Impl& m, ShaderEffect& e) {
+    if (m.effect_programs_stale) {
+        for (auto& [name, p] : m.effect_programs)
+            if (p) glDeleteProgram(p);
+        m.effect_programs.clear();
+        m.effect_programs_stale = false;
+    }
     auto it = m.effect_programs.find(e.name());
     if (it != m.effect_programs.end()) return it->second;
     const std::string source = effect_source(e.source());

@@ -1,7 +1,5 @@
 #include "platform/ResourceFS.h"
 
-#include "platform/Image.h"
-#include "platform/Text.h"
 
 #include <physfs.h>
 
@@ -39,16 +37,8 @@ std::filesystem::path ResourceFS::default_shaders_dir() {
     return VELDAR_SOURCE_SHADERS_DIR;
 }
 
-namespace {
-// What was loaded through the old mounts may now come from another file.
-void forget_loaded_assets() {
-    Image::clear_cache();
-    Font::clear_cache();
-}
-}  // namespace
-
 bool ResourceFS::mount_packaged(const std::filesystem::path& assets_dir, const std::filesystem::path& shaders_dir) {
-    if (mounted_) forget_loaded_assets();
+    const bool remount = mounted_;
     if (!assets_dir_.empty()) PHYSFS_unmount(assets_dir_.c_str());
     if (!shaders_dir_.empty()) PHYSFS_unmount(shaders_dir_.c_str());
     std::error_code ec;
@@ -60,6 +50,7 @@ bool ResourceFS::mount_packaged(const std::filesystem::path& assets_dir, const s
     if (!a) assets_dir_.clear();
     if (!s) shaders_dir_.clear();
     mounted_ = true;
+    if (remount) assets_changed.emit();
     return a;
 }
 
@@ -76,7 +67,7 @@ bool ResourceFS::mount_pack(const std::filesystem::path& zip_path) {
     unmount_pack();
     if (PHYSFS_mount(abs.c_str(), "/", 0) == 0) return false;
     pack_ = abs;
-    forget_loaded_assets();
+    assets_changed.emit();
     return true;
 }
 
@@ -84,7 +75,7 @@ void ResourceFS::unmount_pack() {
     if (pack_.empty()) return;
     PHYSFS_unmount(pack_.c_str());
     pack_.clear();
-    forget_loaded_assets();
+    assets_changed.emit();
 }
 
 std::optional<std::string> ResourceFS::read(std::string_view path) const {

@@ -15,6 +15,13 @@
 // comes from the package. Paths with "..", absolute paths and backslashes are
 // refused by the file system itself. Until mount_packaged is called the first
 // use mounts the defaults (default_assets_dir() and the shaders beside it).
+//
+// Lifetime: one per process, mounted at start-up, and the only source of
+// assets. Every process-wide cache of what was read through it (the image
+// cache, the font faces, the glyph atlas, the renderer's effect programs, the
+// theme's faces) follows `assets_changed`: it forgets what it holds when the
+// signal fires and reads the files again on its next use. Nothing reloads
+// inside the signal, so the order of its subscribers does not matter.
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "foundation/ResourceSource.h"
+#include "foundation/Signal.h"
 
 namespace veldar {
 
@@ -43,6 +51,10 @@ public:
     bool exists(std::string_view path) const override;
     // Names (not paths) of the entries of a virtual folder, sorted, from every mount.
     std::vector<std::string> list(std::string_view dir) const;
+
+    // Fires after a mount changed what a path may read: a pack mounted or
+    // unmounted, the packaged folders mounted again.
+    Signal<> assets_changed;
 
     // VELDAR_SHADERS if set, else the "shaders" of packaged_root(), else the
     // source tree's folder.

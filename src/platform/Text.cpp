@@ -65,8 +65,12 @@ std::vector<std::unique_ptr<FontFile>>& retired_font_files() {
     return retired;
 }
 
+// Lifetime: a loaded face is shared by every caller until the assets change;
+// then the lookup is forgotten (Font::clear_cache) and the next load reads
+// the file again, while faces already held keep working.
 std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<Font>>& font_cache() {
     static std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<Font>> cache;
+    static Connection follow = ResourceFS::instance().assets_changed.connect([] { Font::clear_cache(); });
     return cache;
 }
 
@@ -465,8 +469,12 @@ namespace {
 constexpr std::size_t TABLE_SIZE = 16384;
 }
 
+// Lifetime: glyphs and small icon rasters stay until the atlas is full or
+// the assets change; either wipes it (bumping the generation), and what is
+// drawn next is rasterised again from the faces and images then in use.
 GlyphAtlas& GlyphAtlas::instance() {
     static GlyphAtlas atlas;
+    static Connection follow = ResourceFS::instance().assets_changed.connect([] { atlas.wipe(); });
     return atlas;
 }
 

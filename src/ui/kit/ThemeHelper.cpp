@@ -1,5 +1,6 @@
 #include "ui/kit/ThemeHelper.h"
 
+#include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
 
@@ -13,8 +14,12 @@ struct Faces {
     std::shared_ptr<ShaderEffect> button_face;
 };
 
+// Lifetime: loaded together on first use and shared by every caller until
+// the assets change; then forgotten, so the next use loads a patched font or
+// face effect. Labels and buttons styled earlier keep the faces they hold.
 Faces& faces() {
     static Faces f;
+    static Connection follow = ResourceFS::instance().assets_changed.connect([] { f = Faces{}; });
     return f;
 }
 

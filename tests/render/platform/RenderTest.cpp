@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/App.h"
+#include "platform/ResourceFS.h"
 #include "platform/Widgets.h"
 
 namespace veldar {
@@ -169,6 +170,26 @@ void main() { frag_color = vec4(texture(u_texture, v_uv).rgb * tint.rgb * amount
     expect_colour(pic.at(140, 140), {0.7f, 0.5f, 0.4f, 1}, 0.02f, "additive");
     expect_colour(pic.at(400, 140), {0.15f, 0.15f, 0.15f, 1}, 0.02f, "normal blend");
     expect_colour(pic.at(140, 400), {0.8f, 0.4f, 0.2f, 1}, 0.02f, "effect parameters");
+}
+
+TEST(Render, AnEffectWhoseFileAPackReplacedIsCompiledAgain) {
+    const auto solid = [](const char* rgb) {
+        return std::string("#version 330 core\nin vec2 v_uv;\nin vec4 v_color;\nout vec4 frag_color;\n"
+                           "void main() { frag_color = vec4(") + rgb + ", 1.0) * v_color; }\n";
+    };
+    const Picture pic = render([&](SceneTree& tree) {
+        auto& fx = tree.root().add<ColorRect>("Fx", Color::white());
+        fx.set_rect(40, 300, 200, 200);
+        fx.effect = ShaderEffect::from_source("test_swap", solid("1.0, 0.0, 0.0"));
+        // After two frames drew the red one, the assets change and the
+        // same effect now has a green source.
+        tree.after(0.04, [&fx, solid] {
+            ResourceFS::instance().assets_changed.emit();
+            fx.effect = ShaderEffect::from_source("test_swap", solid("0.0, 1.0, 0.0"));
+        });
+    });
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(140, 400), {0, 1, 0, 1}, 0.02f, "the new source");
 }
 
 TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
