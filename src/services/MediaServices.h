@@ -23,11 +23,11 @@
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/os/SystemBrowser.h"
 #include "services/AudioManager.h"
 #include "services/ProfileSoundSwitches.h"
 #include "services/ResourcePackMounter.h"
 #include "services/SaveManager.h"
-#include "services/SystemBrowser.h"
 #include "services/UpdateManager.h"
 
 namespace veldar {
@@ -50,7 +50,8 @@ struct MediaServices {
 
     UpdateOverrides overrides;
     ResourcePackMounter mounter;
-    SystemBrowser browser;
+    SystemBrowser system_browser;
+    UrlOpenerOf<SystemBrowser> browser{system_browser};
     UpdateManager updates;
     OpenALBackend audio_output;
     ProfileSoundSwitches switches;

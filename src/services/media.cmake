@@ -12,17 +12,15 @@ foreach(sub audio net)
 endforeach()
 
 find_package(OpenSSL REQUIRED)
-pkg_check_modules(VELDAR_MEDIA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 add_library(veldar_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateServerSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PackCheck.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SystemBrowser.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PackCheck.cpp)
 target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(veldar_media
   PUBLIC veldar_core veldar_stored_json veldar_platform veldar_platform_audio veldar_platform_net nlohmann_json::nlohmann_json
-  PRIVATE OpenSSL::Crypto PkgConfig::VELDAR_MEDIA_SDL2)
+  PRIVATE OpenSSL::Crypto)
 target_compile_definitions(veldar_media PRIVATE VELDAR_UPDATE_SERVER="${VELDAR_UPDATE_SERVER}")

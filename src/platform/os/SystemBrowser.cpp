@@ -1,4 +1,4 @@
-#include "services/SystemBrowser.h"
+#include "platform/os/SystemBrowser.h"
 
 #include <SDL.h>
 
