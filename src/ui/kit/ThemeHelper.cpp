@@ -102,11 +102,11 @@ void ThemeHelper::ensure_loaded() {
     f.button_face = ShaderEffect::load(BUTTON_EFFECT);
 }
 
-FontRef ThemeHelper::serif_bold() { return ensure_loaded(), faces().serif_bold; }
-FontRef ThemeHelper::sans_med() { return ensure_loaded(), faces().sans_med; }
-FontRef ThemeHelper::sans_bold() { return ensure_loaded(), faces().sans_bold; }
-FontRef ThemeHelper::cond_bold() { return ensure_loaded(), faces().cond_bold; }
-FontRef ThemeHelper::cond_semi() { return ensure_loaded(), faces().cond_semi; }
+FontRef ThemeHelper::serif_bold() { return face(Face::SerifBold); }
+FontRef ThemeHelper::sans_med() { return face(Face::SansMed); }
+FontRef ThemeHelper::sans_bold() { return face(Face::SansBold); }
+FontRef ThemeHelper::cond_bold() { return face(Face::CondBold); }
+FontRef ThemeHelper::cond_semi() { return face(Face::CondSemi); }
 
 BoxStyleRef ThemeHelper::make_panel(Color bg, Color border, float radius, float border_w, float shadow_size) {
     auto box = std::make_shared<BoxStyle>();
@@ -150,57 +150,48 @@ BoxStyleRef ThemeHelper::make_3d_btn_box(const BoxLook& s, float radius) {
     return box;
 }
 
-void ThemeHelper::apply_style(Button& btn, const FontRef& face, float font_size, float radius,
-                              const LabelLook& label, const BoxLook& normal, const BoxLook& hover,
-                              const BoxLook& pressed) {
-    btn.font = face;
+FontRef ThemeHelper::face(Face face) {
+    ensure_loaded();
+    const Faces& f = faces();
+    switch (face) {
+    case Face::SerifBold: return f.serif_bold;
+    case Face::SansMed: return f.sans_med;
+    case Face::SansBold: return f.sans_bold;
+    case Face::CondBold: return f.cond_bold;
+    case Face::CondSemi: return f.cond_semi;
+    }
+    return f.sans_med;
+}
+
+void ThemeHelper::style_button(Button& btn, ButtonStyle style, float font_size, float radius) {
+    const ButtonLook& look = button_look(style);
+    btn.font = face(look.face);
     btn.font_size = font_size;
-    btn.label_normal = label.normal;
-    btn.label_hover = label.hover;
-    btn.label_pressed = label.pressed;
-    btn.label_focus = label.hover;
-    btn.outline_color = label.outline;
-    btn.outline_size = label.outline_w;
-    btn.style_normal = make_3d_btn_box(normal, radius);
-    btn.style_hover = make_3d_btn_box(hover, radius);
-    btn.style_pressed = make_3d_btn_box(pressed, radius);
+    btn.label_normal = look.label.normal;
+    btn.label_hover = look.label.hover;
+    btn.label_pressed = look.label.pressed;
+    btn.label_focus = look.label.hover;
+    btn.outline_color = look.label.outline;
+    btn.outline_size = look.label.outline_w;
+    btn.style_normal = make_3d_btn_box(look.normal, radius);
+    btn.style_hover = make_3d_btn_box(look.hover, radius);
+    btn.style_pressed = make_3d_btn_box(look.pressed, radius);
     // Focus looks like hover; each state owns its own box.
-    btn.style_focus = make_3d_btn_box(hover, radius);
+    btn.style_focus = make_3d_btn_box(look.hover, radius);
+    attach_3d_juice(btn, look.sheen_intensity, look.gloss);
 }
 
 void ThemeHelper::style_gold_button(Button& btn, float font_size, float radius) {
-    apply_style(btn, serif_bold(), font_size, radius,
-                {Color::hex("1D1304"), Color::hex("120B02"), Color::hex("120B02"), {1.0f, 0.94f, 0.72f, 0.55f}, 2},
-                {Color::hex("F0C14B"), Color::hex("8F6012"), 9, 26, 12, 16, 16, 8},
-                {Color::hex("FFD766"), Color::hex("A67217"), 9, 26, 12, 16, 20, 9},
-                {Color::hex("D4A130"), Color::hex("754E0C"), 3, 26, 18, 10, 6, 3});
-    attach_3d_juice(btn, 0.42f, 0.3f);
+    style_button(btn, ButtonStyle::Gold, font_size, radius);
 }
-
 void ThemeHelper::style_emerald_button(Button& btn, float font_size, float radius) {
-    apply_style(btn, serif_bold(), font_size, radius,
-                {Color::hex("F5FFF9"), Color::hex("FFFFFF"), Color::hex("DDF7E8"), {0.03f, 0.16f, 0.1f, 0.85f}, 4},
-                {Color::hex("27B874"), Color::hex("115C38"), 8, 22, 11, 15, 14, 7},
-                {Color::hex("34CF86"), Color::hex("167346"), 8, 22, 11, 15, 18, 8},
-                {Color::hex("1D945B"), Color::hex("0C4529"), 2, 22, 16, 10, 5, 2});
-    attach_3d_juice(btn, 0.35f, 0.26f);
+    style_button(btn, ButtonStyle::Emerald, font_size, radius);
 }
-
 void ThemeHelper::style_ghost_button(Button& btn, float font_size, float radius) {
-    apply_style(btn, sans_bold(), font_size, radius, {COL_CREAM, COL_GOLD_BRIGHT, COL_GOLD, {0, 0, 0, 0.72f}, 3},
-                {Color::hex("1B2B36"), Color::hex("0B1319"), 6, 16, 9, 12, 10, 5},
-                {Color::hex("253B4A"), Color::hex("8F6F2B"), 6, 16, 9, 12, 14, 6},
-                {Color::hex("132029"), Color::hex("070D11"), 2, 16, 13, 8, 4, 2});
-    attach_3d_juice(btn, 0.16f, 0.18f);
+    style_button(btn, ButtonStyle::Ghost, font_size, radius);
 }
-
 void ThemeHelper::style_crimson_button(Button& btn, float font_size, float radius) {
-    apply_style(btn, sans_bold(), font_size, radius,
-                {Color::hex("FFF6F0"), Color::hex("FFFFFF"), Color::hex("FFD6D6"), {0.24f, 0.03f, 0.04f, 0.85f}, 4},
-                {Color::hex("D44242"), Color::hex("701919"), 7, 18, 10, 14, 12, 6},
-                {Color::hex("E85454"), Color::hex("8C2222"), 7, 18, 10, 14, 16, 7},
-                {Color::hex("AD3131"), Color::hex("541010"), 2, 18, 15, 9, 4, 2});
-    attach_3d_juice(btn, 0.28f, 0.24f);
+    style_button(btn, ButtonStyle::Crimson, font_size, radius);
 }
 
 bool ThemeHelper::has_juice(Button& btn) {
