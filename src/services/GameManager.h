@@ -10,8 +10,12 @@
 // draw of chance comes from that source, in a fixed order, so a seed replays
 // a career exactly.
 //
-// Sections of GameManager.cpp: career and season start, chapters and dealing,
-// answers, the match model, season end and dismissal.
+// The rules live in one file per section: GameManager.cpp (construction, the
+// phase and the read-only views), GameManagerSeasonStart.cpp (career and
+// season start), GameManagerDealing.cpp (the chapter schedule and dealing),
+// GameManagerAnswers.cpp (an answer's effects), GameManagerMatch.cpp (a match
+// day around the pure MatchModel) and GameManagerSeasonEnd.cpp (season end,
+// dismissal and trophies).
 
 #include <array>
 #include <cstdint>
@@ -75,12 +79,9 @@ struct GameState {
     std::array<bool, PILLAR_COUNT> peak_card_used{};
     const Card* pending_special_card = nullptr;  // a crisis or peak card, dealt next
 
-    // Flow.
+    // Flow. Where the career stands is GameManager::phase(); a match is
+    // played inside the card phase.
     const Card* current_card = nullptr;  // a content card, or generated_card
-    bool is_running = false;
-    bool is_game_over = false;
-    bool is_awaiting_chapter_splash = false;
-    bool is_awaiting_season_choice = false;
     bool in_matchday = false;
     std::optional<MatchState> current_match;
 
@@ -119,19 +120,25 @@ public:
     Signal<const Card&> card_presented;                  // the current card itself: read only
     Signal<PillarSet, PillarSet> pillars_changed;        // pillars, changes just applied
     Signal<MatchState> matchday_started;
-    Signal<MatchState, std::string, std::string> matchday_updated;   // line, "us"/"rival"/"none"
-    Signal<MatchState, std::string, std::string> matchday_finished;  // outcome, summary
+    Signal<MatchState, std::string, Scorer> matchday_updated;        // line ("" before a later phase card)
+    Signal<MatchState, MatchResult, std::string> matchday_finished;  // summary line
     Signal<StatusList> status_changed;
     Signal<SeasonReport> season_summary_ready;
     Signal<Trophy> trophy_unlocked;
     Signal<Ending, RunSummary, bool> game_over;          // ending, summary, new to the profile
+    // Raised once at the end of a call that leaves the career in another phase
+    // than the last one announced, after every other event of that call.
+    Signal<Phase> phase_changed;
 
     void create_manager(std::string_view first_name, std::string_view last_name, std::string_view chosen_tactic);
     void sign_club(std::string_view club_id);
     void continue_at_current_club();
     void proceed_after_chapter_splash();
-    // side is "left" or "right".
-    void commit_choice(std::string_view side);
+    void commit_choice(Side side);
+
+    // Where the career stands; every operation but create_manager, sign_club
+    // and continue_at_current_club is refused outside its phase.
+    Phase phase() const noexcept;
 
     std::string get_manager_full_name() const;
     ManagerProfile get_manager_profile() const;
@@ -186,13 +193,27 @@ private:
     void start_matchday(bool is_cup, bool force_derby, std::string_view cup_stage_label);
     void present_matchday_phase_card();
     MatchOutcome resolve_matchday_choice(const CardChoice& choice);
-    PillarSet finalize_match_result(bool is_win, bool is_draw, bool via_penalties, bool is_cup, bool is_derby);
+    PillarSet finalize_match_result(MatchResult result, bool via_penalties, bool is_cup, bool is_derby);
     void recalculate_league_pos();
     // Season end and dismissal.
     void finish_season();
     std::string check_game_over() const;
     void trigger_game_over(const std::string& ending_id);
     void try_unlock_trophy(std::string_view trophy_id);
+
+    // The flags the phase is read from. After create_manager the chapter and
+    // season flags keep their values (nothing reads them until the next
+    // season reset clears them), which is why they are flags and not one
+    // stored phase.
+    struct Flow {
+        bool has_career = false;  // create_manager has run
+        bool is_running = false;
+        bool is_game_over = false;
+        bool is_awaiting_chapter_splash = false;
+        bool is_awaiting_season_choice = false;
+    };
+    // Raises phase_changed when the phase differs from the last one announced.
+    void announce_phase();
 
     const Tactic& tactic() const noexcept { return db_.get_tactic(s_.tactic_id); }
     std::string_view current_chapter_id() const noexcept;
@@ -204,6 +225,8 @@ private:
     Random& random_;
 
     GameState s_;
+    Flow flow_;
+    Phase announced_phase_ = Phase::no_career;
     int tactic_index_ = 0;  // row of tactic_id in TACTICS, -1 when it names none
 
     // Card index: all_cards_by_id and cards_by_chapter.

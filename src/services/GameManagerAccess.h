@@ -14,6 +14,24 @@ namespace veldar {
 struct GameManagerAccess {
     static GameState& state(GameManager& gm) noexcept { return gm.s_; }
 
+    // The flags the phase is read from, for the consoles' dump and `set`.
+    using Flow = GameManager::Flow;
+    static Flow& flow(GameManager& gm) noexcept { return gm.flow_; }
+    static const Flow& flow(const GameManager& gm) noexcept { return gm.flow_; }
+
+    // Puts the career in `phase` as the rules themselves would leave it,
+    // without raising phase_changed. A match is set up apart (in_matchday,
+    // current_match).
+    static void set_phase(GameManager& gm, Phase phase) {
+        Flow& f = gm.flow_;
+        f.has_career = phase != Phase::no_career;
+        f.is_running = phase == Phase::chapter_splash || phase == Phase::card || phase == Phase::season_report;
+        f.is_game_over = phase == Phase::dismissed;
+        f.is_awaiting_chapter_splash = phase == Phase::chapter_splash;
+        f.is_awaiting_season_choice = phase == Phase::season_report;
+        gm.announced_phase_ = gm.phase();
+    }
+
     static void set_tactic(GameManager& gm, std::string tactic_id) {
         gm.s_.tactic_id = std::move(tactic_id);
         gm.tactic_index_ = gm.db_.tactic_index(gm.s_.tactic_id);

@@ -21,6 +21,44 @@ std::optional<StepType> step_type_from_name(std::string_view name) noexcept {
     return std::nullopt;
 }
 
+std::string_view phase_name(Phase phase) noexcept {
+    switch (phase) {
+        case Phase::no_career: return "no_career";
+        case Phase::choosing_club: return "choosing_club";
+        case Phase::chapter_splash: return "chapter_splash";
+        case Phase::card: return "card";
+        case Phase::season_report: return "season_report";
+        case Phase::dismissed: return "dismissed";
+    }
+    return "no_career";
+}
+
+std::string_view side_name(Side side) noexcept { return side == Side::left ? "left" : "right"; }
+
+std::optional<Side> side_from_name(std::string_view name) noexcept {
+    if (name == "left") return Side::left;
+    if (name == "right") return Side::right;
+    return std::nullopt;
+}
+
+std::string_view scorer_name(Scorer scorer) noexcept {
+    switch (scorer) {
+        case Scorer::us: return "us";
+        case Scorer::rival: return "rival";
+        case Scorer::none: break;
+    }
+    return "none";
+}
+
+std::string_view match_result_name(MatchResult result) noexcept {
+    switch (result) {
+        case MatchResult::win: return "win";
+        case MatchResult::draw: return "draw";
+        case MatchResult::loss: break;
+    }
+    return "loss";
+}
+
 int ActiveStatuses::find(std::string_view id) const noexcept {
     for (std::size_t i = 0; i < count_; ++i)
         if (entries_[i].id == id) return static_cast<int>(i);

@@ -29,6 +29,28 @@ enum class StepType : std::uint8_t { story, league_match, derby_match, cup_qf, c
 std::string_view step_type_name(StepType step) noexcept;
 std::optional<StepType> step_type_from_name(std::string_view name) noexcept;
 
+// Where a career stands, the one value the screens follow:
+//   no_career      the process has started, no coach has been created yet
+//   choosing_club  a coach without a club (after create_manager)
+//   chapter_splash a chapter has been entered; waiting for its title card
+//   card           a card or a match phase card is up and takes an answer
+//   season_report  the season is over; waiting for a renewal or a new club
+//   dismissed      a pillar reached 0; waiting for a new club or a new coach
+enum class Phase : std::uint8_t { no_career, choosing_club, chapter_splash, card, season_report, dismissed };
+std::string_view phase_name(Phase phase) noexcept;
+
+// The two answers of a card.
+enum class Side : std::uint8_t { left, right };
+std::string_view side_name(Side side) noexcept;
+std::optional<Side> side_from_name(std::string_view name) noexcept;
+
+// Who scored in a match phase.
+enum class Scorer : std::uint8_t { none, us, rival };
+std::string_view scorer_name(Scorer scorer) noexcept;
+
+enum class MatchResult : std::uint8_t { win, draw, loss };
+std::string_view match_result_name(MatchResult result) noexcept;
+
 struct HudSnapshot {
     std::string manager_name;
     std::string tactic_name;

@@ -56,12 +56,12 @@ RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& ra
     }));
     connections_.push_back(
         gm_.matchday_started.connect([event](MatchState m) { event("matchday_started", json::array({m})); }));
-    connections_.push_back(gm_.matchday_updated.connect([event](MatchState m, std::string line, std::string who) {
-        event("matchday_updated", json::array({m, line, who}));
+    connections_.push_back(gm_.matchday_updated.connect([event](MatchState m, std::string line, Scorer who) {
+        event("matchday_updated", json::array({m, line, scorer_name(who)}));
     }));
     connections_.push_back(gm_.matchday_finished.connect(
-        [event](MatchState m, std::string outcome, std::string summary) {
-            event("matchday_finished", json::array({m, outcome, summary}));
+        [event](MatchState m, MatchResult result, std::string summary) {
+            event("matchday_finished", json::array({m, match_result_name(result), summary}));
         }));
     connections_.push_back(gm_.status_changed.connect(
         [event](StatusList statuses) { event("status_changed", json::array({statuses_to_json(statuses)})); }));
@@ -127,7 +127,8 @@ void RulesConsole::call(const std::string& name, const json& args) {
         gm_.proceed_after_chapter_splash();
     } else if (name == "commit_choice") {
         if (!string_args(args, 1, s)) return wrong();
-        gm_.commit_choice(s[0]);
+        // Like an answer in the wrong state, a word that names no side is ignored.
+        if (const auto side = side_from_name(s[0])) gm_.commit_choice(*side);
     } else if (name == "get_hud_snapshot") {
         if (!no_args(args)) return wrong();
         print({{"return", gm_.get_hud_snapshot()}});
@@ -247,19 +248,19 @@ std::string RulesConsole::render() const {
         }
         o << "\n";
     }
-    if (s.in_matchday && s.current_match)
+    const Phase phase = gm_.phase();
+    if (phase == Phase::card && s.in_matchday && s.current_match)
         o << "MAÇ: " << s.current_match->our_goals << " - " << s.current_match->rival_goals << " "
           << s.current_match->rival.name << " (" << s.current_match->minute << "')\n";
-    if (s.is_game_over) o << "GÖREVDEN ALINDIN. (imza <kulüp> ya da yeni <ad> <soyad> <taktik>)\n";
-    else if (s.is_awaiting_season_choice) o << "SEZON BİTTİ. (yenile ya da imza <kulüp>)\n";
-    else if (s.is_awaiting_chapter_splash) o << "BÖLÜM: " << db_.get_chapter(s.chapter_idx).full_title << " (devam)\n";
+    if (phase == Phase::dismissed) o << "GÖREVDEN ALINDIN. (imza <kulüp> ya da yeni <ad> <soyad> <taktik>)\n";
+    else if (phase == Phase::season_report) o << "SEZON BİTTİ. (yenile ya da imza <kulüp>)\n";
+    else if (phase == Phase::chapter_splash) o << "BÖLÜM: " << db_.get_chapter(s.chapter_idx).full_title << " (devam)\n";
+    else if (phase == Phase::no_career || phase == Phase::choosing_club) o << "Kulüp yok. (imza <kulüp>)\n";
     else if (const Card* card = s.current_card) {
         const Character& who = db_.get_character(card->character);
         o << who.name << " — " << who.role << "\n  " << card->text << "\n";
         o << "  ◀ sol: " << card->left.label << "  [" << effects_text(db_, card->left.deltas_for(s.tactic_id)) << "]\n";
         o << "  ▶ sağ: " << card->right.label << "  [" << effects_text(db_, card->right.deltas_for(s.tactic_id)) << "]\n";
-    } else if (!s.current_club) {
-        o << "Kulüp yok. (imza <kulüp>)\n";
     }
     return o.str();
 }

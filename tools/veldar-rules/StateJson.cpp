@@ -77,10 +77,11 @@ json state_to_json(const GameManager& gm, const SaveManager& save) {
     j["cards_by_chapter"] = pools;
 
     j["current_card"] = optional_card(s.current_card);
-    j["is_running"] = s.is_running;
-    j["is_game_over"] = s.is_game_over;
-    j["is_awaiting_chapter_splash"] = s.is_awaiting_chapter_splash;
-    j["is_awaiting_season_choice"] = s.is_awaiting_season_choice;
+    const auto& flow = GameManagerAccess::flow(gm);
+    j["is_running"] = flow.is_running;
+    j["is_game_over"] = flow.is_game_over;
+    j["is_awaiting_chapter_splash"] = flow.is_awaiting_chapter_splash;
+    j["is_awaiting_season_choice"] = flow.is_awaiting_season_choice;
     j["in_matchday"] = s.in_matchday;
     j["current_match"] = s.current_match ? json(*s.current_match) : json(nullptr);
 
@@ -150,6 +151,12 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
         apply = [field, b](GameManager& g) { GameManagerAccess::state(g).*field = b; };
         return true;
     };
+    auto flow_flag = [&](bool GameManagerAccess::Flow::*field) {
+        if (!v.is_boolean()) return why = "must be true or false", false;
+        const bool b = v.get<bool>();
+        apply = [field, b](GameManager& g) { GameManagerAccess::flow(g).*field = b; };
+        return true;
+    };
     auto string_field = [&](std::string GameState::*field) {
         if (!v.is_string()) return why = "must be a string", false;
         std::string text = v.get<std::string>();
@@ -173,10 +180,10 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
     if (key == "win_streak") return int_field(&GameState::win_streak);
     if (key == "cup_alive") return bool_field(&GameState::cup_alive);
     if (key == "cup_won_this_season") return bool_field(&GameState::cup_won_this_season);
-    if (key == "is_running") return bool_field(&GameState::is_running);
-    if (key == "is_game_over") return bool_field(&GameState::is_game_over);
-    if (key == "is_awaiting_chapter_splash") return bool_field(&GameState::is_awaiting_chapter_splash);
-    if (key == "is_awaiting_season_choice") return bool_field(&GameState::is_awaiting_season_choice);
+    if (key == "is_running") return flow_flag(&GameManagerAccess::Flow::is_running);
+    if (key == "is_game_over") return flow_flag(&GameManagerAccess::Flow::is_game_over);
+    if (key == "is_awaiting_chapter_splash") return flow_flag(&GameManagerAccess::Flow::is_awaiting_chapter_splash);
+    if (key == "is_awaiting_season_choice") return flow_flag(&GameManagerAccess::Flow::is_awaiting_season_choice);
     if (key == "in_matchday") return bool_field(&GameState::in_matchday);
     if (key == "cup_stage_reached") return string_field(&GameState::cup_stage_reached);
     if (key == "manager_first_name") return string_field(&GameState::manager_first_name);

@@ -55,23 +55,23 @@ void BM_CommitChoice(benchmark::State& state) {
     std::uint64_t answers = 0, turn = 0;
     // Warm up one season so that the reused storage has grown.
     for (int i = 0; i < 200; ++i) {
-        const auto& s = gm.state();
-        if (s.is_game_over) gm.sign_club("anadolu_kartali");
-        else if (s.is_awaiting_season_choice) gm.continue_at_current_club();
-        else if (s.is_awaiting_chapter_splash) gm.proceed_after_chapter_splash();
-        else gm.commit_choice(++turn % 3 ? "left" : "right");
+        const veldar::Phase phase = gm.phase();
+        if (phase == veldar::Phase::dismissed) gm.sign_club("anadolu_kartali");
+        else if (phase == veldar::Phase::season_report) gm.continue_at_current_club();
+        else if (phase == veldar::Phase::chapter_splash) gm.proceed_after_chapter_splash();
+        else gm.commit_choice(++turn % 3 ? veldar::Side::left : veldar::Side::right);
     }
     const std::uint64_t allocations_before = allocations;
     for (auto _ : state) {
-        const auto& s = gm.state();
-        if (s.is_game_over) {
+        const veldar::Phase phase = gm.phase();
+        if (phase == veldar::Phase::dismissed) {
             gm.sign_club("anadolu_kartali");
-        } else if (s.is_awaiting_season_choice) {
+        } else if (phase == veldar::Phase::season_report) {
             gm.continue_at_current_club();
-        } else if (s.is_awaiting_chapter_splash) {
+        } else if (phase == veldar::Phase::chapter_splash) {
             gm.proceed_after_chapter_splash();
         } else {
-            gm.commit_choice(++turn % 3 ? "left" : "right");
+            gm.commit_choice(++turn % 3 ? veldar::Side::left : veldar::Side::right);
             ++answers;
         }
     }

@@ -33,7 +33,7 @@ bool playable(const CardChoice& c) { return !c.empty(); }
 
 // The side whose preview (effects plus the tactic's bonus) leaves the lowest
 // pillar highest; ties go to the larger total, then to the left.
-std::string_view greedy_side(const GameManager& gm) {
+Side greedy_side(const GameManager& gm) {
     const Card& card = *gm.current_card();
     const auto score = [&](const CardChoice& c) {
         PillarSet after = gm.pillars() + c.deltas_for(gm.tactic_id());
@@ -45,9 +45,9 @@ std::string_view greedy_side(const GameManager& gm) {
         }
         return std::pair{low, sum};
     };
-    if (!playable(card.right)) return "left";
-    if (!playable(card.left)) return "right";
-    return score(card.right) > score(card.left) ? "right" : "left";
+    if (!playable(card.right)) return Side::left;
+    if (!playable(card.left)) return Side::right;
+    return score(card.right) > score(card.left) ? Side::right : Side::left;
 }
 
 void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t index, Tally& tally) {
@@ -63,7 +63,7 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
     std::vector<Connection> links;
     std::optional<SeasonReport> report;
     links.push_back(gm.card_presented.connect([&](const Card& card) { ++tally.cards_dealt[card.id]; }));
-    links.push_back(gm.matchday_finished.connect([&](MatchState, std::string, std::string) { ++g.matches; }));
+    links.push_back(gm.matchday_finished.connect([&](MatchState, MatchResult, std::string) { ++g.matches; }));
     links.push_back(gm.season_summary_ready.connect([&](SeasonReport r) { report = std::move(r); }));
     links.push_back(gm.game_over.connect([&](Ending e, RunSummary, bool) { ++g.dismissals[e.id]; }));
 
@@ -73,9 +73,9 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
     ++g.seasons_started;
     int seasons_done = 0;
     for (;;) {
-        const GameState& s = gm.state();
-        if (s.is_game_over) break;
-        if (s.is_awaiting_season_choice && report) {
+        const Phase phase = gm.phase();
+        if (phase == Phase::dismissed) break;
+        if (phase == Phase::season_report && report) {
             ++g.seasons_survived;
             g.cup_titles += report->cup_won;
             g.league_titles += report->is_league_champ;
@@ -91,7 +91,7 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
             }
             continue;
         }
-        if (s.is_awaiting_chapter_splash) {
+        if (phase == Phase::chapter_splash) {
             gm.proceed_after_chapter_splash();
             continue;
         }
@@ -100,12 +100,13 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
             ++tally.stuck;
             break;
         }
-        std::string_view side;
+        Side side = Side::left;
         if (config.policy == Policy::greedy) {
             side = greedy_side(gm);
         } else {
-            side = policy_chance.real() < 0.5 ? "left" : "right";
-            if (!playable(side == "left" ? card->left : card->right)) side = side == "left" ? "right" : "left";
+            side = policy_chance.real() < 0.5 ? Side::left : Side::right;
+            if (!playable(side == Side::left ? card->left : card->right))
+                side = side == Side::left ? Side::right : Side::left;
         }
         gm.commit_choice(side);
         ++g.answers;

@@ -14,7 +14,7 @@ protected:
     // One answer on a test card whose left side moves `effects`.
     void answer(PillarSet effects) {
         in_play(w, answer_card(effects));
-        w.gm.commit_choice("left");
+        w.gm.commit_choice(Side::left);
     }
     Random random{11};
     World w;
@@ -70,7 +70,7 @@ TEST_F(Answer, TacticBonusThatCancelsTheEffectLeavesThePillarAlone) {
     card.left.tactic_bonus.push_back({"high_press", PillarSet::of(3, 0, 0, 0), 0});
     card.left.tactic_bonus.push_back({"counter", PillarSet::of(0, 9, 0, 0), 2});
     in_play(w, card);
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.state().pillars, PillarSet::of(20, 50, 50, 50));
     EXPECT_TRUE(w.log.last_changes->is_zero());
 }
@@ -84,7 +84,7 @@ TEST_F(Answer, FloorHoldsOncePerSeasonAndDealsTheRescueCard) {
 
     const int step = w.state().chapter_step;
     const int answers = w.state().career_cards_played;
-    w.gm.commit_choice("left");  // the rescue: fans +22
+    w.gm.commit_choice(Side::left);  // the rescue: fans +22
     EXPECT_EQ(w.state().pillars[Pillar::fans], 28);
     EXPECT_EQ(w.state().chapter_step, step);
     EXPECT_EQ(w.state().career_cards_played, answers + 1);
@@ -111,7 +111,7 @@ TEST_F(Answer, PeakCardIsOfferedOnceAndWaitsBehindACrisis) {
     w.set_pillars(90, 50, 50, 50);
     answer(PillarSet::of(5, 0, 0, 0));
     EXPECT_EQ(w.log.cards.back(), "peak_fans");
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     w.set_pillars(96, 50, 50, 50);
     answer(PillarSet::of(0, 3, 0, 0));
     EXPECT_NE(w.log.cards.back(), "peak_fans");
@@ -131,22 +131,15 @@ TEST_F(Answer, RefusedAnswersChangeNothing) {
     Card one_sided = answer_card(PillarSet::of(5, 0, 0, 0));
     one_sided.right = CardChoice{};
     in_play(w, one_sided);
-    w.gm.commit_choice("right");  // the right side is empty
-    w.gm.commit_choice("up");
-    s.is_awaiting_chapter_splash = true;
-    w.gm.commit_choice("left");
-    s.is_awaiting_chapter_splash = false;
-    s.is_awaiting_season_choice = true;
-    w.gm.commit_choice("left");
-    s.is_awaiting_season_choice = false;
-    s.is_game_over = true;
-    w.gm.commit_choice("left");
-    s.is_game_over = false;
-    s.is_running = false;
-    w.gm.commit_choice("left");
-    s.is_running = true;
+    w.gm.commit_choice(Side::right);  // the right side is empty
+    for (const Phase phase : {Phase::no_career, Phase::choosing_club, Phase::chapter_splash, Phase::season_report,
+                              Phase::dismissed}) {
+        w.set_phase(phase);
+        w.gm.commit_choice(Side::left);
+    }
+    w.set_phase(Phase::card);
     s.current_card = nullptr;
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(s.pillars, before);
     EXPECT_EQ(s.career_cards_played, answers);
     EXPECT_TRUE(w.log.names.empty());
@@ -160,7 +153,7 @@ TEST_F(Answer, AnAnswerCountsAnnouncesAndDealsInOrder) {
     card.left.log = "Basına karşı dik durdun.";
     in_play(w, card);
     const auto cards_before = w.save.data().total_cards_played;
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.log.names, (std::vector<std::string>{"pillars_changed", "status_changed", "card_presented"}));
     EXPECT_EQ(*w.log.last_statuses, (StatusList{{"medya_baskisi", 2}}));
     EXPECT_EQ(w.save.data().total_cards_played, cards_before + 1);
@@ -176,7 +169,7 @@ TEST_F(Answer, ArcAnswersWriteTheArcTitleToTheDiary) {
     const Card* opener = w.gm.find_indexed_card("arc_emre_1");
     ASSERT_NE(opener, nullptr);
     w.state().current_card = opener;
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     const auto& entry = w.gm.career_story_log()[0];
     EXPECT_EQ(entry.tag, "GENÇ EMRE DESTANI");
     EXPECT_EQ(entry.color.hex(), "2EC49E");

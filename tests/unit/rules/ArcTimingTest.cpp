@@ -23,14 +23,15 @@ std::optional<Landing> landing_of(const char* card_id, const char* side, int cha
     s.chapter_idx = chapter;
     s.chapter_schedule = GameManagerAccess::schedule_of(w.gm, chapter);
     s.chapter_step = step;
-    s.is_awaiting_chapter_splash = false;
+    w.set_phase(Phase::card);
     for (const auto& arc : packaged_content().ARC_META()) s.started_arcs_this_season.push_back(arc.id);
     for (const auto& e : queued) s.queued_arc_cards.push(e.id, e.delay, e.target_chapter);
     if (!GameManagerAccess::set_current_card(w.gm, std::string_view(card_id))) return std::nullopt;
-    w.gm.commit_choice(side);
+    w.gm.commit_choice(*side_from_name(side));
 
-    for (int guard = 0; guard < 200 && !s.is_awaiting_season_choice && !s.is_game_over; ++guard) {
-        if (s.is_awaiting_chapter_splash) {
+    for (int guard = 0; guard < 200 && w.gm.phase() != Phase::season_report && w.gm.phase() != Phase::dismissed;
+         ++guard) {
+        if (w.gm.phase() == Phase::chapter_splash) {
             w.gm.proceed_after_chapter_splash();
         } else if (s.current_card && s.current_card->id == expected) {
             int story = 0;
@@ -38,7 +39,7 @@ std::optional<Landing> landing_of(const char* card_id, const char* side, int cha
             return Landing{packaged_content().get_chapter(s.chapter_idx).id.c_str(), story};
         } else {
             s.pillars = PillarSet::of(50, 50, 50, 50);
-            w.gm.commit_choice("left");
+            w.gm.commit_choice(Side::left);
         }
     }
     return std::nullopt;

@@ -42,7 +42,7 @@ TEST(Career, CreateManagerResetsTheCareerButKeepsThePillars) {
     EXPECT_EQ(s.career_cards_played, 0);
     EXPECT_TRUE(s.career_story_log.empty());
     EXPECT_EQ(s.current_club, nullptr);
-    EXPECT_FALSE(s.is_running);
+    EXPECT_EQ(w.gm.phase(), Phase::choosing_club);
     EXPECT_EQ(s.pillars, pillars);
     // An unknown tactic is stored as given; lookups fall back to the first one.
     EXPECT_EQ(w.gm.tactic_id(), "no_such_tactic");
@@ -67,8 +67,7 @@ TEST(Career, SigningTorosWithHighPress) {
     EXPECT_EQ(s.chapter_idx, 0);
     EXPECT_EQ(s.chapter_step, 0);
     EXPECT_EQ(s.chapter_schedule.size(), 5u);
-    EXPECT_TRUE(s.is_running);
-    EXPECT_TRUE(s.is_awaiting_chapter_splash);
+    EXPECT_EQ(w.gm.phase(), Phase::chapter_splash);
     EXPECT_TRUE(s.cup_alive);
     EXPECT_EQ(s.cup_stage_reached, "Çeyrek Final");
     EXPECT_EQ(w.save.data().reign_count, 1);
@@ -118,11 +117,11 @@ TEST(Career, RenewalDrawsPillarsTowardTheMiddle) {
     auto& s = w.state();
     s.pillars = PillarSet::of(100, 44, 6, 54);
     s.chapter_idx = 4;
-    s.is_awaiting_season_choice = true;
+    w.set_phase(Phase::season_report);
     w.gm.continue_at_current_club();
     EXPECT_EQ(s.pillars, PillarSet::of(82, 48, 26, 54));
     EXPECT_EQ(s.season, 2);
-    EXPECT_FALSE(s.is_awaiting_season_choice);
+    EXPECT_EQ(w.gm.phase(), Phase::chapter_splash);
     EXPECT_EQ(s.career_story_log[0].tag, "YENİ SEZON");
     EXPECT_EQ(s.career_story_log[0].text, "TOROS DEMİRSPOR ile Sezon 2 için yeni sözleşme imzaladın.");
     EXPECT_EQ(s.career_story_log[0].chapter, "SEZON SONU");

@@ -44,7 +44,7 @@ protected:
         s.chapter_idx = chapter;
         s.chapter_schedule = GameManagerAccess::schedule_of(w.gm, chapter);
         s.chapter_step = step;
-        s.is_awaiting_chapter_splash = false;
+        w.set_phase(Phase::card);
         w.log.clear();
     }
     void deal_next() { GameManagerAccess::present_next_step(w.gm); }
@@ -80,13 +80,13 @@ TEST_F(Dealing, LeadCardFirstThenTheOpenerDrawDecides) {
 
     random.push(0.61);  // below 0.62: an opener
     random.push(0.0);   // the first of five openers
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.log.cards.back(), "arc_a1_1");
     EXPECT_EQ(w.state().started_arcs_this_season, std::vector<std::string>{"a1"});
 
     random.push(0.62);  // not below: a regular card
     random.push(0.5);   // the second of two
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.log.cards.back(), "camp_r2");
     EXPECT_EQ(random.remaining(), 0u);
     EXPECT_TRUE(w.gm.is_card_used_this_season("camp_r2"));
@@ -154,7 +154,7 @@ TEST_F(Dealing, CountdownRunsOncePerAnswerAndOnlyInItsChapter) {
     in_play(w, card);
     random.push(0.9);  // a regular card after the answer
     random.push(0.0);
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(s.active_statuses.turns("kamp_formu"), 2);
     const auto q = s.queued_arc_cards.to_vector();
     ASSERT_EQ(q.size(), 2u);
@@ -168,12 +168,12 @@ TEST_F(Dealing, SpecialCardComesBeforeTheEndOfAChapter) {
     at_story_step(0, 4);
     w.set_pillars(10, 50, 50, 50);
     in_play(w, answer_card(PillarSet::of(-10, 0, 0, 0)));
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.state().chapter_step, 5);
     EXPECT_EQ(w.log.cards.back(), "crisis_rescue_fans");
     EXPECT_EQ(std::count(w.log.names.begin(), w.log.names.end(), "chapter_started"), 0);
 
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.state().chapter_step, 0);
     EXPECT_EQ(w.state().chapter_idx, 1);
     EXPECT_EQ(w.log.names.back(), "chapter_started");
@@ -217,12 +217,10 @@ TEST_F(Dealing, ChapterSplashOpensOnlyOnce) {
     w.gm.proceed_after_chapter_splash();
     EXPECT_TRUE(w.log.names.empty());
 
-    auto& s = w.state();
-    s.is_awaiting_chapter_splash = true;
-    s.is_game_over = true;
+    w.set_phase(Phase::dismissed);
     w.gm.proceed_after_chapter_splash();
     EXPECT_TRUE(w.log.names.empty());
-    EXPECT_TRUE(s.is_awaiting_chapter_splash);
+    EXPECT_EQ(w.gm.phase(), Phase::dismissed);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         : w(packaged_content(), random) {
         w.gm.create_manager("Kaan", "Yücel", tactic);
         w.gm.sign_club(club);
-        w.state().is_awaiting_chapter_splash = false;
+        GameManagerAccess::set_phase(w.gm, Phase::card);
         w.log.clear();
         w.sound.calls.clear();
     }
@@ -58,7 +58,7 @@ protected:
 struct EdgeCase {
     const char* tactic;
     int rival_strength;
-    const char* side;  // "left" attack, "right" control
+    Side side;  // left attack, right control
     double r;
     const char* scorer;
 };
@@ -67,18 +67,18 @@ TEST(MatchEdges, AttackAndDefenceEdgesFollowTheStrengthDifference) {
     // Club 64 with squad 60 and fans 40: our strength 66.
     const EdgeCase cases[] = {
         // difference -4 with high_press: A 0.524, D 0.226
-        {"high_press", 70, "right", 0.5239, "us"},   {"high_press", 70, "right", 0.5241, "none"},
-        {"high_press", 70, "right", 0.7741, "rival"}, {"high_press", 70, "right", 0.7739, "none"},
-        {"high_press", 70, "left", 0.6139, "us"},    {"high_press", 70, "left", 0.6141, "none"},
-        {"high_press", 70, "left", 0.7141, "rival"},
+        {"high_press", 70, Side::right, 0.5239, "us"},   {"high_press", 70, Side::right, 0.5241, "none"},
+        {"high_press", 70, Side::right, 0.7741, "rival"}, {"high_press", 70, Side::right, 0.7739, "none"},
+        {"high_press", 70, Side::left, 0.6139, "us"},    {"high_press", 70, Side::left, 0.6141, "none"},
+        {"high_press", 70, Side::left, 0.7141, "rival"},
         // +40: A 0.78 and D 0.08 whatever the tactic
-        {"high_press", 26, "right", 0.7799, "us"},   {"high_press", 26, "right", 0.7801, "none"},
-        {"counter", 26, "right", 0.7799, "us"},      {"counter", 26, "right", 0.9201, "rival"},
-        {"youth", 26, "right", 0.9199, "none"},      {"possession", 26, "right", 0.9201, "rival"},
+        {"high_press", 26, Side::right, 0.7799, "us"},   {"high_press", 26, Side::right, 0.7801, "none"},
+        {"counter", 26, Side::right, 0.7799, "us"},      {"counter", 26, Side::right, 0.9201, "rival"},
+        {"youth", 26, Side::right, 0.9199, "none"},      {"possession", 26, Side::right, 0.9201, "rival"},
         // -40: A 0.26 for every tactic; D 0.35 (clamped) for high_press, 0.28 for counter
-        {"possession", 106, "right", 0.2599, "us"},  {"youth", 106, "right", 0.2601, "none"},
-        {"high_press", 106, "right", 0.6501, "rival"}, {"high_press", 106, "right", 0.6499, "none"},
-        {"counter", 106, "right", 0.7201, "rival"},  {"counter", 106, "right", 0.7199, "none"},
+        {"possession", 106, Side::right, 0.2599, "us"},  {"youth", 106, Side::right, 0.2601, "none"},
+        {"high_press", 106, Side::right, 0.6501, "rival"}, {"high_press", 106, Side::right, 0.6499, "none"},
+        {"counter", 106, Side::right, 0.7201, "rival"},  {"counter", 106, Side::right, 0.7199, "none"},
     };
     for (const auto& c : cases) {
         ScriptedRandom random{c.r};
@@ -86,7 +86,7 @@ TEST(MatchEdges, AttackAndDefenceEdgesFollowTheStrengthDifference) {
         w.gm.create_manager("K", "Y", c.tactic);
         w.gm.sign_club("anadolu_kartali");
         auto& s = w.state();
-        s.is_awaiting_chapter_splash = false;
+        GameManagerAccess::set_phase(w.gm, Phase::card);
         s.pillars = PillarSet::of(40, 50, 60, 50);
         MatchState m;
         m.rival = {"test_rival", "Test Spor", c.rival_strength, false};
@@ -97,7 +97,7 @@ TEST(MatchEdges, AttackAndDefenceEdgesFollowTheStrengthDifference) {
         w.gm.commit_choice(c.side);
         const auto& after = *s.current_match;
         const std::string scorer = after.our_goals ? "us" : after.rival_goals ? "rival" : "none";
-        EXPECT_EQ(scorer, c.scorer) << c.tactic << " vs " << c.rival_strength << " " << c.side << " r=" << c.r;
+        EXPECT_EQ(scorer, c.scorer) << c.tactic << " vs " << c.rival_strength << " " << side_name(c.side) << " r=" << c.r;
         EXPECT_EQ(after.phase, 1);
         EXPECT_EQ(w.state().current_card->match_phase, 1);
     }
@@ -107,12 +107,12 @@ TEST_F(Match, PenaltyChanceFollowsTheSquad) {
     struct Case {
         const char* tactic;
         int squad;
-        const char* side;
+        Side side;
         double chance;
     };
-    const Case cases[] = {{"high_press", 90, "left", 0.78}, {"high_press", 100, "left", 0.8},
-                          {"youth", 100, "right", 0.9},     {"high_press", 100, "right", 0.8},
-                          {"youth", 100, "left", 0.8},      {"counter", 0, "left", 0.4}};
+    const Case cases[] = {{"high_press", 90, Side::left, 0.78}, {"high_press", 100, Side::left, 0.8},
+                          {"youth", 100, Side::right, 0.9},     {"high_press", 100, Side::right, 0.8},
+                          {"youth", 100, Side::left, 0.8},      {"counter", 0, Side::left, 0.4}};
     for (const auto& c : cases) {
         for (const double offset : {-0.0001, 0.0001}) {
             ScriptedRandom random{c.chance + offset};
@@ -120,7 +120,7 @@ TEST_F(Match, PenaltyChanceFollowsTheSquad) {
             w.gm.create_manager("K", "Y", c.tactic);
             w.gm.sign_club("anadolu_kartali");
             auto& s = w.state();
-            s.is_awaiting_chapter_splash = false;
+            GameManagerAccess::set_phase(w.gm, Phase::card);
             s.pillars = PillarSet::of(50, 50, c.squad, 50);
             MatchState m;
             m.rival = {"test_rival", "Test Spor", 60, false};
@@ -136,7 +136,7 @@ TEST_F(Match, PenaltyChanceFollowsTheSquad) {
             random.push(0.0);  // the next story card
             random.push(0.0);
             w.gm.commit_choice(c.side);
-            EXPECT_EQ(w.log.match_outcome, offset < 0 ? "win" : "loss") << c.tactic << " " << c.squad << " " << c.side;
+            EXPECT_EQ(w.log.match_outcome, offset < 0 ? "win" : "loss") << c.tactic << " " << c.squad << " " << side_name(c.side);
         }
     }
 }
@@ -144,7 +144,7 @@ TEST_F(Match, PenaltyChanceFollowsTheSquad) {
 TEST_F(Match, LevelCupTieGoesToPenaltiesAndTheShootOutDecides) {
     playing(1, 1, 1, 60, "cup_qf");
     random.push(0.6);  // no goal in the late phase
-    w.gm.commit_choice("right");
+    w.gm.commit_choice(Side::right);
     EXPECT_EQ(match().phase, 2);
     EXPECT_EQ(match().minute, 120);
     EXPECT_EQ(w.log.match_lines, (std::vector<std::string>{"90 dakika berabere! PENALTILARA GİDİLİYOR!", ""}));
@@ -157,7 +157,7 @@ TEST_F(Match, LevelCupTieGoesToPenaltiesAndTheShootOutDecides) {
     random.push(0.0);   // the shoot-out is won
     random.push(0.99);  // then the next story card
     random.push(0.0);
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     EXPECT_EQ(w.log.match_outcome, "win");
     EXPECT_EQ(w.log.match_summary, "KUPA'DA YARI FİNALDEYİZ! 2 - 1 (Pen.) (Test Spor)");
     EXPECT_EQ(w.log.trophies, (std::vector<std::string>{"penalti_ustasi", "ilk_galibiyet"}));
@@ -198,7 +198,7 @@ TEST_F(Match, LeagueResultsBookPointsStreaksAndChanges) {
         World w(packaged_content(), chance);
         w.gm.sign_club("anadolu_kartali");
         auto& s = w.state();
-        s.is_awaiting_chapter_splash = false;
+        GameManagerAccess::set_phase(w.gm, Phase::card);
         s.win_streak = c.streak_before;
         if (c.streak_before) s.active_statuses.set("galibiyet_serisi", 2);
         MatchState m;
@@ -212,7 +212,7 @@ TEST_F(Match, LeagueResultsBookPointsStreaksAndChanges) {
         s.chapter_schedule = GameManagerAccess::schedule_of(w.gm, 1);
         s.chapter_step = 1;
         w.deal(phase_card(1, "clutch_left", "clutch_right"));
-        w.gm.commit_choice("right");
+        w.gm.commit_choice(Side::right);
         EXPECT_EQ(w.log.match_outcome, c.outcome);
         EXPECT_EQ(*w.log.last_changes, c.changes) << c.outcome << " derby " << c.derby;
         EXPECT_EQ(s.points, c.points);
@@ -235,7 +235,7 @@ TEST_F(Match, CupLossesNameTheStageAndCloseTheCup) {
         random.push(0.99);  // a late rival goal
         random.push(0.0);
         random.push(0.0);
-        w.gm.commit_choice("right");
+        w.gm.commit_choice(Side::right);
         EXPECT_EQ(w.state().cup_stage_reached, stage);
         EXPECT_FALSE(w.state().cup_alive);
         EXPECT_EQ(*w.log.last_changes, PillarSet::of(-6, 0, -5, -6));
@@ -251,7 +251,7 @@ TEST_F(Match, WinningTheFinalLiftsTheCoach) {
     random.push(0.0);
     random.push(0.0);
     random.push(0.0);
-    w.gm.commit_choice("right");
+    w.gm.commit_choice(Side::right);
     const auto& s = w.state();
     EXPECT_EQ(s.career_reputation, 5);
     EXPECT_TRUE(s.cup_won_this_season);
@@ -269,7 +269,7 @@ TEST_F(Match, WinningTheFinalLiftsTheCoach) {
     random.push(0.0);
     random.push(0.0);
     random.push(0.0);
-    w.gm.commit_choice("right");
+    w.gm.commit_choice(Side::right);
     EXPECT_EQ(s.career_reputation, 5);
 }
 
@@ -291,7 +291,7 @@ TEST_F(Match, KickOffDrawsARivalThatIsNotTheClubItself) {
         s.chapter_idx = 3;
         s.chapter_schedule = GameManagerAccess::schedule_of(w.gm, 3);
         s.chapter_step = c.step;
-        s.is_awaiting_chapter_splash = false;
+        GameManagerAccess::set_phase(w.gm, Phase::card);
         w.log.clear();
         w.sound.calls.clear();
         GameManagerAccess::present_next_step(w.gm);
@@ -329,9 +329,9 @@ TEST_F(Match, DismissalDuringAMatchAbandonsIt) {
     card.left.effects = PillarSet::of(0, 0, 0, -5);
     w.deal(card);
     random.push(0.0);  // a goal, which is never booked
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     const auto& s = w.state();
-    EXPECT_TRUE(s.is_game_over);
+    EXPECT_EQ(w.gm.phase(), Phase::dismissed);
     EXPECT_FALSE(s.in_matchday);
     EXPECT_TRUE(s.current_match.has_value());
     EXPECT_EQ(w.save.data().total_wins + w.save.data().total_losses + w.save.data().total_draws, 0);

@@ -118,11 +118,11 @@ struct EventLog {
         connections.push_back(gm.card_presented.connect([=, this](const Card& c) { on("card_presented"), cards.push_back(c.id); }));
         connections.push_back(gm.pillars_changed.connect([=, this](PillarSet, PillarSet d) { on("pillars_changed"), last_changes = d; }));
         connections.push_back(gm.matchday_started.connect([=](MatchState) { on("matchday_started"); }));
-        connections.push_back(gm.matchday_updated.connect([=, this](MatchState, std::string line, std::string) {
+        connections.push_back(gm.matchday_updated.connect([=, this](MatchState, std::string line, Scorer) {
             on("matchday_updated"), match_lines.push_back(line);
         }));
-        connections.push_back(gm.matchday_finished.connect([=, this](MatchState, std::string o, std::string s) {
-            on("matchday_finished"), match_outcome = o, match_summary = s;
+        connections.push_back(gm.matchday_finished.connect([=, this](MatchState, MatchResult o, std::string s) {
+            on("matchday_finished"), match_outcome = std::string(match_result_name(o)), match_summary = s;
         }));
         connections.push_back(gm.status_changed.connect([=, this](StatusList s) { on("status_changed"), last_statuses = s; }));
         connections.push_back(gm.season_summary_ready.connect([=, this](SeasonReport r) { on("season_summary_ready"), report = r; }));
@@ -148,6 +148,7 @@ struct World {
     // A card built in the test becomes the current card.
     void deal(Card card) { GameManagerAccess::set_current_card(gm, std::move(card)); }
     void set_pillars(int fans, int budget, int squad, int board) { state().pillars = PillarSet::of(fans, budget, squad, board); }
+    void set_phase(Phase phase) { GameManagerAccess::set_phase(gm, phase); }
 
     const CardDatabase& db;
     Random& random;
@@ -159,11 +160,7 @@ struct World {
 
 // A running season with nothing on screen but `card`, outside any match.
 inline void in_play(World& w, Card card) {
-    auto& s = w.state();
-    s.is_running = true;
-    s.is_game_over = false;
-    s.is_awaiting_chapter_splash = false;
-    s.is_awaiting_season_choice = false;
+    w.set_phase(Phase::card);
     w.deal(std::move(card));
 }
 

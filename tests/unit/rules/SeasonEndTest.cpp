@@ -14,7 +14,7 @@ protected:
         s.chapter_idx = 4;
         s.chapter_schedule = GameManagerAccess::schedule_of(w.gm, 4);
         s.chapter_step = 3;
-        s.is_awaiting_chapter_splash = false;
+        w.set_phase(Phase::card);
         s.league_pos = league_pos;
         s.pillars = pillars;
         s.cup_won_this_season = cup_won;
@@ -58,8 +58,7 @@ TEST_F(SeasonEnd, TargetsTitlesRenewalAndReputation) {
         EXPECT_EQ(r.league_pos, c.pos);
         EXPECT_EQ(r.club_name, w.state().current_club->name);
         EXPECT_EQ(r.target_text, w.state().current_club->target_text);
-        EXPECT_TRUE(w.state().is_awaiting_season_choice);
-        EXPECT_TRUE(w.state().is_running);
+        EXPECT_EQ(w.gm.phase(), Phase::season_report);
         EXPECT_EQ(w.log.names.back(), "season_summary_ready");
     }
 }
@@ -83,7 +82,7 @@ TEST_F(SeasonEnd, TrophiesComeBeforeTheReportInTheirOrder) {
         auto& s = other.state();
         s.chapter_idx = 4;
         s.chapter_schedule.clear();
-        s.is_awaiting_chapter_splash = false;
+        w.set_phase(Phase::card);
         s.pillars = pillars;
         GameManagerAccess::present_next_step(other.gm);
         EXPECT_EQ(other.log.trophies, std::vector<std::string>{"sezon_1"});
@@ -100,12 +99,12 @@ TEST_F(SeasonEnd, ReputationStaysWithinOneToFive) {
 TEST_F(SeasonEnd, AnswersAreRefusedUntilTheNextSeason) {
     end_season("ege_firtinasi", 9, PillarSet::of(50, 50, 50, 50));
     w.log.clear();
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     w.gm.proceed_after_chapter_splash();
     EXPECT_TRUE(w.log.names.empty());
     w.gm.continue_at_current_club();
     EXPECT_EQ(w.state().season, 2);
-    EXPECT_FALSE(w.state().is_awaiting_season_choice);
+    EXPECT_EQ(w.gm.phase(), Phase::chapter_splash);
 }
 
 class Dismissal : public SeasonEnd {
@@ -113,7 +112,7 @@ protected:
     void lose(PillarSet effects) {
         in_play(w, answer_card(effects));
         w.state().crisis_rescue_used.fill(true);
-        w.gm.commit_choice("left");
+        w.gm.commit_choice(Side::left);
     }
 };
 
@@ -129,8 +128,7 @@ TEST_F(Dismissal, FirstPillarAtZeroNamesTheEnding) {
     const auto& s = w.state();
     EXPECT_EQ(w.log.ending->id, "fans_low");
     EXPECT_TRUE(*w.log.ending_is_new);
-    EXPECT_TRUE(s.is_game_over);
-    EXPECT_FALSE(s.is_running);
+    EXPECT_EQ(w.gm.phase(), Phase::dismissed);
     EXPECT_EQ(s.career_reputation, 1);
     EXPECT_EQ(w.log.run->cards_played, 12);
     EXPECT_EQ(w.log.run->club_name, "EGE FIRTINASI");
@@ -144,7 +142,7 @@ TEST_F(Dismissal, FirstPillarAtZeroNamesTheEnding) {
     EXPECT_EQ(w.save.data().best_weeks, 31);
 
     w.log.clear();
-    w.gm.commit_choice("left");
+    w.gm.commit_choice(Side::left);
     w.gm.proceed_after_chapter_splash();
     EXPECT_TRUE(w.log.names.empty());
 }
@@ -159,8 +157,7 @@ TEST_F(Dismissal, CareerGoesOnAtANewClub) {
 
     w.gm.sign_club("toros_demir");
     EXPECT_EQ(w.state().season, 1);
-    EXPECT_TRUE(w.state().is_running);
-    EXPECT_FALSE(w.state().is_game_over);
+    EXPECT_EQ(w.gm.phase(), Phase::chapter_splash);
     w.gm.proceed_after_chapter_splash();
     w.set_pillars(50, 50, 2, 50);
     lose(PillarSet::of(0, 0, -5, 0));

@@ -19,13 +19,13 @@ void play_careers(const char* club, const char* tactic, std::uint64_t seed) {
     int answers = 0;
     while (answers < 400) {
         const auto& s = w.state();
-        if (s.is_game_over) break;
-        if (s.is_awaiting_season_choice) {
+        if (w.gm.phase() == Phase::dismissed) break;
+        if (w.gm.phase() == Phase::season_report) {
             if (++seasons == 3) break;
             w.gm.continue_at_current_club();
             continue;
         }
-        if (s.is_awaiting_chapter_splash) {
+        if (w.gm.phase() == Phase::chapter_splash) {
             w.gm.proceed_after_chapter_splash();
             continue;
         }
@@ -34,7 +34,7 @@ void play_careers(const char* club, const char* tactic, std::uint64_t seed) {
         const bool special = s.current_card->is_special();
         const bool match_card = s.in_matchday;
         w.log.clear();
-        w.gm.commit_choice(random.real() < 0.5 ? "left" : "right");
+        w.gm.commit_choice(random.real() < 0.5 ? Side::left : Side::right);
         ++answers;
 
         for (int v : s.pillars.values) ASSERT_TRUE(v >= 0 && v <= 100) << v;
@@ -61,7 +61,7 @@ void play_careers(const char* club, const char* tactic, std::uint64_t seed) {
         ASSERT_TRUE(ENDS_OF_AN_ANSWER.count(names.back())) << names.back();
         for (auto it = names.begin(); it != changed; ++it)
             ASSERT_TRUE(*it == "matchday_updated" || *it == "matchday_finished" || *it == "trophy_unlocked") << *it;
-        if (s.is_game_over) {
+        if (w.gm.phase() == Phase::dismissed) {
             ASSERT_EQ(names.back(), "game_over");
         }
         if (s.in_matchday) {
@@ -91,9 +91,9 @@ TEST(SeasonPlay, SameSeedSameCareer) {
         World w(packaged_content(), random);
         w.gm.sign_club("anadolu_kartali");
         std::vector<std::string> trail;
-        for (int i = 0; i < 200 && !w.state().is_game_over && !w.state().is_awaiting_season_choice; ++i) {
-            if (w.state().is_awaiting_chapter_splash) w.gm.proceed_after_chapter_splash();
-            else w.gm.commit_choice(i % 3 ? "left" : "right");
+        for (int i = 0; i < 200 && w.gm.phase() != Phase::dismissed && w.gm.phase() != Phase::season_report; ++i) {
+            if (w.gm.phase() == Phase::chapter_splash) w.gm.proceed_after_chapter_splash();
+            else w.gm.commit_choice(i % 3 ? Side::left : Side::right);
         }
         for (const auto& id : w.log.cards) trail.push_back(id);
         trail.push_back(std::to_string(w.state().points));
