@@ -90,6 +90,15 @@ void RulesConsole::print_tagged(std::string_view tag, std::string_view name, con
     out_.flush();
 }
 
+void RulesConsole::warn(const std::string& message, const std::string& for_a_person) {
+    if (for_a_person_) {
+        out_ << "⚠ " << for_a_person << "\n";
+        out_.flush();
+        return;
+    }
+    print({{"warning", message}});
+}
+
 void RulesConsole::handle_line(const std::string& line) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) return;
     const json request = json::parse(line, nullptr, false);
@@ -115,9 +124,20 @@ void RulesConsole::call(const std::string& name, const json& args) {
 
     if (name == "create_manager") {
         if (!string_args(args, 3, s)) return wrong();
+        // The rules play an unknown tactic as the first one; a script should hear of it.
+        if (!db_.find_tactic(s[2])) {
+            const std::string& used = db_.get_tactic(s[2]).id;
+            warn("create_manager: no tactic \"" + s[2] + "\", playing " + used,
+                 "Uyarı: \"" + s[2] + "\" diye bir taktik yok, " + used + " oynanacak.");
+        }
         gm_.create_manager(s[0], s[1], s[2]);
     } else if (name == "sign_club") {
         if (!string_args(args, 1, s)) return wrong();
+        if (!db_.find_club(s[0])) {
+            const std::string& used = db_.get_club(s[0]).id;
+            warn("sign_club: no club \"" + s[0] + "\", signing " + used,
+                 "Uyarı: \"" + s[0] + "\" diye bir kulüp yok, " + used + " ile imzalanıyor.");
+        }
         gm_.sign_club(s[0]);
     } else if (name == "continue_at_current_club") {
         if (!no_args(args)) return wrong();

@@ -7,6 +7,7 @@
 //        {"sound": "play_sfx", "args": ["badge", -5.0, 1.05, 0.04]}
 //        {"return": ...}            (operations that return something)
 //        {"error": "..."}           (bad line, unknown call, wrong arguments)
+//        {"warning": "..."}         (a call the rules take, with a fallback: an unknown club or tactic)
 
 #include <ostream>
 #include <string>
@@ -41,6 +42,8 @@ private:
     void narrate(std::string_view event, const nlohmann::json& args);
     void call(const std::string& name, const nlohmann::json& args);
     void error(const std::string& message) { print({{"error", message}}); }
+    // A JSON line for a script, or a line of Turkish for a person.
+    void warn(const std::string& message, const std::string& for_a_person);
     // Words typed by a person: "sol", "sağ", "devam", "imza toros_demir", ...
     bool handle_words(const std::string& line);
 

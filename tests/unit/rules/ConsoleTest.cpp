@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,33 @@ TEST_F(Console, BadLinesGetAnErrorAndTheConsoleGoesOn) {
     EXPECT_EQ(returns[1]["return"]["id"], "match_phase_penalty");
     EXPECT_EQ(returns[1]["return"]["is_cup"], true);
     EXPECT_EQ(returns[2]["return"], 0.0);
+}
+
+TEST_F(Console, UnknownClubAndTacticAreWarnedAndPlayedAsTheRulesDo) {
+    const Transcript r = run({
+        R"({"call": "create_manager", "args": ["Ali", "Veli", "catenaccio"]})",
+        R"({"call": "create_manager", "args": ["Ali", "Veli", "youth"]})",
+        R"({"call": "sign_club", "args": ["galatasaray"]})",
+        R"({"call": "sign_club", "args": ["toros_demir"]})",
+        R"({"call": "proceed_after_chapter_splash"})",
+        R"({"call": "commit_choice", "args": ["up"]})",
+        R"({"call": "state"})",
+    });
+    EXPECT_EQ(r.status, 0);
+    const auto warnings = r.with("warning");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0]["warning"], "create_manager: no tactic \"catenaccio\", playing high_press");
+    EXPECT_EQ(warnings[1]["warning"], "sign_club: no club \"galatasaray\", signing anadolu_kartali");
+    // The warning comes before the events of the call it is about.
+    const auto signing = std::find(r.lines.begin(), r.lines.end(), warnings[1]);
+    ASSERT_TRUE(signing != r.lines.end() && std::next(signing) != r.lines.end());
+    EXPECT_EQ((*std::next(signing))["event"], "club_signed");
+    EXPECT_EQ((*std::next(signing))["args"][0]["club_name"], "ANADOLU KARTALI");
+    // A word that names no side is refused like an answer in the wrong state: silently.
+    EXPECT_TRUE(r.with("error").empty());
+    const auto returns = r.with("return");
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_EQ(returns[0]["return"]["career_cards_played"], 0);
 }
 
 TEST_F(Console, BrokenContentStopsWithTheFileAndTheFault) {
