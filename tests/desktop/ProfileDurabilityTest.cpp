@@ -55,7 +55,7 @@ TEST(ProfileDurability, EveryAnswerIsOnDiskBeforeTheNextCardIsDealt) {
         // never answered, so there is nothing of it to keep.
         for (int answered = 1; answered <= 12; ++answered) {
             const int before = dealt;
-            gm.commit_choice(answered % 2 ? "left" : "right");
+            gm.commit_choice(answered % 2 ? Side::left : Side::right);
             const ProfileData on_disk = as_read_by_the_next_start(dir);
             EXPECT_EQ(on_disk.total_cards_played, answered);
             EXPECT_EQ(profile_to_json(on_disk), profile_to_json(save.data())) << "after answer " << answered;
