@@ -168,7 +168,9 @@ void parse_choice(const json& v, CardChoice& choice, const std::string& where, s
             if (!q->contains("id")) qf.problem("\"id\" is missing");
             qf.string("id", queued.id);
             qf.integer("delay", queued.delay);
-            if (queued.delay < 0) qf.problem("\"delay\" must be 0 or more");
+            if (queued.delay < 0 || queued.delay > QueuedCard::MAX_DELAY)
+                qf.problem("\"delay\" must lie in 0.." + std::to_string(QueuedCard::MAX_DELAY) +
+                           ", the story steps of one season");
             qf.string("target_chapter", queued.target_chapter);
             choice.queue_card = std::move(queued);
         }

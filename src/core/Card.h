@@ -34,6 +34,10 @@ struct StatusGrant {
 };
 
 struct QueuedCard {
+    // The non-match answers of a season's story steps (5 + 5 + 5 + 5 + 3): a
+    // longer wait could never end before the season empties the queue.
+    static constexpr int MAX_DELAY = 23;
+
     std::string id;              // the follow-up card
     int delay = 1;
     std::string target_chapter;  // "" means any chapter

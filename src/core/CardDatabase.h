@@ -48,8 +48,12 @@ public:
     static constexpr std::string_view DATA_DIR = "assets/data/";
     static constexpr std::string_view DECK_DIR = "assets/data/decks/";
 
-    // Reads and checks all content. Appends every fault to `errors` and returns
-    // nothing when there is any; never throws.
+    // At most this many faults are listed; one more line counts the rest.
+    static constexpr std::size_t MAX_LISTED_ERRORS = 50;
+
+    // Reads and checks all content. Appends the faults to `errors` (the first
+    // MAX_LISTED_ERRORS, then a count of the rest) and returns nothing when
+    // there is any; never throws.
     static std::optional<CardDatabase> load(const ResourceSource& source, std::vector<ContentError>& errors);
 
     // The tables, in their data order.

@@ -26,8 +26,18 @@ private:
         errors_.push_back({file, item, rule});
     }
 
-    // A table file that holds an array of rows; nothing when it cannot be read.
-    const json* table_rows(const std::string& file, std::optional<json>& holder);
+    // How many rows a table needs: at least `rows`, or exactly when `exact`
+    // (then no row is read from a table of another length). `rule` says it.
+    struct RowCount {
+        std::size_t rows = 0;
+        bool exact = false;
+        std::string rule;
+    };
+    // Walks a table file that holds an array of rows: read_row(row, n) reads
+    // row n through its reader, after which the row's unread keys are faults.
+    // False when the file is not an array of rows (and that is reported).
+    template <typename ReadRow>
+    bool each_row(const std::string& file, const RowCount& count, ReadRow read_row);
     static std::string row_label(const json& row, std::size_t n) {
         if (row.is_object() && row.contains("id") && row["id"].is_string()) return row["id"].get<std::string>();
         return "row " + std::to_string(n + 1);
@@ -67,27 +77,30 @@ private:
     std::vector<std::string> card_files_;  // file of each card of db_.cards_, for messages
 };
 
-const json* ContentLoader::table_rows(const std::string& file, std::optional<json>& holder) {
-    holder = content::read_json(source_, file, errors_);
-    if (!holder) return nullptr;
-    if (!holder->is_array()) {
+template <typename ReadRow>
+bool ContentLoader::each_row(const std::string& file, const RowCount& count, ReadRow read_row) {
+    const auto rows = content::read_json(source_, file, errors_);
+    if (!rows) return false;
+    if (!rows->is_array()) {
         error(file, "", "the file must be a JSON array of rows");
-        return nullptr;
+        return false;
     }
-    return &*holder;
+    if (count.exact ? rows->size() != count.rows : rows->size() < count.rows) {
+        error(file, "", count.rule);
+        if (count.exact) return false;
+    }
+    for (std::size_t n = 0; n < rows->size(); ++n) {
+        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+        read_row(row, n);
+        row.finish();
+    }
+    return true;
 }
 
 void ContentLoader::load_pillars() {
     const auto file = path_of("pillars.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    if (rows->size() != PILLAR_COUNT) {
-        error(file, "", "the table must hold the four pillars fans, budget, squad, board in that order");
-        return;
-    }
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const RowCount four{PILLAR_COUNT, true, "the table must hold the four pillars fans, budget, squad, board in that order"};
+    each_row(file, four, [&](content::RowReader& row, std::size_t n) {
         PillarInfo info;
         info.id = row.id();
         info.name = row.text("name");
@@ -95,19 +108,13 @@ void ContentLoader::load_pillars() {
         info.color = row.color("color");
         if (info.id != PILLARS[n])
             row.fail("row " + std::to_string(n + 1) + " must be the pillar \"" + std::string(PILLARS[n]) + "\"");
-        row.finish();
         db_.pillar_info_.push_back(std::move(info));
-    }
+    });
 }
 
 void ContentLoader::load_tactics() {
     const auto file = path_of("tactics.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    if (rows->empty()) error(file, "", "the table needs at least one tactic");
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {1, false, "the table needs at least one tactic"}, [&](content::RowReader& row, std::size_t) {
         Tactic t;
         t.id = row.id();
         t.name = row.text("name");
@@ -119,21 +126,16 @@ void ContentLoader::load_tactics() {
         t.pillar_mods = row.pillars("pillar_mods");
         t.attack_bonus = row.real("attack_bonus");
         t.defense_bonus = row.real("defense_bonus");
-        row.finish();
         db_.tactics_.push_back(std::move(t));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.tactics_);
 }
 
 void ContentLoader::load_clubs() {
     const auto file = path_of("clubs.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
     // An unknown club id falls back to the second row.
-    if (rows->size() < 2) error(file, "", "the table needs at least two clubs");
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {2, false, "the table needs at least two clubs"}, [&](content::RowReader& row, std::size_t) {
         Club c;
         c.id = row.id();
         c.name = row.text("name");
@@ -152,23 +154,18 @@ void ContentLoader::load_clubs() {
         for (std::size_t i = 0; i < PILLAR_COUNT; ++i)
             if (c.start_pillars[i] < 1 || c.start_pillars[i] > 100)
                 row.fail("\"start_pillars\" values must lie in 1..100");
-        row.finish();
         db_.clubs_.push_back(std::move(c));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.clubs_);
 }
 
 void ContentLoader::load_chapters() {
     const auto file = path_of("chapters.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    if (rows->size() != CardDatabase::CHAPTER_IDS.size()) {
-        error(file, "", "the table must hold the five chapters summer_camp, first_half, winter_transfer, second_half, season_end in that order");
-        return;
-    }
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const RowCount five{CardDatabase::CHAPTER_IDS.size(), true,
+                        "the table must hold the five chapters summer_camp, first_half, winter_transfer, "
+                        "second_half, season_end in that order"};
+    each_row(file, five, [&](content::RowReader& row, std::size_t n) {
         Chapter c;
         c.index = static_cast<int>(n);
         c.id = row.id();
@@ -180,18 +177,13 @@ void ContentLoader::load_chapters() {
         c.icon = row.text("icon");
         if (c.id != CardDatabase::CHAPTER_IDS[n])
             row.fail("row " + std::to_string(n + 1) + " must be the chapter \"" + std::string(CardDatabase::CHAPTER_IDS[n]) + "\"");
-        row.finish();
         db_.chapters_.push_back(std::move(c));
-    }
+    });
 }
 
 void ContentLoader::load_characters() {
     const auto file = path_of("characters.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {}, [&](content::RowReader& row, std::size_t) {
         Character c;
         c.id = row.id();
         c.name = row.text("name");
@@ -200,9 +192,9 @@ void ContentLoader::load_characters() {
         c.accent = row.color("accent");
         c.bg = row.color("bg");
         c.icon = row.text("icon");
-        row.finish();
         db_.characters_.push_back(std::move(c));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.characters_);
     for (std::string_view required : {Card::DEFAULT_CHARACTER, std::string_view("matchday")})
         if (!has_id(db_.characters_, required))
@@ -211,49 +203,36 @@ void ContentLoader::load_characters() {
 
 void ContentLoader::load_statuses() {
     const auto file = path_of("statuses.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {}, [&](content::RowReader& row, std::size_t) {
         StatusDef s;
         s.id = row.id();
         s.name = row.text("name");
         s.icon = row.text("icon");
         s.color = row.color("color");
-        row.finish();
         db_.statuses_.push_back(std::move(s));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.statuses_);
 }
 
 void ContentLoader::load_rivals() {
     const auto file = path_of("rival_clubs.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
     // Row 0 is the opponent of last resort, so the table cannot be empty.
-    if (rows->empty()) error(file, "", "the table needs at least one opponent");
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {1, false, "the table needs at least one opponent"}, [&](content::RowReader& row, std::size_t) {
         RivalClub r;
         r.id = row.id();
         r.name = row.text("name");
         r.strength = row.whole("strength");
         r.derby = row.flag("derby");
-        row.finish();
         db_.rivals_.push_back(std::move(r));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.rivals_);
 }
 
 void ContentLoader::load_endings() {
     const auto file = path_of("endings.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {}, [&](content::RowReader& row, std::size_t) {
         Ending e;
         e.id = row.id();
         e.pillar = row.text("pillar");
@@ -265,9 +244,9 @@ void ContentLoader::load_endings() {
         if (!pillar_index(e.pillar)) row.fail("\"pillar\" must be a pillar id");
         else if (e.id != e.pillar + "_low" && e.id != e.pillar + "_high")
             row.fail("the id must be the pillar id followed by \"_low\" or \"_high\"");
-        row.finish();
         db_.endings_.push_back(std::move(e));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.endings_);
     // The rules dismiss with these; "board_low" is also the fallback.
     for (auto pillar : PILLARS) {
@@ -278,19 +257,15 @@ void ContentLoader::load_endings() {
 
 void ContentLoader::load_trophies() {
     const auto file = path_of("trophies.json");
-    std::optional<json> holder;
-    const json* rows = table_rows(file, holder);
-    if (!rows) return;
-    for (std::size_t n = 0; n < rows->size(); ++n) {
-        content::RowReader row((*rows)[n], file, row_label((*rows)[n], n), errors_);
+    const bool read = each_row(file, {}, [&](content::RowReader& row, std::size_t) {
         Trophy t;
         t.id = row.id();
         t.name = row.text("name");
         t.desc = row.text("desc");
         t.icon = row.text("icon");
-        row.finish();
         db_.trophies_.push_back(std::move(t));
-    }
+    });
+    if (!read) return;
     check_unique_ids(file, db_.trophies_);
     for (std::string_view id : CardDatabase::RULE_TROPHY_IDS)
         if (!has_id(db_.trophies_, id))
@@ -524,7 +499,9 @@ void ContentLoader::check_content_cards() {
             const auto& q = *side->queue_card;
             const char* name = side == &card.left ? "left" : "right";
             queued.insert(q.id);
-            if (!story_only.count(q.id))
+            if (q.id == card.id)
+                error(file, card.id, std::string(name) + ".queue_card: a card cannot queue itself");
+            else if (!story_only.count(q.id))
                 error(file, card.id, std::string(name) + ".queue_card: \"" + q.id + "\" is not a story_only card");
             if (!q.target_chapter.empty() && db_.chapter_index(q.target_chapter) < 0)
                 error(file, card.id, std::string(name) + ".queue_card: unknown target_chapter \"" + q.target_chapter + "\"");
@@ -581,13 +558,20 @@ std::optional<CardDatabase> ContentLoader::run() {
 }
 
 std::optional<CardDatabase> CardDatabase::load(const ResourceSource& source, std::vector<ContentError>& errors) {
+    const std::size_t before = errors.size();
+    std::optional<CardDatabase> db;
     try {
-        return ContentLoader(source, errors).run();
+        db = ContentLoader(source, errors).run();
     } catch (const std::exception& e) {
         // A fault in the JSON library or out of memory: report, do not throw.
         errors.push_back({"assets/data", "", std::string("content could not be read: ") + e.what()});
-        return std::nullopt;
     }
+    // One broken table can fault every row: the first ones say what is wrong.
+    if (const std::size_t found = errors.size() - before; found > MAX_LISTED_ERRORS) {
+        errors.resize(before + MAX_LISTED_ERRORS);
+        errors.push_back({"", "", "... and " + std::to_string(found - MAX_LISTED_ERRORS) + " more errors"});
+    }
+    return db;
 }
 
 }  // namespace veldar

@@ -17,18 +17,82 @@ std::string quote(std::string_view key) {
 }
 }  // namespace
 
+namespace {
+
+// The DOM parser, noting where the first fault sits instead of throwing: a
+// number too large for a double is an out-of-range fault the plain parser
+// reports without a position.
+struct LocatingParser : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit LocatingParser(json& out) : json_sax_dom_parser(out, /*allow_exceptions=*/false) {}
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        fault_position = position;
+        fault_token = token;
+        fault_id = ex.id;
+        fault_text = ex.what();
+        return false;
+    }
+    std::size_t fault_position = 0;
+    std::string fault_token;
+    std::string fault_text;
+    int fault_id = 0;
+};
+
+int line_at(std::string_view text, std::size_t position) {
+    position = std::min(position, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+}
+
+// The first string (value or key) holding a NUL, as a JSON pointer; nothing
+// when there is none. Walks without recursion, however deep the file nests.
+std::optional<std::string> find_nul_string(const json& root) {
+    std::vector<std::pair<const json*, std::string>> stack{{&root, ""}};
+    while (!stack.empty()) {
+        auto [node, path] = std::move(stack.back());
+        stack.pop_back();
+        if (node->is_string()) {
+            if (node->get_ref<const std::string&>().find('\0') != std::string::npos) return path.empty() ? "/" : path;
+        } else if (node->is_array()) {
+            for (std::size_t i = node->size(); i-- > 0;) stack.emplace_back(&(*node)[i], path + "/" + std::to_string(i));
+        } else if (node->is_object()) {
+            for (const auto& [key, value] : node->items()) {
+                if (key.find('\0') != std::string::npos) return path + "/" + key.substr(0, key.find('\0'));
+                stack.emplace_back(&value, path + "/" + key);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<json> read_json(const ResourceSource& source, std::string_view path, std::vector<ContentError>& errors) {
+    const std::string file(path);
     const auto text = source.read(path);
     if (!text) {
-        errors.push_back({std::string(path), "", "the file is missing or unreadable"});
+        errors.push_back({file, "", "the file is missing or unreadable"});
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::parse_error& e) {
-        errors.push_back({std::string(path), "", std::string("not valid JSON: ") + e.what()});
+    json parsed;
+    LocatingParser parser(parsed);
+    if (!json::sax_parse(*text, &parser)) {
+        const int line = line_at(*text, parser.fault_position);
+        if (parser.fault_id == 406)
+            errors.push_back({file, "", "a number too large to hold: " + parser.fault_token, line});
+        else {
+            // "[json.exception.parse_error.101] parse error at ...": the tag says nothing to a content maker.
+            std::string what = parser.fault_text;
+            if (const auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+                what.erase(0, close + 2);
+            errors.push_back({file, "", "not valid JSON: " + what, line});
+        }
         return std::nullopt;
     }
+    if (const auto where = find_nul_string(parsed)) {
+        errors.push_back({file, "", "a string holds a NUL character (at " + *where + ")"});
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 bool is_snake_id(std::string_view id) noexcept {

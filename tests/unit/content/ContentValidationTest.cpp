@@ -102,6 +102,21 @@ const BrokenContent CASES[] = {
     {"ArcCardOfAnotherArc",
      [](const ContentDir& d) { edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][1]["arc_id"] = "milyarder"; }); },
      "assets/data/story_arcs.json", "arc_fx_2", "the arc that holds the card"},
+    {"QueueNamesItsOwnCard",
+     [](const ContentDir& d) {
+         edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][1]["left"]["queue_card"] = {{"id", "arc_fx_2"}}; });
+     },
+     "assets/data/story_arcs.json", "arc_fx_2", "cannot queue itself"},
+    {"DelayNoSeasonReaches",
+     [](const ContentDir& d) {
+         edit(d, ARCS, [](json& j) { j["arcs"][0]["cards"][0]["left"]["queue_card"]["delay"] = 1000000000; });
+     },
+     "assets/data/story_arcs.json", "arc_fx_1", "\"delay\" must lie in 0..23"},
+    {"StringHoldingNul",
+     [](const ContentDir& d) {
+         edit(d, FIRST_HALF, [](json& j) { j[0]["left"]["label"] = std::string("Tamam\0gizli", 11); });
+     },
+     "assets/data/decks/first_half.json", "", "NUL character (at /0/left/label)"},
     {"NotJson",
      [](const ContentDir& d) { d.write_text("data/decks/winter_transfer.json", "[{\"id\": \"wt_x\",]"); },
      "assets/data/decks/winter_transfer.json", "", "not valid JSON"},
@@ -176,6 +191,50 @@ TEST_P(BrokenContentTest, IsRefusedWithFileItemAndRule) {
 
 INSTANTIATE_TEST_SUITE_P(Content, BrokenContentTest, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContentLoading, AFileThatDoesNotParseIsNamedWithItsLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"number beyond a double", "[\n  {\"id\": \"x\",\n   \"order\": 1e400}\n]", 3, "a number too large to hold: 1e400"},
+        {"negative one", "[\n\n\n  -1e999\n]", 4, "too large to hold"},
+        {"syntax", "[\n  {\"id\": \"x\",,}\n]", 2, "not valid JSON: parse error"},
+        {"cut short", "[\n  {\"id\": \"x\"", 2, "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        ContentDir dir;
+        dir.write_text("data/decks/winter_transfer.json", c.text);
+        std::vector<ContentError> errors;
+        EXPECT_FALSE(dir.load(errors).has_value()) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << joined(errors);
+        EXPECT_EQ(errors[0].file, "assets/data/decks/winter_transfer.json") << c.name;
+        EXPECT_EQ(errors[0].line, c.line) << c.name;
+        EXPECT_NE(errors[0].rule.find(c.rule), std::string::npos) << c.name << ": " << errors[0].rule;
+        EXPECT_EQ(errors[0].text().rfind("assets/data/decks/winter_transfer.json:" + std::to_string(c.line) + ": ", 0), 0u)
+            << errors[0].text();
+    }
+}
+
+TEST(ContentLoading, AFloodOfFaultsIsCutAfterTheFirstFifty) {
+    ContentDir dir;
+    json deck = json::array();
+    for (int i = 0; i < 2000; ++i) deck.push_back({{"id", "Bad Id " + std::to_string(i)}, {"surprise", true}});
+    dir.write("data/decks/first_half.json", deck);
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(dir.load(errors).has_value());
+    ASSERT_EQ(errors.size(), CardDatabase::MAX_LISTED_ERRORS + 1);
+    EXPECT_EQ(errors[0].file, "assets/data/decks/first_half.json");
+    const std::string last = errors.back().text();
+    EXPECT_EQ(last.rfind("... and ", 0), 0u) << last;
+    EXPECT_NE(last.find(" more errors"), std::string::npos) << last;
+    // The count is of everything that was not listed.
+    const long rest = std::stol(last.substr(8));
+    EXPECT_GT(rest, 2000);
+}
 
 TEST(ContentLoading, EmptySourceReportsEveryFileWithoutThrowing) {
     const DirectorySource nowhere("/nonexistent/veldar");
