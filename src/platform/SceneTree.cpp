@@ -27,14 +27,23 @@ void SceneTree::set_viewport_size(Vec2 size) {
 }
 
 void SceneTree::clear() {
+    for (auto& t : tweens_) t->kill();
+    for (auto& t : new_tweens_) t->kill();
     tweens_.clear();
     new_tweens_.clear();
+    timers_.cancel_all();
     while (root_->child_count() > 0) root_->remove_child(*root_->child(root_->child_count() - 1));
 }
 
 TweenRef SceneTree::create_tween() {
     auto t = std::make_shared<Tween>();
     new_tweens_.push_back(t);
+    return t;
+}
+
+TweenRef SceneTree::create_tween(Node& owner) {
+    TweenRef t = create_tween();
+    t->bind_to(owner.lifetime());
     return t;
 }
 

@@ -58,7 +58,9 @@ public:
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frames_; }
 
-    // Destroys every node under the root (the app does this before its GL context goes).
+    // Destroys every node under the root (the app does this before its GL
+    // context goes) and, with them, every tween, timer and deferred call: none
+    // of them may reach a freed node.
     void clear();
 
     // Lays out the whole tree now (step does it too).
@@ -66,9 +68,15 @@ public:
     void draw(Renderer& r);
 
     TweenRef create_tween();
+    // A tween that stops, callbacks and all, once `owner` is destroyed.
+    TweenRef create_tween(Node& owner);
     Timers& timers() { return timers_; }
     // Shortcuts for timers().after / timers().defer.
     TimerRef after(double seconds, std::function<void()> fn) { return timers_.after(seconds, std::move(fn)); }
+    // A timer that never fires once `owner` is destroyed.
+    TimerRef after(Node& owner, double seconds, std::function<void()> fn) {
+        return timers_.after(seconds, std::move(fn), owner.lifetime());
+    }
     void defer(std::function<void()> fn) { timers_.defer(std::move(fn)); }
     std::size_t running_tweens() const { return tweens_.size(); }
 

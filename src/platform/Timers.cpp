@@ -12,7 +12,20 @@ TimerRef Timers::after(double seconds, std::function<void()> fn) {
     return t;
 }
 
+TimerRef Timers::after(double seconds, std::function<void()> fn, std::weak_ptr<void> owner) {
+    TimerRef t = after(seconds, std::move(fn));
+    t->bound_ = true;
+    t->owner_ = std::move(owner);
+    return t;
+}
+
 void Timers::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+
+void Timers::cancel_all() {
+    for (auto& t : timers_) t->cancel();
+    for (auto& t : adding_) t->cancel();
+    deferred_.clear();
+}
 
 void Timers::step(double dt) {
     stepping_ = true;
@@ -20,6 +33,11 @@ void Timers::step(double dt) {
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         Timer& t = *timers_[i];
         if (t.cancelled_ || t.fired_) continue;
+        if (t.bound_ && t.owner_.expired()) {
+            t.cancelled_ = true;
+            t.fn_ = nullptr;
+            continue;
+        }
         t.remaining_ -= dt;
         if (t.remaining_ <= 1e-9) {
             t.remaining_ = 0;

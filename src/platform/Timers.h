@@ -8,6 +8,9 @@
 // A timer fires in the frame in which its time has run out, after tweens and
 // before the nodes' own update. Deferred calls run once, at the end of the
 // current frame's update; calls deferred while those run wait for the next frame.
+// A timer given an owner (a node's lifetime(), see SceneTree::after) never
+// fires once its owner is gone, so a screen that is rebuilt or cleared leaves
+// no callback behind that would reach its freed nodes.
 
 #include <functional>
 #include <memory>
@@ -18,7 +21,7 @@ namespace veldar {
 class Timer {
 public:
     void cancel() { cancelled_ = true; }
-    bool is_pending() const { return !cancelled_ && !fired_; }
+    bool is_pending() const { return !cancelled_ && !fired_ && !(bound_ && owner_.expired()); }
     double time_left() const { return remaining_; }
 
 private:
@@ -27,6 +30,8 @@ private:
     std::function<void()> fn_;
     bool cancelled_ = false;
     bool fired_ = false;
+    bool bound_ = false;
+    std::weak_ptr<void> owner_;
 };
 
 using TimerRef = std::shared_ptr<Timer>;
@@ -35,7 +40,11 @@ class Timers {
 public:
     // Runs fn once `seconds` of game time from now (0: in the next step).
     TimerRef after(double seconds, std::function<void()> fn);
+    // The same, dropped unfired if `owner` has expired by then.
+    TimerRef after(double seconds, std::function<void()> fn, std::weak_ptr<void> owner);
     void defer(std::function<void()> fn);
+    // Cancels every timer and drops every deferred call.
+    void cancel_all();
 
     // Advances every timer; called by the scene tree once per frame.
     void step(double dt);

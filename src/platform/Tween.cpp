@@ -233,6 +233,12 @@ Tween& Tween::from(TweenValue v) {
 
 void Tween::kill() { done_ = true; }
 
+Tween& Tween::bind_to(std::weak_ptr<void> owner) {
+    bound_ = true;
+    owner_ = std::move(owner);
+    return *this;
+}
+
 double Tween::total_duration() const {
     double total = 0;
     for (const auto& g : groups_) {
@@ -245,6 +251,10 @@ double Tween::total_duration() const {
 
 bool Tween::step(double dt) {
     if (done_) return false;
+    if (bound_ && owner_.expired()) {
+        done_ = true;
+        return false;
+    }
     group_time_ += dt;
     while (current_ < groups_.size()) {
         Group& g = groups_[current_];

@@ -80,6 +80,10 @@ public:
     // Overrides the start value that the last property step would read.
     Tween& from(TweenValue value);
 
+    // Ties the whole tween to an owner: once it expires the tween stops, its
+    // callbacks included (SceneTree::create_tween(node) does this).
+    Tween& bind_to(std::weak_ptr<void> owner);
+
     // Stops at once, leaving every value where it stands; `finished` does not fire.
     void kill();
     bool is_running() const { return !done_; }
@@ -108,6 +112,8 @@ private:
     bool parallel_mode_ = false;
     bool join_next_ = false;
     bool done_ = false;
+    bool bound_ = false;
+    std::weak_ptr<void> owner_;
     int loops_ = 1;
     int loops_done_ = 0;
     Trans default_trans_ = Trans::Linear;

@@ -109,7 +109,7 @@ void CinematicOverlay::prepare_banner(const std::string& main_text, const std::s
     seal_->scale = {0.2f, 0.2f};
 
     if (!tree()) return;
-    auto tw = tree()->create_tween();
+    auto tw = tree()->create_tween(*this);
     tw->set_parallel();
     tw->property(*flash_, Prop::Opacity, 0.0f, 0.42).trans(Trans::Quad).ease(EaseDir::Out);
     tw->property(*group_, Prop::Opacity, 1.0f, 0.14).trans(Trans::Linear);

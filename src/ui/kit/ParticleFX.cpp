@@ -123,7 +123,7 @@ void ParticleFX::spawn_ring_pulse(Vec2 pos, Color col, float max_scale) {
     ring.tint = col.with_alpha(0.92f);
     ring.scale = {0.06f, 0.06f};
     if (!tree()) return;
-    auto tw = tree()->create_tween();
+    auto tw = tree()->create_tween(ring);
     tw->set_parallel();
     tw->property(ring, Prop::Scale, Vec2{max_scale, max_scale}, 0.42).trans(Trans::Cubic).ease(EaseDir::Out);
     tw->property(ring, Prop::Rotation, ring.rotation + 0.55f, 0.42).trans(Trans::Linear);
@@ -148,7 +148,7 @@ void ParticleFX::spawn_pillar_orb(Vec2 from_pos, Vec2 to_pos, bool is_positive, 
     const float sideways = -130.0f + 260.0f * static_cast<float>(rng().real());
     const Vec2 control = mid + Vec2{sideways, -40};
     if (!tree()) return;
-    auto tw = tree()->create_tween();
+    auto tw = tree()->create_tween(orb);
     tw->method(
           [&orb, from_pos, to_pos, control](float t) {
               const float u = 1 - t;

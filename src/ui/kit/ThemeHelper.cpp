@@ -54,7 +54,7 @@ private:
     }
     TweenRef fresh_tween() {
         if (!btn_.tree()) return nullptr;
-        auto tw = btn_.tree()->create_tween();
+        auto tw = btn_.tree()->create_tween(btn_);
         scale_ = tw;
         return tw;
     }

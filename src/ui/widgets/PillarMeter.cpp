@@ -121,7 +121,7 @@ void PillarMeter::bounce_from(float from_scale, double duration) {
     bounce_.stop();
     medallion_->scale = {from_scale, from_scale};
     if (!tree()) return;
-    auto tw = tree()->create_tween();
+    auto tw = tree()->create_tween(*this);
     tw->property(*medallion_, Prop::Scale, Vec2{1, 1}, duration).trans(Trans::Elastic).ease(EaseDir::Out);
     bounce_ = tw;
 }
@@ -142,7 +142,7 @@ void PillarMeter::set_value_animated(int new_val, int delta) {
         number_->scale = {1.5f, 1.5f};
         number_->set_opacity(1);
         if (tree()) {
-            auto tw = tree()->create_tween();
+            auto tw = tree()->create_tween(*this);
             tw->set_parallel();
             tw->property(*number_, Prop::Scale, Vec2{1, 1}, 0.28).trans(Trans::Back).ease(EaseDir::Out);
             tw->property(*number_, Prop::PositionY, -24.0f, 0.92).trans(Trans::Cubic).ease(EaseDir::Out);

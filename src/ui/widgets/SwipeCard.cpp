@@ -183,7 +183,7 @@ void SwipeCard::build() {
 
 TweenRef SwipeCard::new_tween() {
     SceneTree* t = tree();
-    return t ? t->create_tween() : nullptr;
+    return t ? t->create_tween(*this) : nullptr;
 }
 
 void SwipeCard::set_portrait_param(const char* name, float v) {

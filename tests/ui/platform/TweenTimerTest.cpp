@@ -184,5 +184,43 @@ TEST(Timers, FireOnceCancelAndDefer) {
     EXPECT_EQ(tree.timers().pending(), 0u);
 }
 
+// A screen that is rebuilt or cleared leaves behind no timer or tween that
+// would reach its freed nodes: those started for a node die with it, and
+// clear() drops everything.
+TEST(Timers, WorkStartedForANodeDiesWithIt) {
+    SceneTree tree;
+    int fired = 0, stepped = 0;
+    auto& screen = tree.root().add<Control>("Screen");
+    auto timer = tree.after(screen, 0.1, [&] { ++fired; });
+    auto tw = tree.create_tween(screen);
+    tw->interval(0.05).callback([&] { ++stepped; });
+    tw->method([&](float) { ++stepped; }, 0, 1, 1.0);
+    tree.root().remove_child(screen);
+    for (int i = 0; i < 30; ++i) tree.step(0.02);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(stepped, 0);
+    EXPECT_FALSE(timer->is_pending());
+    EXPECT_FALSE(tw->is_running());
+
+    // Unbound work survives node removal but not clear().
+    auto& other = tree.root().add<Control>("Other");
+    (void)other;
+    tree.after(0.1, [&] { ++fired; });
+    tree.defer([&] { ++fired; });
+    auto loose = tree.create_tween();
+    loose->interval(0.05).callback([&] { ++stepped; });
+    tree.clear();
+    for (int i = 0; i < 30; ++i) tree.step(0.02);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(stepped, 0);
+    EXPECT_FALSE(loose->is_running());
+    EXPECT_EQ(tree.timers().pending(), 0u);
+
+    // The tree is still usable after clear().
+    tree.after(0.01, [&] { ++fired; });
+    tree.step(0.02);
+    EXPECT_EQ(fired, 1);
+}
+
 }  // namespace
 }  // namespace veldar
