@@ -68,7 +68,7 @@ HudSnapshot GameManager::get_hud_snapshot() const {
         h.club_primary = club->primary;
     } else {
         h.club_name = h.club_full_name = CLUB_FALLBACK_NAME;
-        h.club_primary = COL_GOLD;
+        h.club_primary = RGB_GOLD;
     }
     h.season = s_.season;
     h.chapter_idx = s_.chapter_idx;

@@ -135,7 +135,7 @@ PillarSet GameManager::finalize_match_result(MatchResult result, bool via_penalt
                 s_.career_reputation = clamp(s_.career_reputation + 1, 1, 5);
                 save_.record_cup_won();
                 try_unlock_trophy("turkiye_kupasi");
-                append_story_log("KUPA ZAFERİ", COL_GOLD_BRIGHT,
+                append_story_log("KUPA ZAFERİ", RGB_GOLD_BRIGHT,
                                  fill("%s karşısında %d-%d%s kazanarak Türkiye Kupası'nı kaldırdın!",
                                       {m.rival.name, std::to_string(m.our_goals), std::to_string(m.rival_goals), pen}));
             } else if (m.cup_code == "cup_sf") {

@@ -23,7 +23,7 @@ void GameManager::finish_season() {
     if (champion) {
         save_.record_league_won();
         try_unlock_trophy("sampiyonluk");
-        append_story_log("ŞAMPİYONLUK", COL_GOLD_BRIGHT,
+        append_story_log("ŞAMPİYONLUK", RGB_GOLD_BRIGHT,
                          fill("Sezon %d'i zirvede bitirip Süper Lig Şampiyonu oldun!", {std::to_string(s_.season)}));
     }
     if (met_target) ++s_.career_reputation;
@@ -73,7 +73,7 @@ void GameManager::trigger_game_over(const std::string& ending_id) {
     const bool is_new = save_.record_run_end(s_.career_cards_played, s_.season, s_.points, ending_id);
     const Ending& ending = db_.get_ending(ending_id);
     const Club* club = s_.current_club;
-    append_story_log("AYRILIK", COL_FAREWELL,
+    append_story_log("AYRILIK", RGB_FAREWELL,
                      fill("%s kulübünden ayrıldın (%s).",
                           {club ? std::string_view(club->short_name) : std::string_view("Kulüp"), ending.subtitle}));
     if (game_over.empty()) return;

@@ -20,10 +20,12 @@
 namespace veldar {
 
 // The gold of the palette: the HUD's colour without a club, the diary's
-// colour for decisions outside an arc.
-inline constexpr Rgb COL_GOLD{0xE6, 0xB8, 0x46};
-inline constexpr Rgb COL_GOLD_BRIGHT{0xFF, 0xE2, 0x85};
-inline constexpr Rgb COL_FAREWELL{0xDF, 0x4A, 0x4A};
+// colour for decisions outside an arc. Named apart from the interface's
+// palette (COL_GOLD and the rest are drawing colours), so a screen can
+// include both.
+inline constexpr Rgb RGB_GOLD{0xE6, 0xB8, 0x46};
+inline constexpr Rgb RGB_GOLD_BRIGHT{0xFF, 0xE2, 0x85};
+inline constexpr Rgb RGB_FAREWELL{0xDF, 0x4A, 0x4A};
 
 enum class StepType : std::uint8_t { story, league_match, derby_match, cup_qf, cup_sf, cup_final };
 std::string_view step_type_name(StepType step) noexcept;
@@ -56,7 +58,7 @@ struct HudSnapshot {
     std::string tactic_name;
     std::string club_name = "KULÜBÜMÜZ";
     std::string club_full_name = "KULÜBÜMÜZ";
-    Rgb club_primary = COL_GOLD;
+    Rgb club_primary = RGB_GOLD;
     int season = 1;
     int chapter_idx = 0;
     int chapter_step = 0;
@@ -101,7 +103,7 @@ struct StoryLogEntry {
     int season = 1;
     std::string chapter;
     std::string tag;
-    Rgb color = COL_GOLD;
+    Rgb color = RGB_GOLD;
     std::string text;
 
     friend bool operator==(const StoryLogEntry&, const StoryLogEntry&) = default;
