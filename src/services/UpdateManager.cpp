@@ -161,6 +161,15 @@ void UpdateManager::clear_local_patch() {
     is_patch_loaded_ = false;
 }
 
+void UpdateManager::refuse_patch(const std::string& why) {
+    if (!is_patch_loaded_) return;
+    warn("UpdateManager: Patch content refused (" + why + "), clearing patch.");
+    mounter_.unmount_pack(patch_path());
+    clear_local_patch();
+    active_version_ = APP_VERSION;
+    active_version_code_ = APP_VERSION_CODE;
+}
+
 UpdateManager::~UpdateManager() {
     if (first_check_) first_check_->cancel();
 }

@@ -82,6 +82,10 @@ public:
 
     void check_for_updates(bool manual = false);
     void start_update();
+    // The mounted patch's content was refused by the game (a table or a card
+    // that does not load): unmounts and deletes it, so this run and the next
+    // go on with the packaged content and version. Warns with `why`.
+    void refuse_patch(const std::string& why);
     // Rebuilds the main screen through the hook the root screen registers.
     void apply_and_reload();
     void set_reload_hook(std::function<void()> hook) { reload_hook_ = std::move(hook); }

@@ -343,6 +343,33 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
     }
 }
 
+// A patch that mounts but whose content the game cannot load is taken off
+// and deleted: the packaged content and version stand, now and next start.
+TEST_F(UpdateManagerTest, ARefusedPatchLeavesThePackagedVersion) {
+    const std::string pack = "pack bytes";
+    fs::create_directories(updates());
+    write_file(updates() / "patch.pck", pack);
+    write_file(updates() / "patch_meta.json",
+               R"({"base_apk_code": 1, "version": "1.0.3", "version_code": 3, "sha256": ")" + sha256_hex(pack) + "\"}");
+    UpdateSettings s;
+    s.data_dir = data_dir_;
+    s.server_url = server_->base();
+    s.warn = [this](const std::string& w) { warnings_.push_back(w); };
+    UpdateManager m(s, mounter_, browser_);
+    ASSERT_TRUE(m.is_patch_loaded());
+    m.refuse_patch("cards.json: 3: text is missing");
+    EXPECT_FALSE(m.is_patch_loaded());
+    EXPECT_EQ(m.get_display_version(), "v1.0.0");
+    EXPECT_EQ(m.active_version_code(), 1);
+    EXPECT_EQ(mounter_.log, (std::vector<std::string>{"mount patch.pck", "unmount patch.pck"}));
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
+    EXPECT_FALSE(fs::exists(updates() / "patch_meta.json"));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_TRUE(warnings_[0].starts_with("UpdateManager: ")) << warnings_[0];
+    m.refuse_patch("again");  // nothing mounted: nothing to do
+    EXPECT_EQ(warnings_.size(), 1u);
+}
+
 TEST_F(UpdateManagerTest, ManifestDecisions) {
     struct Case {
         const char* name;
