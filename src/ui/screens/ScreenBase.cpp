@@ -38,8 +38,25 @@ void ScreenBase::close(std::function<void()> then) {
     transition_ = std::move(tw);
 }
 
+// Whether `node` is this screen or lies inside it.
+static bool holds(const Node& screen, const Node* node) {
+    for (; node; node = node->parent())
+        if (node == &screen) return true;
+    return false;
+}
+
+void ScreenBase::let_go_of_input() {
+    SceneTree* t = tree();
+    if (!t) return;
+    // A hidden text field must not keep the keyboard (or the input method's window).
+    if (holds(*this, t->focus_owner())) t->set_focus(nullptr);
+    // What lay under the pointer beneath the screen is hovered again now.
+    if (holds(*this, t->hovered())) t->pointer_move(t->pointer_position());
+}
+
 void ScreenBase::finish_close(std::function<void()> then) {
     visible = false;
+    let_go_of_input();
     on_closed();
     closed.emit();
     if (then) then();
@@ -49,6 +66,7 @@ void ScreenBase::hide_now() {
     transition_.stop();
     open_ = false;
     visible = false;
+    let_go_of_input();
 }
 
 ModalBase::ModalBase(std::string name, const ScreenContext& context) : ScreenBase(std::move(name), context) {}

@@ -43,7 +43,8 @@
 // second press within the exit neither closes twice nor raises twice.
 // step(dt) runs every frame while the screen shows, its exit included.
 // The screen fills its parent (the portrait column) and stops the pointer
-// from reaching what lies beneath it.
+// from reaching what lies beneath it. Once hidden it keeps neither the
+// keyboard focus nor the hover of a control inside it.
 
 #include <functional>
 #include <string>
@@ -92,6 +93,7 @@ protected:
 
 private:
     void finish_close(std::function<void()> then);
+    void let_go_of_input();
 
     ScreenContext context_;
     bool open_ = false;

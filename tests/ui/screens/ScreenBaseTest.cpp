@@ -161,6 +161,28 @@ TEST_F(ScreenBaseTest, HideNowSkipsTheExitAndSaysNothing) {
     EXPECT_FALSE(screen.is_open());
 }
 
+TEST_F(ScreenBaseTest, AClosedScreenKeepsNeitherFocusNorHover) {
+    auto& under = column().add<Button>("UnderButton", "ALTTA");
+    under.set_rect(0, 0, 720, 1280);
+    auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
+    auto& field = screen.add<TextInput>("ProbeNameInput");
+    field.set_rect(100, 100, 400, 60);
+    screen.show(1);
+    run(0.3);
+    tree.pointer_move({200, 130});
+    tree.pointer_down({200, 130});
+    tree.pointer_up({200, 130});
+    ASSERT_EQ(tree.focus_owner(), &field);
+    ASSERT_EQ(tree.hovered(), &field);
+
+    screen.close();
+    run(0.3);
+    EXPECT_EQ(tree.focus_owner(), nullptr);
+    EXPECT_EQ(tree.hovered(), &under);
+    tree.text_input("x");
+    EXPECT_EQ(field.text(), "");
+}
+
 TEST_F(ScreenBaseTest, EscapeClosesOnlyTheTopmostOpenModal) {
     auto& lower = column().add<EscapeProbe>("LowerModal", context);
     auto& upper = column().add<EscapeProbe>("UpperModal", context);
