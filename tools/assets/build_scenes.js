@@ -3,6 +3,7 @@
 const path = require('path');
 const { ASSETS, writeJpeg, rng, n } = require('./lib/kit');
 const S = require('./lib/stadium');
+const C = require('./lib/crest');
 
 // Drawn on the 720 x 1280 canvas, rasterised at twice that.
 function stadiumBackground() {
@@ -69,28 +70,6 @@ function cardBack() {
     <path d="M8 -4 L20 8 L8 20 L-4 8 Z" fill="url(#gold)"/>
     <circle cx="32" cy="32" r="3.5" fill="url(#gold)"/>
   </g>`;
-  const laurel = (side) => {
-    let out = '';
-    for (let i = 0; i < 9; i++) {
-      const deg = -78 + i * 17;
-      const a = (deg * Math.PI) / 180;
-      const x = side * Math.cos(a) * 106;
-      const y = -Math.sin(a) * 106;
-      // Along the ring's tangent, tipped outward like a real laurel leaf.
-      const rot = -side * deg + side * 28;
-      out += `<ellipse cx="${n(x)}" cy="${n(y)}" rx="6.5" ry="16" transform="rotate(${n(rot)} ${n(x)} ${n(y)})" fill="url(#gold)"/>`;
-    }
-    return out;
-  };
-  const starPath = (cx, cy, ro, ri) => {
-    let d = '';
-    for (let i = 0; i < 10; i++) {
-      const a = -Math.PI / 2 + (i * Math.PI) / 5;
-      const rr = i % 2 ? ri : ro;
-      d += `${i ? 'L' : 'M'}${n(cx + rr * Math.cos(a))} ${n(cy + rr * Math.sin(a))}`;
-    }
-    return d + 'Z';
-  };
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}">
   <defs>
     <radialGradient id="felt" cx="0.5" cy="0.45" r="0.75">
@@ -119,20 +98,7 @@ function cardBack() {
   <rect x="${FX + 22}" y="${FY + 22}" width="${W - 2 * FX - 44}" height="${H - 2 * FY - 44}" rx="9" fill="none" stroke="${gold}" stroke-opacity="0.35" stroke-width="1" stroke-dasharray="2 5"/>
   ${flourish(FX + 8, FY + 8, 1, 1)}${flourish(W - FX - 8, FY + 8, -1, 1)}${flourish(FX + 8, H - FY - 8, 1, -1)}${flourish(W - FX - 8, H - FY - 8, -1, -1)}
   <circle cx="${W / 2}" cy="${H / 2}" r="200" fill="url(#halo)"/>
-  <g transform="translate(${W / 2} ${H / 2 - 6})">
-    <circle r="132" fill="none" stroke="url(#gold)" stroke-width="4"/>
-    <circle r="122" fill="none" stroke="${gold}" stroke-opacity="0.5" stroke-width="1.4"/>
-    ${laurel(1)}${laurel(-1)}
-    <path d="M0 -96 L72 -70 L72 6 C72 52 38 80 0 100 C-38 80 -72 52 -72 6 L-72 -70 Z" fill="url(#shieldFill)" stroke="url(#gold)" stroke-width="5"/>
-    <path d="M0 -84 L62 -62 L62 4 C62 44 32 68 0 86 C-32 68 -62 44 -62 4 L-62 -62 Z" fill="none" stroke="${gold}" stroke-opacity="0.5" stroke-width="1.4"/>
-    <text x="0" y="30" text-anchor="middle" font-family="Playfair Display" font-weight="700" font-size="74" fill="url(#gold)">VZ</text>
-    <path d="${starPath(0, -52, 16, 7)}" fill="url(#gold)"/>
-    <path d="${starPath(-34, -44, 8, 3.5)}" fill="${gold}" opacity="0.85"/>
-    <path d="${starPath(34, -44, 8, 3.5)}" fill="${gold}" opacity="0.85"/>
-    <path d="M-92 112 L92 112 L104 128 L92 144 L-92 144 L-104 128 Z" fill="url(#gold)"/>
-    <path d="M-86 117 L86 117 L95 128 L86 139 L-86 139 L-95 128 Z" fill="#0d3a2a"/>
-    <text x="0" y="135.5" text-anchor="middle" font-family="Barlow Condensed" font-weight="700" font-size="20" letter-spacing="3" fill="${goldBright}">VELDAR VE ZIMRAL</text>
-  </g>
+  <g transform="translate(${W / 2} ${H / 2 - 6})">${C.emblem(gold, goldBright)}</g>
 </svg>`;
   return writeJpeg(path.join(ASSETS, 'cards', 'card_back.jpg'), svg, W * 2, 88);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates every packaged asset under assets/ (all but assets/data/) from
+# Regenerates every packaged asset under assets/ (all but assets/data/) and
+# the application icon under packaging/icons/ from
 # the npm packages pinned in package-lock.json and Debian's font packages.
 #   tools/assets/generate_all.sh           regenerate in place
 #   tools/assets/generate_all.sh --check   regenerate, then fail if any
@@ -8,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PYTHON=${PYTHON:-/usr/bin/python3}
-OWNED=(assets/fonts assets/icons assets/portraits assets/cards assets/backgrounds assets/particles assets/audio)
+OWNED=(assets/fonts assets/icons assets/portraits assets/cards assets/backgrounds assets/particles assets/audio
+       packaging/icons)
 
 [ -d node_modules ] || npm ci --no-audit --no-fund
 
@@ -16,6 +18,7 @@ OWNED=(assets/fonts assets/icons assets/portraits assets/cards assets/background
 node build_icons.js
 node build_particles.js
 node build_scenes.js
+node build_app_icon.js
 node build_portraits.js
 node build_audio.js
 node contact_sheet.js

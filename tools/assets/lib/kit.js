@@ -73,4 +73,4 @@ function writeJpeg(file, svg, width, quality) {
   return jpg.length;
 }
 
-module.exports = { ROOT, ASSETS, rng, hexToRgb, rgbToHex, lighten, darken, mix, n, renderPng, writePng, writeJpeg };
+module.exports = { ROOT, ASSETS, FONTS, rng, hexToRgb, rgbToHex, lighten, darken, mix, n, renderPng, writePng, writeJpeg };
