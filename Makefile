@@ -4,12 +4,13 @@
 # Extra:
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
 #   make bench        build and run the benchmarks
+#   make package      build the Debian package (build/package/veldar_*.deb)
 
 BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test debug-test bench clean
+.PHONY: deps configure build run test debug-test bench package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +32,10 @@ debug-test:
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+package: build
+	@cmake --build $(BUILD) --target package
+	@ls $(BUILD)/package/veldar_*.deb
 
 clean:
 	rm -rf build build-debug

@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
   openssl ca-certificates
+  # packaging and its checks: the .deb, the launcher validators, a real web
+  # server for publishing patches
+  dpkg-dev desktop-file-utils appstream nginx curl
 )
 
 missing=()
