@@ -115,6 +115,28 @@ Key key_from_sdl(std::int32_t sdl_keycode) {
     }
 }
 
+Key key_from_pad_button(int sdl_controller_button) {
+    switch (sdl_controller_button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
+    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_START: return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_B: return Key::Escape;
+    default: return Key::Unknown;
+    }
+}
+
+int stick_direction(int previous, float x) {
+    constexpr float PUSH = 0.55f, RELEASE = 0.3f;
+    if (x <= -PUSH) return -1;
+    if (x >= PUSH) return 1;
+    // Between the thresholds the stick keeps what it had until it nears the centre.
+    if (previous != 0 && std::fabs(x) > RELEASE && (x < 0) == (previous < 0)) return previous;
+    return 0;
+}
+
 std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error) {
     AppOptions o;
     auto value = [&](int& i, const char* flag) -> const char* {
@@ -184,7 +206,8 @@ App::~App() {
     renderer_.reset();
     if (gl_context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
 bool App::start() {
@@ -225,6 +248,9 @@ bool App::start() {
         return false;
     }
     mark_startup("video started");
+    // Pads are optional: without the subsystem the keyboard and pointer still play.
+    // Connected pads arrive as device-added events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -315,6 +341,33 @@ void App::pump_events() {
             tree_.wheel(tree_.pointer_position(), dy);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_IsGameController(e.cdevice.which))
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(pads_, [&](void* pad) {
+                auto* p = static_cast<SDL_GameController*>(pad);
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(p);
+                return true;
+            });
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const Key key = key_from_pad_button(e.cbutton.button); key != Key::Unknown)
+                tree_.key(key, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                const int dir = stick_direction(stick_dir_, static_cast<float>(e.caxis.value) / 32767.0f);
+                if (dir != stick_dir_) {
+                    if (stick_dir_ != 0) tree_.key(stick_dir_ < 0 ? Key::Left : Key::Right, false);
+                    if (dir != 0) tree_.key(dir < 0 ? Key::Left : Key::Right, true);
+                    stick_dir_ = dir;
+                }
+            }
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const Key key = key_from_sdl(e.key.keysym.sym);

@@ -56,6 +56,15 @@ struct AppOptions {
 // known. Keys the game has no name for become Key::Unknown.
 Key key_from_sdl(std::int32_t sdl_keycode);
 
+// A game controller's button as a key: the pad's arrows steer (and move
+// selections), A and Start accept, B is Escape (back, close). Other buttons
+// are Key::Unknown.
+Key key_from_pad_button(int sdl_controller_button);
+// The left stick as the arrows, with hysteresis so a stick resting near a
+// threshold does not chatter: -1 left, 0 centre, 1 right, from the previous
+// direction and the stick's x in -1..1.
+int stick_direction(int previous, float x);
+
 // Takes the platform's arguments; what it does not know goes to `extra`.
 // Returns nullopt and sets `error` on a malformed value.
 std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error);
@@ -130,6 +139,8 @@ private:
     float scale_ = 1;
     bool quitting_ = false;
     bool minimised_ = false;
+    std::vector<void*> pads_;  // SDL_GameController, open while plugged in
+    int stick_dir_ = 0;        // the left stick's steering, as stick_direction gives it
     bool script_quit_ = false;  // the script itself asked to stop
     int exit_code_ = 0;
     long frame_index_ = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
 
 #include "platform/App.h"
@@ -31,6 +32,23 @@ TEST(AppKeys, SdlKeycodesBecomeThePlatformsKeys) {
                  {SDLK_HOME, Key::Home},     {SDLK_END, Key::End},     {SDLK_F11, Key::F11},
                  {SDLK_LSHIFT, Key::Unknown}, {SDLK_KP_5, Key::Unknown}};
     for (const auto& c : cases) EXPECT_EQ(key_from_sdl(c.sdl), c.key) << c.sdl;
+}
+
+TEST(AppKeys, APadsButtonsAndStickAreTheGamesKeys) {
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Key::Left);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Key::Right);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_A), Key::Enter);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_START), Key::Enter);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_B), Key::Escape);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_Y), Key::Unknown);
+
+    const struct {
+        int previous;
+        float x;
+        int direction;
+    } stick[] = {{0, 0.0f, 0},  {0, 0.5f, 0},   {0, 0.6f, 1},  {1, 0.4f, 1},   {1, 0.25f, 0},
+                 {0, -0.6f, -1}, {-1, -0.4f, -1}, {-1, 0.4f, 0}, {-1, 0.9f, 1}, {1, -1.0f, -1}};
+    for (const auto& c : stick) EXPECT_EQ(stick_direction(c.previous, c.x), c.direction) << c.previous << " " << c.x;
 }
 
 TEST(AppOptions, TakesTheAutomationFlagsAndLeavesTheRest) {
