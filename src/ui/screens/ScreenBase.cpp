@@ -69,42 +69,42 @@ void ScreenBase::hide_now() {
     let_go_of_input();
 }
 
-ModalBase::ModalBase(std::string name, const ScreenContext& context) : ScreenBase(std::move(name), context) {}
-
-bool ModalBase::on_escape() {
-    close();
-    return true;
-}
-
-void ModalBase::on_enter_tree() {
-    ScreenBase::on_enter_tree();
+void ScreenBase::on_enter_tree() {
+    Control::on_enter_tree();
     key_link_ = tree()->unhandled_key.connect([this](KeyAction, Key key) {
-        if (key == Key::Escape && is_open() && is_visible_in_tree() && is_topmost_modal()) on_escape();
+        if (key == Key::Escape && open_ && is_visible_in_tree() && is_topmost_showing()) on_escape();
     });
 }
 
-void ModalBase::on_exit_tree() {
+void ScreenBase::on_exit_tree() {
     key_link_.reset();
-    ScreenBase::on_exit_tree();
+    Control::on_exit_tree();
 }
 
 namespace {
 
-// The last modal showing in drawing order, under `node`.
-const ModalBase* last_showing_modal(const Node& node, const ModalBase* found) {
+// The last screen or modal showing in drawing order, under `node`.
+const ScreenBase* last_showing_screen(const Node& node, const ScreenBase* found) {
     if (!node.visible) return found;
-    if (const auto* m = dynamic_cast<const ModalBase*>(&node)) found = m;
-    for (const auto& child : node.children()) found = last_showing_modal(*child, found);
+    if (const auto* s = dynamic_cast<const ScreenBase*>(&node)) found = s;
+    for (const auto& child : node.children()) found = last_showing_screen(*child, found);
     return found;
 }
 
 }  // namespace
 
-// A modal still playing its exit counts as showing, so the Escape that began
-// closing the top one does not also close the one beneath it in the same press.
-bool ModalBase::is_topmost_modal() const {
-    const SceneTree* t = tree();
-    return t && last_showing_modal(const_cast<SceneTree*>(t)->root(), nullptr) == this;
+// A screen still playing its exit counts as showing, so the Escape that began
+// closing the top one does not also reach the one beneath it in the same press.
+bool ScreenBase::is_topmost_showing() const {
+    SceneTree* t = tree();
+    return t && last_showing_screen(t->root(), nullptr) == this;
+}
+
+ModalBase::ModalBase(std::string name, const ScreenContext& context) : ScreenBase(std::move(name), context) {}
+
+bool ModalBase::on_escape() {
+    close();
+    return true;
 }
 
 }  // namespace veldar

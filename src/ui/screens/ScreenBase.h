@@ -32,7 +32,7 @@
 //       }
 //       void exit(Tween& tw) override { tw.property(*dimmer_, Prop::Opacity, 0.0f, 0.2); }
 //       void step(double dt) override { flare_->rotation += 0.65f * static_cast<float>(dt); }
-//       bool on_escape() override { close_splash(); return true; }   // modals only
+//       bool on_escape() override { close_splash(); return true; }
 //   };
 //
 // Lifecycle: hidden and closed at construction. open() shows the screen,
@@ -42,6 +42,7 @@
 // calls on_closed(), fires `closed` and runs the `then` it was given. So a
 // second press within the exit neither closes twice nor raises twice.
 // step(dt) runs every frame while the screen shows, its exit included.
+// Escape goes to the topmost open screen or modal that shows, and to no other.
 // The screen fills its parent (the portrait column) and stops the pointer
 // from reaching what lies beneath it. Once hidden it keeps neither the
 // keyboard focus nor the hover of a control inside it.
@@ -88,36 +89,37 @@ protected:
     virtual void step(double /*dt*/) {}
     // Once the exit has ended and the screen is hidden, before `closed`.
     virtual void on_closed() {}
+    // An Escape (or a gamepad's back button) that no focused control took,
+    // while this is the topmost open screen or modal showing. Return true
+    // when it was used; a screen with a back button goes back here. The
+    // default does nothing; a modal's default closes it.
+    virtual bool on_escape() { return false; }
+
+    void on_enter_tree() override;
+    void on_exit_tree() override;
 
     const ScreenContext& context() const { return context_; }
 
 private:
     void finish_close(std::function<void()> then);
     void let_go_of_input();
+    bool is_topmost_showing() const;
 
     ScreenContext context_;
     bool open_ = false;
     TweenSlot transition_;
+    Connection key_link_;
 };
 
-// A screen over other screens that Escape dismisses: while it is open and
-// the topmost modal showing, an Escape that no focused control took calls
-// on_escape(), which closes it unless the modal says otherwise.
+// A screen over other screens that Escape dismisses: on_escape() closes it
+// unless the modal says otherwise.
 class ModalBase : public ScreenBase {
 public:
     ModalBase(std::string name, const ScreenContext& context);
     const char* kind() const override { return "modal"; }
 
 protected:
-    // Return true when the key was used; the default closes the modal.
-    virtual bool on_escape();
-
-    void on_enter_tree() override;
-    void on_exit_tree() override;
-
-private:
-    bool is_topmost_modal() const;
-    Connection key_link_;
+    bool on_escape() override;
 };
 
 }  // namespace veldar

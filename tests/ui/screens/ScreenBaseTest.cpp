@@ -48,6 +48,20 @@ private:
     }
 };
 
+// A full-column screen with a back button that Escape presses.
+class BackProbe final : public ScreenBase {
+public:
+    using ScreenBase::ScreenBase;
+    void show() { open(); }
+    int backs = 0;
+
+private:
+    bool on_escape() override {
+        ++backs;
+        return true;
+    }
+};
+
 class ScreenBaseTest : public testing::ScreenTest {};
 
 TEST_F(ScreenBaseTest, BuiltHiddenItRunsNoStepAndLetsThePointerThrough) {
@@ -208,6 +222,28 @@ TEST_F(ScreenBaseTest, EscapeClosesOnlyTheTopmostOpenModal) {
     tree.key(Key::Escape);  // nothing open: nothing happens
     EXPECT_EQ(lower.escapes, 1);
     EXPECT_EQ(upper.escapes, 1);
+}
+
+TEST_F(ScreenBaseTest, EscapeGoesBackOnAScreenOnlyWhenNoModalCoversIt) {
+    auto& setup = column().add<BackProbe>("BackScreen", context);
+    auto& plain = column().add<ProbeScreen>("PlainScreen", context);  // no back: ignores Escape
+    auto& modal = column().add<EscapeProbe>("CoverModal", context);
+    setup.show();
+    modal.show();
+    run(0.1);
+    tree.key(Key::Escape);
+    EXPECT_EQ(modal.escapes, 1);
+    EXPECT_EQ(setup.backs, 0);
+    run(0.3);
+    tree.key(Key::Escape);
+    EXPECT_EQ(setup.backs, 1);
+    EXPECT_TRUE(setup.is_open());  // going back is the screen's own business
+
+    plain.show(1);  // drawn above the setup screen: it has the key now, and ignores it
+    run(0.1);
+    tree.key(Key::Escape);
+    EXPECT_EQ(setup.backs, 1);
+    EXPECT_TRUE(plain.is_open());
 }
 
 TEST_F(ScreenBaseTest, AModalMayKeepItselfOpenOnEscapeAndOtherKeysPassIt) {
