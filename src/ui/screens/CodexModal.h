@@ -1,0 +1,97 @@
+#pragma once
+// The club museum and record book: the current coach's diary, the trophies,
+// the eight endings, the characters met and the lifetime figures of the
+// profile, on five tabs. Trophies, endings and characters not yet found show
+// locked. It reads, and never writes: the diary through the source Main
+// hands it, the profile and the tables through the screens' context.
+//
+//   auto& codex = column.add<CodexModal>(context);
+//   codex.set_diary_source([&rules] { return rules.career_story_log().to_vector(); });
+//   codex.open_modal("endings");
+//
+// Every switch of tab builds its rows afresh from the present data. The
+// close button, Escape and a press on the dimmer beside the sheet close it;
+// the arrows and Tab move between the tabs; the list scrolls by wheel, drag,
+// the up and down arrows, Page Up and Page Down, Home and End.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Containers.h"
+#include "platform/Widgets.h"
+#include "services/RulesRecords.h"
+#include "ui/screens/ModalParts.h"
+#include "ui/screens/ScreenBase.h"
+
+namespace veldar {
+
+class CodexModal final : public ModalBase {
+public:
+    static constexpr const char* TITLE = "KULÜP MÜZESİ & DEFTER";
+    struct Tab {
+        const char* id;
+        const char* caption;
+    };
+    static constexpr std::array<Tab, 5> TABS{{{"diary", "GÜNLÜK"},
+                                              {"trophies", "KUPALAR"},
+                                              {"endings", "SONLAR"},
+                                              {"chars", "KADRO"},
+                                              {"stats", "KARİYER"}}};
+    static constexpr int CHARACTER_COUNT = 10;
+
+    using DiarySource = std::function<std::vector<StoryLogEntry>()>;
+
+    explicit CodexModal(const ScreenContext& context);
+
+    // Where the diary comes from; without a source the diary is empty.
+    void set_diary_source(DiarySource source) { diary_source_ = std::move(source); }
+
+    // Shows the modal on that tab (an unknown id shows the trophies).
+    void open_modal(std::string_view initial_tab = "trophies");
+    // Nothing when it is already closed.
+    void hide_modal();
+
+    const std::string& active_tab() const { return active_tab_; }
+    ScrollArea& content_scroll() const { return *scroll_; }
+
+private:
+    void build();
+    void build_tab_buttons(Control& parent);
+    void switch_tab(std::string_view tab_id);
+    void style_tab_buttons();
+    void clear_rows();
+    void build_diary();
+    void build_trophies();
+    void build_endings();
+    void build_characters();
+    void build_stats();
+    Label& add_heading(std::string text);
+    void add_item_row(const std::string& name, const std::string& icon, Color accent, bool unlocked,
+                      const std::string& title, const std::string& description);
+    void on_key(KeyAction action, Key key);
+    void move_tab(int by);
+    void scroll_by(float dy);
+    void cull_rows();
+
+    void entrance(Tween& tw) override;
+    void exit(Tween& tw) override;
+    void step(double dt) override;
+    bool on_escape() override;
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+
+    PressableDimmer* dimmer_ = nullptr;
+    Panel* sheet_ = nullptr;
+    std::array<Button*, TABS.size()> tab_buttons_{};
+    ScrollArea* scroll_ = nullptr;
+    VBox* rows_ = nullptr;
+    std::string active_tab_ = "trophies";
+    DiarySource diary_source_;
+    std::vector<Connection> links_;
+    Connection key_link_;
+};
+
+}  // namespace veldar
