@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/SceneTree.h"
 #include "ui/kit/ThemeHelper.h"
 
 namespace veldar {
@@ -195,7 +196,7 @@ void CodexModal::move_tab(int by) {
 }
 
 void CodexModal::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || !is_topmost_modal()) return;
+    if (!is_open() || !is_visible_in_tree() || !is_topmost_showing()) return;
     if (action == KeyAction::Left) move_tab(-1);
     else if (action == KeyAction::Right || key == Key::Tab) move_tab(1);
     else if (key == Key::Up) scroll_by(-KEY_SCROLL);

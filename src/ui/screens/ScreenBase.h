@@ -99,11 +99,13 @@ protected:
     void on_exit_tree() override;
 
     const ScreenContext& context() const { return context_; }
+    // Whether this is the topmost open screen or modal showing: the one the
+    // keys that no focused control took are for.
+    bool is_topmost_showing() const;
 
 private:
     void finish_close(std::function<void()> then);
     void let_go_of_input();
-    bool is_topmost_showing() const;
 
     ScreenContext context_;
     bool open_ = false;
