@@ -180,7 +180,7 @@ void GameOverModal::entrance(Tween& tw) {
     tw.property(*paper_, Prop::Opacity, 1.0f, 0.32);
     tw.property(*paper_, Prop::Scale, Vec2{1, 1}, 0.48).trans(Trans::Back).ease(EaseDir::Out);
     tw.property(*paper_, Prop::Rotation, 0.0f, 0.46).trans(Trans::Cubic).ease(EaseDir::Out);
-    tw.chain();
+    tw.chain().set_parallel(true);
     // The stamp lands like a rubber stamp once the paper has settled.
     tw.property(*stamp_, Prop::Opacity, 1.0f, 0.14);
     tw.property(*stamp_, Prop::Scale, Vec2{1, 1}, 0.22).trans(Trans::Cubic).ease(EaseDir::In);
