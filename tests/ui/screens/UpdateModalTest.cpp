@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "PatchPack.h"
 #include "ModalTestSupport.h"
 #include "ScreenFixture.h"
 #include "platform/net/HttpClient.h"
@@ -80,7 +81,21 @@ public:
     std::vector<std::string> urls;
 };
 
-const std::string PATCH = "a content patch, byte for byte";
+// A real patch pack replacing one content file, made once.
+const std::string& patch_pack() {
+    static const std::string bytes = [] {
+        const fs::path dir = fs::temp_directory_path() / ("veldar_modal_pack_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "src/assets/data");
+        std::ofstream(dir / "src/assets/data/tactics.json") << R"({"patched": true})";
+        std::string error;
+        if (!ota::write_pack(dir / "src", dir / "patch.pck", error)) throw std::runtime_error(error);
+        std::ifstream in(dir / "patch.pck", std::ios::binary);
+        std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove_all(dir);
+        return out;
+    }();
+    return bytes;
+}
 
 class UpdateModalTest : public testing::ScreenTest {
 protected:
@@ -118,7 +133,7 @@ protected:
     }
     void offer_patch(bool force = false, std::int64_t size = 3407872, const std::string& notes = "") {
         offer(R"({"version": "1.0.1", "version_code": 2, "pck_url": "https://updates.test/p.pck", "pck_size_bytes": )" +
-              std::to_string(size) + R"(, "pck_sha256": ")" + sha256_hex(PATCH) + R"(", "force": )" +
+              std::to_string(size) + R"(, "pck_sha256": ")" + sha256_hex(patch_pack()) + R"(", "force": )" +
               (force ? "true" : "false") + (notes.empty() ? "" : R"(, "notes": ")" + notes + "\"") + "}");
     }
     void offer_app() {
@@ -242,9 +257,9 @@ TEST_F(UpdateModalTest, DownloadWithNoKnownTotalCountsBytes) {
 TEST_F(UpdateModalTest, FinishedPatchCanOnlyBeAppliedAndTheActionReloads) {
     offer_patch();
     click(tree, "UpdateActionButton");
-    receive(PATCH.size(), PATCH.size());
+    receive(patch_pack().size(), patch_pack().size());
     screen_sounds.calls.clear();
-    download_->finish(200, PATCH);
+    download_->finish(200, patch_pack());
     step();
     EXPECT_EQ(dialog().mode(), "done_pck");
     EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_trophy"});
@@ -270,7 +285,7 @@ TEST_F(UpdateModalTest, FinishedPatchCanOnlyBeAppliedAndTheActionReloads) {
 TEST_F(UpdateModalTest, NextOfferAfterAPatchWearsEmeraldAgain) {
     offer_patch();
     click(tree, "UpdateActionButton");
-    download_->finish(200, PATCH);
+    download_->finish(200, patch_pack());
     step();
     offer(R"({"version": "1.0.2", "version_code": 3, "pck_url": "https://updates.test/q.pck",
               "pck_sha256": "00"})");
