@@ -127,7 +127,7 @@ TEST_F(CodexModalTest, DiaryListsEntriesNewestFirstInTheirColours) {
     EXPECT_EQ(text_of(tree, "CodexHeading"), "Hikaye Zincirleri & Karar Günlüğü (0 Kayıt)");
     EXPECT_NE(text_of(tree, "CodexDiaryEmpty").find("Henüz kaydedilmiş büyük bir hikaye kararı yok."), std::string::npos);
 
-    StoryLogEntry farewell{2, "ARA TRANSFER", "AYRILIK", FAREWELL_RGB, "Ege Fırtınası kulübünden ayrıldın."};
+    StoryLogEntry farewell{2, "ARA TRANSFER", "AYRILIK", RGB_FAREWELL, "Ege Fırtınası kulübünden ayrıldın."};
     StoryLogEntry plain;  // no colour of its own: the palette's gold
     plain.chapter = "YAZ KAMPI";
     plain.tag = "KARİYER";
@@ -139,7 +139,7 @@ TEST_F(CodexModalTest, DiaryListsEntriesNewestFirstInTheirColours) {
     EXPECT_EQ(text_of(tree, "CodexDiaryEntry0Tag"), "⚡ AYRILIK  •  SEZON 2 (ARA TRANSFER)");
     EXPECT_EQ(text_of(tree, "CodexDiaryEntry0Text"), farewell.text);
     EXPECT_EQ(text_of(tree, "CodexDiaryEntry1Tag"), "⚡ KARİYER  •  SEZON 1 (YAZ KAMPI)");
-    expect_colour(label_colour(tree, "CodexDiaryEntry0Tag"), color_of(FAREWELL_RGB).lightened(0.28f), "farewell");
+    expect_colour(label_colour(tree, "CodexDiaryEntry0Tag"), color_of(RGB_FAREWELL).lightened(0.28f), "farewell");
     expect_colour(label_colour(tree, "CodexDiaryEntry1Tag"), COL_GOLD.lightened(0.28f), "no colour");
     expect_colour(label_colour(tree, "CodexDiaryEntry1Text"), COL_CREAM, "text");
     const auto& border = dynamic_cast<Panel&>(element(tree, "CodexDiaryEntry0")).style;
