@@ -13,7 +13,9 @@
 #include "platform/ResourceFS.h"
 #include "ui/Gallery.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PlayColumnLayout.h"
 #include "ui/kit/WidgetSounds.h"
+#include "ui/widgets/SwipeCard.h"
 
 namespace veldar {
 namespace {
@@ -101,11 +103,16 @@ TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
         }
     EXPECT_GT(colours.size(), 2000u) << "the frame looks blank";
 
+    using L = PlayColumnLayout;
     // The top bar's gold bottom edge.
-    EXPECT_TRUE(final_frame.near(8, 151, 2, [](auto p) { return close_to(p, 0xE6, 0xB8, 0x46, 40); }));
-    // The gold and emerald quick buttons beside the name box.
-    EXPECT_TRUE(final_frame.near(44, 1056, 4, [](auto p) { return p[0] > 200 && p[1] > 150 && p[2] < 140; }));
-    EXPECT_TRUE(final_frame.near(676, 1056, 4, [](auto p) { return p[1] > 140 && p[1] > p[0] + 40; }));
+    const int top_bar_edge = static_cast<int>(L::TOP_BAR.bottom) - 1;
+    EXPECT_TRUE(final_frame.near(8, top_bar_edge, 2, [](auto p) { return close_to(p, 0xE6, 0xB8, 0x46, 40); }));
+    // The gold and emerald quick buttons at the two ends of the lower row.
+    const Rect2 lower = L::lower_row(720);
+    const int button_y = static_cast<int>(lower.position.y) + 36;
+    const int left_x = static_cast<int>(lower.position.x) + 15, right_x = static_cast<int>(lower.end().x) - 15;
+    EXPECT_TRUE(final_frame.near(left_x, button_y, 4, [](auto p) { return p[0] > 200 && p[1] > 150 && p[2] < 140; }));
+    EXPECT_TRUE(final_frame.near(right_x, button_y, 4, [](auto p) { return p[1] > 140 && p[1] > p[0] + 40; }));
     // The gallery opens on the lead card of the first chapter.
     std::vector<ContentError> errors;
     const auto db = CardDatabase::load(ResourceFS::instance(), errors);
@@ -114,7 +121,8 @@ TEST_F(GalleryRender, DrawsTheStadiumGaugesCardAndButtons) {
     const Color lip = color_of(db->get_character(first.character).accent).mixed(COL_GOLD, 0.52f);
     const int lr = static_cast<int>(lip.r * 255), lg = static_cast<int>(lip.g * 255), lb = static_cast<int>(lip.b * 255);
     // Its frame's lip: the speaker's accent mixed toward gold.
-    EXPECT_TRUE(final_frame.near(360, 1001, 6, [&](auto p) { return close_to(p, lr, lg, lb, 45); }));
+    const int card_bottom = static_cast<int>(L::card_stage(720, SwipeCard::CARD_SIZE).end().y);
+    EXPECT_TRUE(final_frame.near(360, card_bottom - 5, 6, [&](auto p) { return close_to(p, lr, lg, lb, 45); }));
 
     // Leaning right on the hover: a dot above every pillar the answer moves.
     const PillarSet moves = first.right.deltas_for(std::string_view("high_press"));
