@@ -2,7 +2,7 @@
 // The sounds a screen or modal makes: the rules' cues (a keyed effect, the
 // gong, the fanfare, the music's ducking) and the two interface sounds. The
 // game hands the screens its AudioManager through ScreenSoundsOf; tests hand
-// a recorder; SilentScreenSounds is the do-nothing default.
+// a recorder (tests/ui/screens/ScreenFixture.h).
 //
 //   ScreenSoundsOf<AudioManager> screen_sounds(media.audio);
 //   sounds.play_sfx("ui_select", -5.0, 1.06);
@@ -18,20 +18,6 @@ class ScreenSounds : public SoundCues {
 public:
     virtual void play_ui_click() = 0;
     virtual void play_ui_back() = 0;
-};
-
-class SilentScreenSounds final : public ScreenSounds {
-public:
-    void play_sfx(const std::string&, double, double, double) override {}
-    void play_match_gong() override {}
-    void play_crowd_cheer() override {}
-    void play_danger() override {}
-    void play_whistle() override {}
-    void play_trophy() override {}
-    void play_gameover() override {}
-    void duck_music(bool) override {}
-    void play_ui_click() override {}
-    void play_ui_back() override {}
 };
 
 // Forwards to a sound service with the operations under the same names; the

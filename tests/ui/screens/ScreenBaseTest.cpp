@@ -13,7 +13,9 @@ namespace {
 // A screen with a 0.2 s fade each way, counting its steps.
 class ProbeScreen final : public ScreenBase {
 public:
-    using ScreenBase::ScreenBase;
+    ProbeScreen(std::string name, const ScreenContext& context) : ScreenBase(std::move(name), context) {
+        count_closed_ = closed.connect([this] { ++closed_signals; });
+    }
     void show(int value) {
         shown = value;
         open();
@@ -21,6 +23,7 @@ public:
     int shown = 0;
     int steps = 0;
     int closed_hooks = 0;
+    int closed_signals = 0;
 
 private:
     void entrance(Tween& tw) override {
@@ -30,6 +33,7 @@ private:
     void exit(Tween& tw) override { tw.property(*this, Prop::Opacity, 0.0f, 0.2); }
     void step(double) override { ++steps; }
     void on_closed() override { ++closed_hooks; }
+    Connection count_closed_;
 };
 
 class EscapeProbe final : public ModalBase {
@@ -62,7 +66,16 @@ private:
     }
 };
 
-class ScreenBaseTest : public testing::ScreenTest {};
+class ScreenBaseTest : public testing::ScreenTest {
+protected:
+    // A probe screen opened and through its entrance.
+    ProbeScreen& opened_probe() {
+        auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
+        screen.show(1);
+        run(0.3);
+        return screen;
+    }
+};
 
 TEST_F(ScreenBaseTest, BuiltHiddenItRunsNoStepAndLetsThePointerThrough) {
     auto& under = column().add<Button>("UnderButton", "ALTTA");
@@ -104,21 +117,17 @@ TEST_F(ScreenBaseTest, OpeningShowsThenPlaysTheEntranceAndSteps) {
 }
 
 TEST_F(ScreenBaseTest, OneCloseAnOpeningHowEverOftenItIsAsked) {
-    auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
-    int closed = 0, thens = 0;
-    Connection c = screen.closed.connect([&] { ++closed; });
-    screen.show(1);
-    run(0.3);
-
+    auto& screen = opened_probe();
+    int thens = 0;
     screen.close([&] { ++thens; });
     EXPECT_FALSE(screen.is_open());
     run(0.1);
     screen.close([&] { ++thens; });  // a second press within the exit
     EXPECT_TRUE(screen.visible);      // still fading
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(screen.closed_signals, 0);
     run(0.15);
     EXPECT_FALSE(screen.visible);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(screen.closed_signals, 1);
     EXPECT_EQ(thens, 1);
     EXPECT_EQ(screen.closed_hooks, 1);
 
@@ -128,16 +137,13 @@ TEST_F(ScreenBaseTest, OneCloseAnOpeningHowEverOftenItIsAsked) {
     screen.close([&] { ++thens; });
     run(0.5);
     EXPECT_EQ(screen.steps, steps);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(screen.closed_signals, 1);
     EXPECT_EQ(thens, 1);
 }
 
 TEST_F(ScreenBaseTest, ReopeningDuringTheExitKeepsItOpenAndDropsTheClose) {
-    auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
-    int closed = 0, thens = 0;
-    Connection c = screen.closed.connect([&] { ++closed; });
-    screen.show(1);
-    run(0.3);
+    auto& screen = opened_probe();
+    int thens = 0;
     screen.close([&] { ++thens; });
     run(0.1);
     screen.show(2);
@@ -145,14 +151,12 @@ TEST_F(ScreenBaseTest, ReopeningDuringTheExitKeepsItOpenAndDropsTheClose) {
     EXPECT_TRUE(screen.visible);
     EXPECT_TRUE(screen.is_open());
     EXPECT_FLOAT_EQ(screen.opacity(), 1.0f);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(screen.closed_signals, 0);
     EXPECT_EQ(thens, 0);
 }
 
 TEST_F(ScreenBaseTest, AThenThatReopensTheScreenLeavesItOpen) {
-    auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
-    screen.show(1);
-    run(0.3);
+    auto& screen = opened_probe();
     screen.close([&] { screen.show(2); });
     run(0.6);
     EXPECT_TRUE(screen.visible);
@@ -162,16 +166,12 @@ TEST_F(ScreenBaseTest, AThenThatReopensTheScreenLeavesItOpen) {
 }
 
 TEST_F(ScreenBaseTest, HideNowSkipsTheExitAndSaysNothing) {
-    auto& screen = column().add<ProbeScreen>("ProbeScreen", context);
-    int closed = 0;
-    Connection c = screen.closed.connect([&] { ++closed; });
-    screen.show(1);
-    run(0.1);
+    auto& screen = opened_probe();
     screen.close();
     screen.hide_now();
     EXPECT_FALSE(screen.visible);
     run(0.5);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(screen.closed_signals, 0);
     EXPECT_FALSE(screen.is_open());
 }
 
