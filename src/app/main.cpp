@@ -1,10 +1,12 @@
 // The game binary. The game screens are not built yet: `--has-game` says so
 // (exit status 1) and `--showcase` opens the platform showcase.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/AllocationCounter.h"
+#include "app/scenes/DevScenes.h"
 #include "app/Showcase.h"
 #include "platform/App.h"
 #include "platform/FrameBench.h"
@@ -27,6 +29,8 @@ int usage(const std::string& problem) {
                  "%s\n"
                  "usage: veldar --showcase [--window WxH] [--fixed-dt S] [--frames N] [--headless]\n"
                  "              [--screenshot PATH] [--script FILE] [--assets DIR] [--bench N] [--bench-json PATH]\n"
+                 "       veldar --screen NAME [--data-dir DIR] [--seed N] [the options above]\n"
+                 "       veldar --screen list   names the development scenes\n"
                  "       veldar --has-game   exits 1 while the game screens do not exist\n",
                  problem.c_str());
     return 64;
@@ -46,6 +50,12 @@ int main(int argc, char** argv) {
     if (veldar::allocations_counted()) veldar::FrameBench::set_allocation_counter(&veldar::allocation_count);
     if (take_flag(options->extra, "--has-game")) return 1;
     if (take_flag(options->extra, "--gallery")) return veldar::run_gallery(*options);
+    if (auto it = std::find(options->extra.begin(), options->extra.end(), "--screen"); it != options->extra.end()) {
+        if (it + 1 == options->extra.end()) return usage("--screen needs a scene name (or list)");
+        const std::string scene = *(it + 1);
+        options->extra.erase(it, it + 2);
+        return veldar::run_dev_scene(*options, scene);
+    }
     const bool showcase = take_flag(options->extra, "--showcase");
     if (!options->extra.empty()) return usage("unknown argument: " + options->extra.front());
     if (!showcase) return usage("the game screens are not built yet; --showcase shows the platform");

@@ -1,0 +1,193 @@
+#include "ui/screens/ChapterSplash.h"
+
+#include <cmath>
+
+#include "platform/SceneTree.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/screens/CareerTexts.h"
+
+namespace veldar {
+
+namespace {
+
+constexpr float EMBLEM = 156;
+constexpr float RING = 118;
+constexpr float FLARE = 250;
+constexpr float ICON_INSET = 30;
+
+const Color DIM{0.02f, 0.04f, 0.06f, 0.86f};
+const Color CARD_FILL = Color::hex("0D171D");
+const Color CARD_LIP = Color::hex("8F6012");
+const Color RING_FILL{0.07f, 0.14f, 0.16f, 0.96f};
+
+// The dimmed backdrop: a press of the primary button on it closes the splash.
+class SplashDimmer final : public ColorRect {
+public:
+    explicit SplashDimmer(std::string name) : ColorRect(std::move(name), DIM) {}
+    Signal<> pressed_down;
+    bool on_pointer(const PointerEvent& e) override {
+        if (e.phase == PointerPhase::Down && e.button == 1) pressed_down.emit();
+        return true;
+    }
+};
+
+template <typename T>
+T& quiet(T& control) {
+    control.mouse_filter = MouseFilter::Ignore;
+    return control;
+}
+
+Label& add_centred_label(Control& parent, std::string name, const FontRef& font, float size, Color color) {
+    auto& l = quiet(parent.add<Label>(std::move(name)));
+    l.font = font;
+    l.font_size = size;
+    l.color = color;
+    l.h_align = HAlign::Center;
+    l.autowrap = true;
+    return l;
+}
+
+}  // namespace
+
+ChapterSplash::ChapterSplash(const ScreenContext& context, std::string name) : Control(std::move(name)), ctx_(context) {
+    set_anchors_preset(Preset::FullRect);
+    mouse_filter = MouseFilter::Ignore;
+    visible = false;
+    build();
+}
+
+void ChapterSplash::build() {
+    auto& dimmer = add<SplashDimmer>("ChapterSplashDimmer");
+    subs_.push_back(dimmer.pressed_down.connect([this] { close_splash(); }));
+    dimmer_ = &dimmer;
+
+    auto box = ThemeHelper::make_3d_panel(CARD_FILL, CARD_LIP, 26, 10, 28);
+    box->content_margin = {28, 34, 34, 38};
+    card_ = &add<Panel>("ChapterSplashCard", box);
+    card_->set_anchors(0.08f, 0.24f, 0.92f, 0.75f);
+    card_->set_offsets(0, 0, 0, 0);
+    card_->pivot_at_center = true;
+    card_->mouse_filter = MouseFilter::Stop;
+
+    auto& col = card_->add<VBox>("ChapterSplashColumn");
+    col.alignment = Anchor::Center;
+    col.set_anchors_preset(Preset::FullRect);
+    col.separation = 16;
+    col.mouse_filter = MouseFilter::Pass;
+
+    emblem_ = &quiet(col.add<Control>("ChapterEmblem"));
+    emblem_->custom_minimum_size = {EMBLEM, EMBLEM};
+    emblem_->h_flags.fill = false;
+    emblem_->h_flags.align = Anchor::Center;
+    flare_ = &quiet(emblem_->add<ImageRect>("ChapterFlare"));
+    flare_->set_path(FLARE_IMAGE);
+    flare_->blend = BlendMode::Additive;
+    flare_->set_rect((EMBLEM - FLARE) / 2, (EMBLEM - FLARE) / 2, FLARE, FLARE);
+    flare_->pivot = {FLARE / 2, FLARE / 2};
+    ring_ = &quiet(emblem_->add<Panel>("ChapterRing", ThemeHelper::make_3d_panel(RING_FILL, CARD_LIP, RING / 2, 7, 16)));
+    ring_->set_rect((EMBLEM - RING) / 2, (EMBLEM - RING) / 2 - 4, RING, RING);
+    ring_->pivot = {RING / 2, RING / 2};
+    icon_ = &quiet(ring_->add<ImageRect>("ChapterIcon"));
+    icon_->stretch = StretchMode::KeepCentered;
+    icon_->set_anchors(0, 0, 1, 1);
+    icon_->set_offsets(ICON_INSET, ICON_INSET - 2, -ICON_INSET, -ICON_INSET - 2);
+
+    season_line_ = &add_centred_label(col, "ChapterSeasonLine", ThemeHelper::cond_bold(), 22, COL_GOLD);
+    title_ = &add_centred_label(col, "ChapterTitle", ThemeHelper::serif_bold(), 34, COL_CREAM);
+    title_->line_spacing = 2;
+    rule_ = &quiet(col.add<ColorRect>("ChapterRule", COL_GOLD));
+    rule_->custom_minimum_size = {120, 3};
+    rule_->h_flags.fill = false;
+    rule_->h_flags.align = Anchor::Center;
+    subtitle_ = &add_centred_label(col, "ChapterSubtitle", ThemeHelper::sans_med(), 18, COL_CREAM_MUTED);
+    subtitle_->line_spacing = 3;
+
+    auto& gap = quiet(col.add<Control>("ChapterButtonGap"));
+    gap.custom_minimum_size = {0, 4};
+    continue_btn_ = &col.add<Button>("ChapterContinueButton", "BÖLÜME BAŞLA  ►");
+    ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
+    continue_btn_->custom_minimum_size = {330, 72};
+    continue_btn_->h_flags.fill = false;
+    continue_btn_->h_flags.align = Anchor::Center;
+    subs_.push_back(continue_btn_->pressed.connect([this] { close_splash(); }));
+}
+
+void ChapterSplash::layout_children() {
+    Control::layout_children();
+    // The dimmer reaches past the column to the whole window.
+    if (SceneTree* t = tree()) {
+        const Vec2 origin = global_transform().apply({0, 0});
+        dimmer_->set_rect(-origin.x, -origin.y, t->viewport_size().x, t->viewport_size().y);
+    } else {
+        dimmer_->set_rect(0, 0, size().x, size().y);
+    }
+}
+
+void ChapterSplash::show_chapter(const Chapter& chapter_data, int season_num, const std::string& club_name) {
+    visible = true;
+    is_open_ = true;
+
+    const Color accent = color_of(chapter_data.accent);
+    icon_->set_path(icon_path(chapter_data.icon));
+    icon_->tint = accent.lightened(0.28f);
+    rule_->color = accent;
+    card_->style->border_color = accent.darkened(0.25f);
+    ring_->style->border_color = accent.darkened(0.25f);
+    ring_->style->bg = accent.scaled(0.24f, 0.96f);
+    flare_->tint = accent.with_alpha(0.55f);
+
+    season_line_->set_text("SEZON " + std::to_string(season_num) + "  •  " + upper_invariant(club_name));
+    title_->set_text(chapter_data.full_title);
+    subtitle_->set_text(chapter_data.subtitle);
+
+    ctx_.sounds.play_match_gong();
+
+    dimmer_->set_opacity(0);
+    card_->set_opacity(0);
+    card_->scale = {0.76f, 0.76f};
+    ring_->scale = {0.25f, 0.25f};
+    ring_grow_.stop();
+    if (SceneTree* t = tree()) {
+        auto tw = t->create_tween();
+        tw->set_parallel();
+        tw->property(*dimmer_, Prop::Opacity, 1.0f, 0.24);
+        tw->property(*card_, Prop::Opacity, 1.0f, 0.28);
+        tw->property(*card_, Prop::Scale, Vec2{1, 1}, 0.42).trans(Trans::Back).ease(EaseDir::Out);
+        motion_ = tw;
+        auto ring = t->create_tween();
+        ring->property(*ring_, Prop::Scale, Vec2{1, 1}, 0.52).delay(0.1).trans(Trans::Elastic).ease(EaseDir::Out);
+        ring_grow_ = ring;
+    } else {
+        dimmer_->set_opacity(1);
+        card_->set_opacity(1);
+        card_->scale = ring_->scale = {1, 1};
+    }
+    continue_btn_->grab_focus();
+}
+
+void ChapterSplash::close_splash() {
+    if (!is_open_) return;
+    is_open_ = false;
+    ctx_.sounds.play_ui_click();
+    auto finish = [this] {
+        visible = false;
+        dismissed.emit();
+    };
+    SceneTree* t = tree();
+    if (!t) return finish();
+    auto tw = t->create_tween();
+    tw->set_parallel();
+    tw->property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw->property(*card_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw->property(*card_, Prop::Scale, Vec2{1.06f, 1.06f}, CLOSE_TIME);
+    tw->chain().callback(finish);
+    motion_ = tw;
+}
+
+void ChapterSplash::update(double dt) {
+    if (!visible) return;
+    flare_->rotation = std::fmod(flare_->rotation + FLARE_SPIN * static_cast<float>(dt), 6.2831853f);
+}
+
+}  // namespace veldar

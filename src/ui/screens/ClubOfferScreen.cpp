@@ -1,0 +1,240 @@
+#include "ui/screens/ClubOfferScreen.h"
+
+#include <algorithm>
+
+#include "platform/SceneTree.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/screens/CareerTexts.h"
+#include "ui/screens/ScrollPage.h"
+#include "ui/screens/SelectableCard.h"
+
+namespace veldar {
+
+namespace {
+
+constexpr float CREST = 84;
+constexpr float BAR_H = 6;
+constexpr double CARD_STAGGER = 0.065;
+constexpr double CARD_GROW = 0.38;
+
+const Color HEADER_FILL{0.05f, 0.09f, 0.12f, 0.92f};
+const Color CARD_FILL{0.07f, 0.12f, 0.16f, 0.94f};
+const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
+const Color CARD_BORDER_SELECTED = Color::hex("B8841E");
+const Color SELECTED_MIX_TARGET = Color::hex("0B1116");
+const Color CELL_LABEL = Color::hex("C2BAA6");
+const Color BAR_TRACK{0.18f, 0.22f, 0.26f, 0.9f};
+
+template <typename T>
+T& quiet(T& control) {
+    control.mouse_filter = MouseFilter::Ignore;
+    return control;
+}
+
+Label& add_label(Control& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
+                 bool wrap = false) {
+    auto& l = quiet(parent.add<Label>(std::move(name), std::move(text)));
+    l.font = font;
+    l.font_size = size;
+    l.color = color;
+    l.autowrap = wrap;
+    return l;
+}
+
+}  // namespace
+
+ClubOfferScreen::ClubOfferScreen(const ScreenContext& context, std::string name)
+    : Control(std::move(name)), ctx_(context) {
+    set_anchors_preset(Preset::FullRect);
+    mouse_filter = MouseFilter::Ignore;
+    visible = false;
+    build();
+}
+
+int ClubOfferScreen::preview_value(const Club& club, const Tactic& tactic, std::size_t pillar) {
+    return std::clamp(club.start_pillars[pillar] + tactic.pillar_mods[pillar], PREVIEW_MIN, PREVIEW_MAX);
+}
+
+void ClubOfferScreen::build() {
+    page_ = &add<ScrollPage>("OffersPage");
+    VBox& col = page_->column();
+
+    auto header_box = ThemeHelper::make_panel(HEADER_FILL, COL_GOLD, 18, 2, 10);
+    header_box->content_margin = {16, 20, 18, 18};
+    auto& header = col.add<Panel>("OffersHeader", header_box);
+    header.mouse_filter = MouseFilter::Pass;
+    auto& header_row = header.add<HBox>("OffersHeaderRow");
+    header_row.separation = 14;
+    header_row.set_anchors_preset(Preset::FullRect);
+    header_row.mouse_filter = MouseFilter::Pass;
+    auto& lines = quiet(header_row.add<VBox>("OffersHeaderLines"));
+    lines.h_flags.expand = true;
+    lines.separation = 6;
+    add_label(lines, "OffersTag", "KULÜPSÜZ TEKNİK DİREKTÖR  •  TEKLİF MASASI", ThemeHelper::cond_bold(), 18, COL_GOLD,
+              true);
+    profile_label_ = &add_label(lines, "OffersProfileLine", "", ThemeHelper::cond_bold(), 25, COL_CREAM, true);
+    sub_label_ = &add_label(lines, "OffersReputationLine", "", ThemeHelper::sans_bold(), 16, COL_GOLD_BRIGHT, true);
+    sub_label_->line_spacing = 2;
+    auto& edit = header_row.add<Button>("EditProfileButton", "DÜZENLE");
+    ThemeHelper::style_ghost_button(edit, 15, 12);
+    edit.focus_mode = FocusMode::None;
+    edit.v_flags.fill = false;
+    edit.v_flags.align = Anchor::Begin;
+    subs_.push_back(edit.pressed.connect([this] { on_edit_pressed(); }));
+
+    card_list_ = &col.add<VBox>("ClubCards");
+    card_list_->separation = 16;
+    card_list_->mouse_filter = MouseFilter::Pass;
+
+    sign_btn_ = &col.add<Button>("SignContractButton", "SÖZLEŞME İMZALA");
+    ThemeHelper::style_emerald_button(*sign_btn_, 22, 16);
+    sign_btn_->custom_minimum_size = {0, 76};
+    subs_.push_back(sign_btn_->pressed.connect([this] { on_sign_pressed(); }));
+}
+
+void ClubOfferScreen::on_enter_tree() {
+    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+}
+
+void ClubOfferScreen::on_exit_tree() { key_sub_ = Connection(); }
+
+void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::string& reason_hint) {
+    visible = true;
+    profile_label_->set_text(upper_invariant(profile.full_name) + "  •  " + profile.tactic.name);
+    const std::string stars = reputation_stars(profile.reputation);
+    sub_label_->set_text(reason_hint.empty() ? "İtibar: " + stars + "  •  4 kulüpten resmi teklif masada"
+                                             : "İtibar: " + stars + "  •  " + reason_hint);
+
+    rebuild_club_cards(profile.tactic);
+    select_club(FIRST_CLUB, false);
+
+    page_->scroll_to_top();
+    page_->play_entrance();
+    for (std::size_t i = 0; i < club_order_.size(); ++i)
+        club_cards_[club_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
+    sign_btn_->grab_focus();
+}
+
+void ClubOfferScreen::rebuild_club_cards(const Tactic& tactic) {
+    card_subs_.clear();
+    // Removed at once, so the new cards are the only ones a lookup finds.
+    while (card_list_->child_count() > 0) card_list_->remove_child(*card_list_->child(0));
+    club_cards_.clear();
+    club_order_.clear();
+    for (const Club& club : ctx_.content.CLUBS()) build_club_card(club, tactic);
+}
+
+void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
+    const Color primary = color_of(club.primary);
+    auto box = ThemeHelper::make_3d_panel(CARD_FILL, primary.scaled(0.55f, 0.88f), 18, 7, 12);
+    box->content_margin = {16, 18, 18, 22};
+    auto& card = card_list_->add<SelectableCard>("ClubOffer_" + club.id, box);
+    const std::string id = club.id;
+    card_subs_.push_back(card.chosen.connect([this, id] {
+        select_club(id, true);
+        // A press elsewhere drops the focus; Enter signs from the card.
+        sign_btn_->grab_focus();
+    }));
+
+    auto& body = quiet(card.add<VBox>("ClubBody"));
+    body.separation = 14;
+    body.set_anchors_preset(Preset::FullRect);
+    auto& top = quiet(body.add<HBox>("ClubTop"));
+    top.separation = 16;
+    auto& crest = quiet(top.add<Panel>(
+        "ClubCrest", ThemeHelper::make_panel(color_of(club.secondary), primary, CREST / 2, 3)));
+    crest.custom_minimum_size = {CREST, CREST};
+    crest.v_flags.fill = false;
+    crest.v_flags.align = Anchor::Begin;
+    auto& icon = quiet(crest.add<ImageRect>("ClubIcon"));
+    icon.set_path(icon_path(club.icon));
+    icon.stretch = StretchMode::KeepCentered;
+    icon.tint = primary.lightened(0.32f);
+    icon.set_anchors_preset(Preset::FullRect, 19);
+
+    auto& text = quiet(top.add<VBox>("ClubText"));
+    text.h_flags.expand = true;
+    text.separation = 6;
+    auto& name_line = quiet(text.add<HBox>("ClubNameLine"));
+    name_line.separation = 10;
+    auto& name = add_label(name_line, "ClubName", club.name, ThemeHelper::serif_bold(), 24, primary.lightened(0.3f), true);
+    name.h_flags.expand = true;
+    auto& diff = add_label(name_line, "ClubDifficulty", club.diff_label, ThemeHelper::cond_bold(), 19, COL_GOLD);
+    diff.v_flags.fill = false;
+    diff.v_flags.align = Anchor::Begin;
+    add_label(text, "ClubTarget", club.tier + "  •  " + club.target_text, ThemeHelper::cond_bold(), 18, COL_CREAM, true);
+    add_label(text, "ClubPitch", club.pitch, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
+
+    auto& cells = quiet(body.add<HBox>("ClubPreview"));
+    cells.separation = 12;
+    for (std::size_t p = 0; p < PILLAR_COUNT; ++p) {
+        const PillarInfo& info = ctx_.content.get_pillar_info(static_cast<Pillar>(p));
+        const int value = preview_value(club, tactic, p);
+        const std::string pid(PILLARS[p]);
+        auto& cell = quiet(cells.add<VBox>("PreviewCell_" + pid));
+        cell.h_flags.expand = true;
+        cell.separation = 6;
+        // Wrapping labels ask for no width, so the four cells share the row equally.
+        add_label(cell, "Preview_" + pid, info.name + " " + std::to_string(value), ThemeHelper::cond_bold(), 17,
+                  CELL_LABEL, true);
+        auto& track = quiet(cell.add<Panel>("PreviewTrack_" + pid, ThemeHelper::make_panel(BAR_TRACK, {}, 3, 0)));
+        track.custom_minimum_size = {0, BAR_H};
+        auto& fill = quiet(track.add<Panel>("PreviewFill_" + pid, ThemeHelper::make_panel(color_of(info.color), {}, 3, 0)));
+        fill.set_anchors(0, 0, static_cast<float>(value) / 100.0f, 1);
+        fill.set_offsets(0, 0, 0, 0);
+    }
+
+    club_cards_[club.id] = &card;
+    club_order_.push_back(club.id);
+}
+
+void ClubOfferScreen::select_club(const std::string& cid, bool animate) {
+    selected_club_id_ = cid;
+    sign_btn_->set_text("SÖZLEŞME İMZALA  —  " + ctx_.content.get_club(cid).short_name);
+    if (animate) ctx_.sounds.play_sfx("ui_select", -5.0, 1.05);
+    for (const Club& club : ctx_.content.CLUBS()) {
+        auto it = club_cards_.find(club.id);
+        if (it == club_cards_.end()) continue;
+        if (club.id == cid)
+            it->second->set_look(true, color_of(club.secondary).mixed(SELECTED_MIX_TARGET, 0.38f), CARD_BORDER_SELECTED);
+        else
+            it->second->set_look(false, CARD_FILL_IDLE, color_of(club.primary).scaled(0.45f, 0.65f));
+    }
+    auto it = club_cards_.find(cid);
+    if (animate && it != club_cards_.end()) it->second->pop();
+}
+
+void ClubOfferScreen::on_sign_pressed() {
+    ctx_.sounds.play_trophy();
+    club_chosen.emit(selected_club_id_);
+}
+
+void ClubOfferScreen::on_edit_pressed() {
+    ctx_.sounds.play_ui_back();
+    edit_manager_requested.emit();
+}
+
+void ClubOfferScreen::move_selection(int step) {
+    if (club_order_.empty()) return;
+    const auto at = std::find(club_order_.begin(), club_order_.end(), selected_club_id_);
+    int i = at == club_order_.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - club_order_.begin());
+    i = std::clamp(i + step, 0, static_cast<int>(club_order_.size()) - 1);
+    const std::string id = club_order_[static_cast<std::size_t>(i)];
+    select_club(id, true);
+    page_->ensure_visible(*club_cards_[id]);
+}
+
+void ClubOfferScreen::on_key(KeyAction action, Key key) {
+    if (!is_visible_in_tree()) return;
+    if (key == Key::Escape) return on_edit_pressed();
+    if (key == Key::Up || action == KeyAction::Left) return move_selection(-1);
+    if (key == Key::Down || action == KeyAction::Right) return move_selection(1);
+    if (action == KeyAction::Accept && tree() && !tree()->focus_owner()) {
+        sign_btn_->grab_focus();
+        return on_sign_pressed();
+    }
+    page_->scroll_by_key(key, false);
+}
+
+}  // namespace veldar

@@ -1,0 +1,275 @@
+#include "ui/screens/ManagerSetupScreen.h"
+
+#include <algorithm>
+
+#include "platform/SceneTree.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/screens/CareerTexts.h"
+#include "ui/screens/ScrollPage.h"
+#include "ui/screens/SelectableCard.h"
+
+namespace veldar {
+
+namespace {
+
+constexpr float MEDALLION = 76;
+constexpr double CARD_STAGGER = 0.06;
+constexpr double CARD_GROW = 0.36;
+
+const Color INPUT_FILL = Color::hex("0C151B");
+const Color INPUT_BORDER{0.9f, 0.75f, 0.35f, 0.35f};
+const Color INPUT_FOCUS_FILL = Color::hex("121F28");
+const Color PLACEHOLDER = Color::hex("6B7780");
+const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
+const Color CARD_BORDER_SELECTED = Color::hex("B5801E");
+
+template <typename T>
+T& quiet(T& control) {
+    control.mouse_filter = MouseFilter::Ignore;
+    return control;
+}
+
+Label& add_label(Control& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
+                 bool wrap = false) {
+    auto& l = quiet(parent.add<Label>(std::move(name), std::move(text)));
+    l.font = font;
+    l.font_size = size;
+    l.color = color;
+    l.autowrap = wrap;
+    return l;
+}
+
+TextInput& add_name_input(Control& parent, std::string name, std::string placeholder) {
+    auto& input = parent.add<TextInput>(std::move(name));
+    input.max_length = ManagerSetupScreen::NAME_CHARS;
+    input.placeholder = std::move(placeholder);
+    input.placeholder_color = PLACEHOLDER;
+    input.color = COL_CREAM;
+    input.caret_color = COL_GOLD_BRIGHT;
+    input.font = ThemeHelper::sans_bold();
+    input.font_size = 21;
+    input.style_normal = ThemeHelper::make_panel(INPUT_FILL, INPUT_BORDER, 12, 2);
+    input.style_focus = ThemeHelper::make_panel(INPUT_FOCUS_FILL, COL_GOLD_BRIGHT, 12, 2);
+    for (auto* box : {input.style_normal.get(), input.style_focus.get()}) box->content_margin = {14, 14, 14, 14};
+    input.custom_minimum_size = {0, 56};
+    input.h_flags.expand = true;
+    return input;
+}
+
+}  // namespace
+
+ManagerSetupScreen::ManagerSetupScreen(const ScreenContext& context, std::string name)
+    : Control(std::move(name)), ctx_(context) {
+    set_anchors_preset(Preset::FullRect);
+    mouse_filter = MouseFilter::Ignore;
+    visible = false;
+    build();
+}
+
+void ManagerSetupScreen::build() {
+    page_ = &add<ScrollPage>("SetupPage");
+    VBox& col = page_->column();
+
+    // Back button and the title block.
+    auto& head = col.add<HBox>("SetupHeader");
+    head.separation = 16;
+    head.mouse_filter = MouseFilter::Pass;
+    auto& back = head.add<Button>("SetupBackButton", "◄");
+    ThemeHelper::style_ghost_button(back, 20, 14);
+    back.focus_mode = FocusMode::None;
+    back.custom_minimum_size = {58, 58};
+    back.v_flags.fill = false;
+    back.v_flags.align = Anchor::Begin;
+    subs_.push_back(back.pressed.connect([this] { on_back_pressed(); }));
+    auto& titles = quiet(head.add<VBox>("SetupTitles"));
+    titles.h_flags.expand = true;
+    titles.separation = 4;
+    add_label(titles, "SetupTitle", "TEKNİK DİREKTÖR PROFİLİ", ThemeHelper::serif_bold(), 31, COL_GOLD_BRIGHT, true);
+    add_label(titles, "SetupSubtitle", "Kimliğini oluştur, taktik ekolünü seç — kulüpsüz başla!",
+              ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, true);
+
+    // Name panel.
+    auto name_box = ThemeHelper::make_panel(COL_PANEL_DARK.with_alpha(0.9f), COL_GOLD.with_alpha(0.3f), 18, 2, 10);
+    name_box->content_margin = {16, 18, 18, 18};
+    auto& name_panel = col.add<Panel>("NamePanel", name_box);
+    name_panel.mouse_filter = MouseFilter::Pass;
+    auto& name_col = name_panel.add<VBox>("NameColumn");
+    name_col.separation = 14;
+    name_col.set_anchors_preset(Preset::FullRect);
+    name_col.mouse_filter = MouseFilter::Pass;
+    auto& name_head = name_col.add<HBox>("NameHeading");
+    name_head.separation = 12;
+    name_head.mouse_filter = MouseFilter::Pass;
+    auto& heading = add_label(name_head, "NameHeadingLabel", "TEKNİK DİREKTÖR ADI & SOYADI", ThemeHelper::cond_bold(),
+                              21, COL_GOLD, true);
+    heading.h_flags.expand = true;
+    heading.v_align = VAlign::Center;
+    auto& dice = name_head.add<Button>("RandomNameButton", "RASTGELE");
+    ThemeHelper::style_ghost_button(dice, 15, 12);
+    dice.focus_mode = FocusMode::None;
+    dice.v_flags.fill = false;
+    dice.v_flags.align = Anchor::Center;
+    subs_.push_back(dice.pressed.connect([this] { randomize_name(true); }));
+    auto& inputs = name_col.add<HBox>("NameInputs");
+    inputs.separation = 12;
+    inputs.mouse_filter = MouseFilter::Pass;
+    first_input_ = &add_name_input(inputs, "FirstNameInput", "Ad (örn. Fatih)");
+    last_input_ = &add_name_input(inputs, "LastNameInput", "Soyad (örn. Kaya)");
+    subs_.push_back(first_input_->text_submitted.connect([this](std::string) { last_input_->grab_focus(); }));
+    subs_.push_back(last_input_->text_submitted.connect([this](std::string) { continue_btn_->grab_focus(); }));
+
+    add_label(col, "TacticHeading", "TAKTİK ANLAYIŞINI SEÇ", ThemeHelper::cond_bold(), 22, COL_GOLD, true);
+
+    auto& list = col.add<VBox>("TacticCards");
+    list.separation = 14;
+    list.mouse_filter = MouseFilter::Pass;
+    for (const Tactic& t : ctx_.content.TACTICS()) build_tactic_card(list, t);
+
+    continue_btn_ = &col.add<Button>("ContinueToOffersButton", "KULÜP TEKLİFLERİNİ GÖR  ►");
+    ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
+    continue_btn_->custom_minimum_size = {0, 76};
+    subs_.push_back(continue_btn_->pressed.connect([this] { on_continue_pressed(); }));
+}
+
+void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
+    const Color accent = color_of(t.color);
+    auto box = ThemeHelper::make_3d_panel(CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f), 18, 6, 12);
+    box->content_margin = {16, 18, 18, 22};
+    auto& card = list.add<SelectableCard>("TacticCard_" + t.id, box);
+    const std::string id = t.id;
+    subs_.push_back(card.chosen.connect([this, id] {
+        select_tactic(id, true);
+        // A press elsewhere drops the focus; Enter goes on from the card.
+        continue_btn_->grab_focus();
+    }));
+
+    auto& row = quiet(card.add<HBox>("TacticRow"));
+    row.separation = 16;
+    row.set_anchors_preset(Preset::FullRect);
+    auto& medallion = quiet(
+        row.add<Panel>("TacticMedallion", ThemeHelper::make_panel(accent.scaled(0.22f, 0.95f), accent, MEDALLION / 2, 2)));
+    medallion.custom_minimum_size = {MEDALLION, MEDALLION};
+    medallion.v_flags.fill = false;
+    medallion.v_flags.align = Anchor::Begin;
+    auto& icon = quiet(medallion.add<ImageRect>("TacticIcon"));
+    icon.set_path(icon_path(t.icon));
+    icon.stretch = StretchMode::KeepCentered;
+    icon.tint = accent.lightened(0.28f);
+    icon.set_anchors_preset(Preset::FullRect, 17);
+
+    auto& text = quiet(row.add<VBox>("TacticText"));
+    text.h_flags.expand = true;
+    text.separation = 6;
+    auto& name_line = quiet(text.add<HBox>("TacticNameLine"));
+    name_line.separation = 10;
+    auto& name = add_label(name_line, "TacticName", upper_invariant(t.name) + "  •  " + t.short_name,
+                           ThemeHelper::cond_bold(), 22, COL_CREAM, true);
+    name.h_flags.expand = true;
+    auto& badge = add_label(name_line, "SelectedBadge", "★ SEÇİLİ", ThemeHelper::cond_bold(), 19, COL_GOLD_BRIGHT);
+    badge.v_flags.fill = false;
+    badge.v_flags.align = Anchor::Begin;
+    badge.visible = false;
+    add_label(text, "TacticDesc", t.desc, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
+    add_label(text, "TacticBonus", t.bonus_text, ThemeHelper::sans_bold(), 15, accent.lightened(0.32f), true)
+        .line_spacing = 2;
+
+    tactic_cards_[t.id] = &card;
+    tactic_order_.push_back(t.id);
+}
+
+void ManagerSetupScreen::on_enter_tree() {
+    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+}
+
+void ManagerSetupScreen::on_exit_tree() { key_sub_ = Connection(); }
+
+void ManagerSetupScreen::open_screen() {
+    visible = true;
+    const ProfileData& p = ctx_.profile.data();
+    if (p.last_manager_first.empty()) {
+        randomize_name(false);
+    } else {
+        first_input_->set_text(p.last_manager_first);
+        last_input_->set_text(p.last_manager_last);
+    }
+    select_tactic(p.last_tactic_id, false);
+
+    page_->scroll_to_top();
+    page_->play_entrance();
+    for (std::size_t i = 0; i < tactic_order_.size(); ++i)
+        tactic_cards_[tactic_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
+    continue_btn_->grab_focus();
+}
+
+void ManagerSetupScreen::select_tactic(const std::string& tid, bool animate) {
+    selected_tactic_ = tid;
+    if (animate) ctx_.sounds.play_sfx("ui_select", -5.0, 1.06);
+    for (const Tactic& t : ctx_.content.TACTICS()) {
+        auto it = tactic_cards_.find(t.id);
+        if (it == tactic_cards_.end()) continue;
+        SelectableCard& card = *it->second;
+        const Color accent = color_of(t.color);
+        const bool on = t.id == tid;
+        if (on) card.set_look(true, accent.scaled(0.26f, 0.96f), CARD_BORDER_SELECTED);
+        else card.set_look(false, CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f));
+        if (Node* badge = card.find("SelectedBadge")) badge->visible = on;
+    }
+    auto it = tactic_cards_.find(tid);
+    if (animate && it != tactic_cards_.end()) it->second->pop();
+}
+
+void ManagerSetupScreen::randomize_name(bool play_sound) {
+    const auto& firsts = ctx_.content.RANDOM_FIRST_NAMES();
+    const auto& lasts = ctx_.content.RANDOM_LAST_NAMES();
+    if (!firsts.empty()) first_input_->set_text(ctx_.random.pick(firsts));
+    if (!lasts.empty()) last_input_->set_text(ctx_.random.pick(lasts));
+    if (play_sound) ctx_.sounds.play_ui_click();
+}
+
+void ManagerSetupScreen::on_continue_pressed() {
+    ctx_.sounds.play_sfx("ui_select", -3.0, 1.05);
+    std::string first = trim_blanks(first_input_->text());
+    std::string last = trim_blanks(last_input_->text());
+    if (first.empty()) first = FALLBACK_FIRST;
+    if (last.empty()) last = FALLBACK_LAST;
+    setup_completed.emit(std::move(first), std::move(last), selected_tactic_);
+}
+
+void ManagerSetupScreen::on_back_pressed() {
+    ctx_.sounds.play_ui_back();
+    back_requested.emit();
+}
+
+void ManagerSetupScreen::move_selection(int step) {
+    if (tactic_order_.empty()) return;
+    const auto at = std::find(tactic_order_.begin(), tactic_order_.end(), selected_tactic_);
+    int i = at == tactic_order_.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - tactic_order_.begin());
+    i = std::clamp(i + step, 0, static_cast<int>(tactic_order_.size()) - 1);
+    select_tactic(tactic_order_[static_cast<std::size_t>(i)], true);
+    page_->ensure_visible(*tactic_cards_[tactic_order_[static_cast<std::size_t>(i)]]);
+}
+
+void ManagerSetupScreen::on_key(KeyAction action, Key key) {
+    if (!is_visible_in_tree()) return;
+    SceneTree* t = tree();
+    const Control* focus = t ? t->focus_owner() : nullptr;
+    const bool typing = focus == first_input_ || focus == last_input_;
+    if (key == Key::Escape) return on_back_pressed();
+    if (key == Key::Tab) {
+        Control* next = focus == first_input_ ? static_cast<Control*>(last_input_)
+                        : focus == last_input_ ? static_cast<Control*>(continue_btn_)
+                                               : static_cast<Control*>(first_input_);
+        next->grab_focus();
+        return;
+    }
+    if (key == Key::Up || (!typing && action == KeyAction::Left)) return move_selection(-1);
+    if (key == Key::Down || (!typing && action == KeyAction::Right)) return move_selection(1);
+    if (action == KeyAction::Accept && !focus) {
+        continue_btn_->grab_focus();
+        return on_continue_pressed();
+    }
+    page_->scroll_by_key(key, false);
+}
+
+}  // namespace veldar

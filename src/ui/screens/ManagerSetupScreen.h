@@ -1,0 +1,75 @@
+#pragma once
+// The first screen of a new career: the coach's first and last name and one
+// of the four tactics. Built once, hidden; the controller opens it with
+// open_screen() and hides it. It only collects the three values and
+// announces them; creating the coach is the rules' work.
+//
+//   auto& setup = column.add<ManagerSetupScreen>(context);
+//   setup.setup_completed.connect([&](std::string first, std::string last, std::string tactic) { ... });
+//   setup.back_requested.connect([&] { return_to_title(); });
+//   setup.open_screen();
+//
+// Keys while it shows: Up / Down (and Left / Right outside the name fields)
+// move the tactic selection, Enter presses the focused control (Continue at
+// opening; in a name field it moves on to the next), Tab walks the name fields
+// and Continue, Page Up / Page Down / Home / End scroll, Escape goes back.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/Signal.h"
+#include "platform/Containers.h"
+#include "platform/Widgets.h"
+#include "ui/screens/ScreenContext.h"
+
+namespace veldar {
+
+class ScrollPage;
+class SelectableCard;
+
+class ManagerSetupScreen : public Control {
+public:
+    static constexpr int NAME_CHARS = 16;
+    static constexpr const char* DEFAULT_TACTIC = "high_press";
+    static constexpr const char* FALLBACK_FIRST = "Fatih";
+    static constexpr const char* FALLBACK_LAST = "Kaya";
+
+    explicit ManagerSetupScreen(const ScreenContext& context, std::string name = "ManagerSetupScreen");
+    const char* kind() const override { return "manager_setup_screen"; }
+
+    // Shows the screen, pre-fills it from the profile and plays the entrance.
+    void open_screen();
+
+    Signal<std::string, std::string, std::string> setup_completed;  // first name, last name, tactic id
+    Signal<> back_requested;
+
+    const std::string& selected_tactic() const { return selected_tactic_; }
+
+protected:
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+
+private:
+    void build();
+    void build_tactic_card(VBox& list, const Tactic& tactic);
+    void select_tactic(const std::string& tid, bool animate);
+    void randomize_name(bool play_sound);
+    void on_continue_pressed();
+    void on_back_pressed();
+    void on_key(KeyAction action, Key key);
+    void move_selection(int step);
+
+    const ScreenContext& ctx_;
+    ScrollPage* page_ = nullptr;
+    TextInput* first_input_ = nullptr;
+    TextInput* last_input_ = nullptr;
+    Button* continue_btn_ = nullptr;
+    std::string selected_tactic_ = DEFAULT_TACTIC;
+    std::map<std::string, SelectableCard*> tactic_cards_;
+    std::vector<std::string> tactic_order_;
+    std::vector<Connection> subs_;
+    Connection key_sub_;
+};
+
+}  // namespace veldar

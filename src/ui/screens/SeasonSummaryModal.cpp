@@ -1,0 +1,240 @@
+#include "ui/screens/SeasonSummaryModal.h"
+
+#include "platform/SceneTree.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/screens/CareerTexts.h"
+
+namespace veldar {
+
+namespace {
+
+constexpr float LAUREL = 112;
+
+const Color DIM{0.01f, 0.02f, 0.03f, 0.88f};
+const Color SHEET_FILL{0.05f, 0.08f, 0.1f, 0.97f};
+const Color ROW_FILL{0.04f, 0.07f, 0.09f, 0.85f};
+
+struct VerdictLook {
+    Color bg, border, line;
+    const char* text;
+};
+
+VerdictLook look_of(SeasonSummaryModal::Verdict v) {
+    switch (v) {
+    case SeasonSummaryModal::Verdict::Double:
+        return {{0.28f, 0.22f, 0.06f, 0.95f}, COL_GOLD_BRIGHT, COL_GOLD_BRIGHT,
+                "★ ÇİFTE KUPA ZAFERİ! KULÜP TARİHİNE ALTIN HARFLERLE GEÇTİN! ★"};
+    case SeasonSummaryModal::Verdict::TargetMet:
+        return {{0.08f, 0.25f, 0.16f, 0.92f}, COL_EMERALD, Color::hex("8EF5BF"),
+                "★ YÖNETİM HEDEFİ TUTTURULDU! SÖZLEŞME YENİLEME MASADA."};
+    case SeasonSummaryModal::Verdict::TargetMissed: break;
+    }
+    return {{0.28f, 0.09f, 0.1f, 0.92f}, COL_CRIMSON, Color::hex("FF9494"),
+            "HEDEF KAÇIRILDI — YÖNETİM SABIRLI AMA BASKI ARTIYOR."};
+}
+
+template <typename T>
+T& quiet(T& control) {
+    control.mouse_filter = MouseFilter::Ignore;
+    return control;
+}
+
+Label& add_label(Control& parent, std::string name, const FontRef& font, float size, Color color,
+                 HAlign align = HAlign::Center) {
+    auto& l = quiet(parent.add<Label>(std::move(name)));
+    l.font = font;
+    l.font_size = size;
+    l.color = color;
+    l.h_align = align;
+    l.autowrap = true;
+    return l;
+}
+
+}  // namespace
+
+SeasonSummaryModal::Verdict SeasonSummaryModal::verdict_of(const SeasonReport& r) {
+    if (r.is_league_champ && r.cup_won) return Verdict::Double;
+    if (r.met_target) return Verdict::TargetMet;
+    return Verdict::TargetMissed;
+}
+
+SeasonSummaryModal::SeasonSummaryModal(const ScreenContext& context, std::string name)
+    : Control(std::move(name)), ctx_(context) {
+    set_anchors_preset(Preset::FullRect);
+    mouse_filter = MouseFilter::Ignore;
+    visible = false;
+    build();
+}
+
+void SeasonSummaryModal::build() {
+    // Stops every press, so nothing on the play screen beneath answers.
+    dimmer_ = &add<ColorRect>("ReportDimmer", DIM);
+
+    sheet_holder_ = &quiet(add<Control>("ReportSheetHolder"));
+    sheet_holder_->set_anchors(0.05f, 0.09f, 0.95f, 0.91f);
+    sheet_holder_->set_offsets(0, 0, 0, 0);
+    auto box = ThemeHelper::make_panel(SHEET_FILL, COL_GOLD, 24, 2, 24);
+    box->content_margin = {26, 28, 28, 28};
+    sheet_ = &sheet_holder_->add<Panel>("ReportSheet", box);
+    sheet_->set_anchors_preset(Preset::FullRect);
+    sheet_->pivot_at_center = true;
+
+    auto& col = sheet_->add<VBox>("ReportColumn");
+    col.separation = 16;
+    col.set_anchors_preset(Preset::FullRect);
+    col.mouse_filter = MouseFilter::Pass;
+
+    auto& laurel = quiet(col.add<ImageRect>("ReportLaurel"));
+    laurel.set_path(LAUREL_ICON);
+    laurel.stretch = StretchMode::KeepCentered;
+    laurel.tint = COL_GOLD_BRIGHT;
+    laurel.custom_minimum_size = {LAUREL, LAUREL};
+    laurel.h_flags.fill = false;
+    laurel.h_flags.align = Anchor::Center;
+
+    header_ = &add_label(col, "ReportHeader", ThemeHelper::serif_bold(), 44, COL_GOLD_BRIGHT);
+    club_line_ = &add_label(col, "ReportClubLine", ThemeHelper::cond_bold(), 22, COL_CREAM);
+    club_line_->line_spacing = 2;
+
+    auto verdict_box = ThemeHelper::make_panel({}, {}, 16, 2);
+    verdict_box->content_margin = {14, 18, 18, 14};
+    verdict_panel_ = &quiet(col.add<Panel>("ReportVerdict", verdict_box));
+    verdict_line_ = &add_label(*verdict_panel_, "ReportVerdictLine", ThemeHelper::sans_bold(), 20, COL_CREAM);
+    verdict_line_->line_spacing = 3;
+    verdict_line_->set_anchors_preset(Preset::FullRect);
+
+    rows_ = &quiet(col.add<VBox>("ReportRows"));
+    rows_->separation = 10;
+
+    reputation_line_ = &add_label(col, "ReportReputation", ThemeHelper::cond_bold(), 25, COL_GOLD_BRIGHT);
+
+    auto& space = quiet(col.add<Control>("ReportSpace"));
+    space.v_flags.expand = true;
+    space.custom_minimum_size = {0, 8};
+
+    stay_btn_ = &col.add<Button>("ReportStayButton", "KULÜPTE DEVAM ET");
+    ThemeHelper::style_gold_button(*stay_btn_, 21, 16);
+    stay_btn_->custom_minimum_size = {0, 68};
+    subs_.push_back(stay_btn_->pressed.connect([this] {
+        if (closing_) return;
+        ctx_.sounds.play_sfx("ui_select", -3.0, 1.05);
+        close_then(&SeasonSummaryModal::raise_continue);
+    }));
+    leave_btn_ = &col.add<Button>("ReportLeaveButton", "YENİ KULÜP TEKLİFLERİNE BAK");
+    ThemeHelper::style_ghost_button(*leave_btn_, 17, 14);
+    leave_btn_->custom_minimum_size = {0, 58};
+    subs_.push_back(leave_btn_->pressed.connect([this] {
+        if (closing_) return;
+        ctx_.sounds.play_ui_click();
+        close_then(&SeasonSummaryModal::raise_seek);
+    }));
+}
+
+void SeasonSummaryModal::layout_children() {
+    Control::layout_children();
+    // The dimmer reaches past the column to the whole window.
+    if (SceneTree* t = tree()) {
+        const Vec2 origin = global_transform().apply({0, 0});
+        dimmer_->set_rect(-origin.x, -origin.y, t->viewport_size().x, t->viewport_size().y);
+    } else {
+        dimmer_->set_rect(0, 0, size().x, size().y);
+    }
+}
+
+void SeasonSummaryModal::on_enter_tree() {
+    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+}
+
+void SeasonSummaryModal::on_exit_tree() { key_sub_ = Connection(); }
+
+void SeasonSummaryModal::show_report(const SeasonReport& r) {
+    visible = true;
+    closing_ = false;
+
+    header_->set_text("SEZON " + std::to_string(r.season) + " KARNESİ");
+    club_line_->set_text(r.club_name + "  •  " + r.manager_name + " (" + r.tactic_name + ")");
+
+    const VerdictLook look = look_of(verdict_of(r));
+    verdict_panel_->style->bg = look.bg;
+    verdict_panel_->style->border_color = look.border;
+    verdict_line_->color = look.line;
+    verdict_line_->set_text(look.text);
+
+    while (rows_->child_count() > 0) rows_->remove_child(*rows_->child(0));
+    add_row("Lig Sıralaması",
+            std::to_string(r.league_pos) + ". SIRA  (" + std::to_string(r.points) + " Puan)");
+    add_row("Kulüp Hedefi", r.target_text);
+    add_row("Türkiye Kupası", r.cup_result);
+    add_row("Sezon Maç Karnesi", std::to_string(r.wins) + "G  •  " + std::to_string(r.draws) + "B  •  " +
+                                     std::to_string(r.losses) + "M");
+
+    reputation_line_->set_text("GÜNCEL İTİBAR:  " + reputation_stars(r.reputation));
+
+    stay_btn_->visible = r.board_offers_renewal;
+    stay_btn_->set_text("KULÜPTE DEVAM ET  (SEZON " + std::to_string(r.season + 1) + ")");
+
+    dimmer_->set_opacity(0);
+    sheet_->set_opacity(0);
+    sheet_->scale = {0.86f, 0.86f};
+    if (SceneTree* t = tree()) {
+        auto tw = t->create_tween();
+        tw->set_parallel();
+        tw->property(*dimmer_, Prop::Opacity, 1.0f, 0.28);
+        tw->property(*sheet_, Prop::Opacity, 1.0f, 0.3);
+        tw->property(*sheet_, Prop::Scale, Vec2{1, 1}, 0.4).trans(Trans::Back).ease(EaseDir::Out);
+        motion_ = tw;
+    } else {
+        dimmer_->set_opacity(1);
+        sheet_->set_opacity(1);
+        sheet_->scale = {1, 1};
+    }
+    (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();
+}
+
+void SeasonSummaryModal::add_row(const std::string& label, const std::string& value) {
+    auto box = ThemeHelper::make_panel(ROW_FILL, COL_GOLD.with_alpha(0.2f), 12, 1);
+    box->content_margin = {15, 18, 18, 15};
+    auto& row = quiet(rows_->add<Panel>("ReportRow", box));
+    auto& line = quiet(row.add<HBox>("ReportRowLine"));
+    line.separation = 12;
+    line.set_anchors_preset(Preset::FullRect);
+    auto& l = add_label(line, "ReportRowLabel", ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, HAlign::Left);
+    l.set_text(label);
+    l.h_flags.expand = true;
+    l.v_flags.fill = false;
+    l.v_flags.align = Anchor::Center;
+    auto& v = add_label(line, "ReportRowValue", ThemeHelper::cond_bold(), 22, COL_GOLD_BRIGHT, HAlign::Right);
+    v.autowrap = false;
+    v.set_text(value);
+    v.v_flags.fill = false;
+    v.v_flags.align = Anchor::Center;
+}
+
+void SeasonSummaryModal::close_then(void (SeasonSummaryModal::*raise)()) {
+    closing_ = true;
+    auto finish = [this, raise] {
+        visible = false;
+        (this->*raise)();
+    };
+    SceneTree* t = tree();
+    if (!t) return finish();
+    auto tw = t->create_tween();
+    tw->set_parallel();
+    tw->property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw->property(*sheet_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw->chain().callback(finish);
+    motion_ = tw;
+}
+
+void SeasonSummaryModal::on_key(KeyAction action, Key key) {
+    if (!is_visible_in_tree() || closing_) return;
+    const bool move = key == Key::Up || key == Key::Down || action == KeyAction::Left || action == KeyAction::Right;
+    if (move && stay_btn_->visible) {
+        (tree()->focus_owner() == stay_btn_ ? leave_btn_ : stay_btn_)->grab_focus();
+        return;
+    }
+    if (action == KeyAction::Accept && !tree()->focus_owner()) (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();
+}
+
+}  // namespace veldar

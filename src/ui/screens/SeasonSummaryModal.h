@@ -1,0 +1,80 @@
+#pragma once
+// The season report: the sheet over the play screen when a season has been
+// finished without dismissal. It shows the verdict, the final figures and
+// the coach's new reputation, and offers the two ways on. Built once,
+// hidden; the controller shows it with the rules' report and turns its two
+// events into a renewal or the club offers.
+//
+//   auto& report = column.add<SeasonSummaryModal>(context);
+//   report.continue_club_requested.connect([&] { rules.continue_at_current_club(); });
+//   report.seek_new_club_requested.connect([&] { open_club_offers(SEASON_REASON); });
+//   report.show_report(season_report);
+//
+// A button plays its sound, the sheet fades out over 0.2 s, the modal hides
+// and then the event is raised. Presses after the first one of a showing
+// are ignored, so each showing raises at most one event. Keys: arrows move
+// the focus between the two buttons, Enter presses the focused one.
+
+#include <string>
+#include <vector>
+
+#include "foundation/Signal.h"
+#include "platform/Containers.h"
+#include "platform/Tween.h"
+#include "platform/Widgets.h"
+#include "services/RulesRecords.h"
+#include "ui/screens/ScreenContext.h"
+
+namespace veldar {
+
+class SeasonSummaryModal : public Control {
+public:
+    static constexpr const char* LAUREL_ICON = "assets/icons/laurel-crown.svg";
+    static constexpr double CLOSE_TIME = 0.2;
+
+    enum class Verdict { Double, TargetMet, TargetMissed };
+    // The first case that holds: champion with the cup, target met, otherwise missed.
+    static Verdict verdict_of(const SeasonReport& report);
+
+    explicit SeasonSummaryModal(const ScreenContext& context, std::string name = "SeasonSummaryModal");
+    const char* kind() const override { return "season_summary_modal"; }
+
+    void show_report(const SeasonReport& report);
+    bool is_closing() const { return closing_; }
+
+    Signal<> continue_club_requested;
+    Signal<> seek_new_club_requested;
+
+    void layout_children() override;
+
+protected:
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+
+private:
+    void build();
+    void add_row(const std::string& label, const std::string& value);
+    void close_then(void (SeasonSummaryModal::*raise)());
+    void raise_continue() { continue_club_requested.emit(); }
+    void raise_seek() { seek_new_club_requested.emit(); }
+    void on_key(KeyAction action, Key key);
+
+    const ScreenContext& ctx_;
+    bool closing_ = false;
+    ColorRect* dimmer_ = nullptr;
+    Control* sheet_holder_ = nullptr;
+    Panel* sheet_ = nullptr;
+    Label* header_ = nullptr;
+    Label* club_line_ = nullptr;
+    Panel* verdict_panel_ = nullptr;
+    Label* verdict_line_ = nullptr;
+    VBox* rows_ = nullptr;
+    Label* reputation_line_ = nullptr;
+    Button* stay_btn_ = nullptr;
+    Button* leave_btn_ = nullptr;
+    TweenSlot motion_;
+    std::vector<Connection> subs_;
+    Connection key_sub_;
+};
+
+}  // namespace veldar
