@@ -11,12 +11,11 @@
 #include "services/ProfileSoundSwitches.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PlayColumnLayout.h"
 
 namespace veldar {
 
 namespace {
-
-constexpr float COLUMN_MAX = 720;
 
 // Takes "--flag VALUE" out of args; false when the flag is absent, and
 // `error` set when its value is missing.
@@ -53,7 +52,7 @@ void build_backdrop(SceneTree& tree, ParticleFX*& fx) {
 }
 
 void place_column(Control& column, Vec2 viewport) {
-    const float w = std::min(viewport.x, COLUMN_MAX);
+    const float w = PlayColumnLayout::column_width(viewport.x);
     column.set_anchors(0.5f, 0, 0.5f, 1);
     column.set_offsets(-w / 2, 0, w / 2, 0);
 }
@@ -66,7 +65,9 @@ int fail(const std::string& problem) {
 }  // namespace
 
 void SceneEnv::announce(std::string_view event, const nlohmann::json& args) {
-    const nlohmann::json line = {{"event", event}, {"args", args}};
+    nlohmann::ordered_json line;
+    line["event"] = event;
+    line["args"] = args;
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
 }
@@ -137,7 +138,7 @@ int run_dev_scene(AppOptions options, const std::string& name) {
         place_column(column, size);
         fx->sync_viewport_center(size);
     }));
-    env.connections.push_back(tree.unhandled_key.connect([&](KeyAction action, auto) {
+    env.connections.push_back(tree.unhandled_key.connect([&](KeyAction action, Key) {
         if (action == KeyAction::Accept && env.on_accept) env.on_accept();
     }));
     scene->open(env);

@@ -10,10 +10,6 @@ namespace veldar {
 // held to 1..5 first.
 std::string reputation_stars(int reputation);
 
-// Upper case by the locale-independent mapping: a dotted small i becomes a
-// plain I ("Gençlik Projesi" → "GENÇLIK PROJESI"), ı, ğ, ü, ş, ö, ç their capitals.
-std::string upper_invariant(std::string_view text);
-
 // The text without the blanks around it (spaces, tabs, line breaks, and the
 // no-break and ideographic spaces an input method may send); inner blanks stay.
 std::string trim_blanks(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "platform/SceneTree.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
 
@@ -50,10 +51,8 @@ Label& add_centred_label(Control& parent, std::string name, const FontRef& font,
 
 }  // namespace
 
-ChapterSplash::ChapterSplash(const ScreenContext& context, std::string name) : Control(std::move(name)), ctx_(context) {
-    set_anchors_preset(Preset::FullRect);
+ChapterSplash::ChapterSplash(const ScreenContext& context, std::string name) : ModalBase(std::move(name), context) {
     mouse_filter = MouseFilter::Ignore;
-    visible = false;
     build();
 }
 
@@ -125,9 +124,6 @@ void ChapterSplash::layout_children() {
 }
 
 void ChapterSplash::show_chapter(const Chapter& chapter_data, int season_num, const std::string& club_name) {
-    visible = true;
-    is_open_ = true;
-
     const Color accent = color_of(chapter_data.accent);
     icon_->set_path(icon_path(chapter_data.icon));
     icon_->tint = accent.lightened(0.28f);
@@ -137,56 +133,44 @@ void ChapterSplash::show_chapter(const Chapter& chapter_data, int season_num, co
     ring_->style->bg = accent.scaled(0.24f, 0.96f);
     flare_->tint = accent.with_alpha(0.55f);
 
-    season_line_->set_text("SEZON " + std::to_string(season_num) + "  •  " + upper_invariant(club_name));
+    season_line_->set_text("SEZON " + std::to_string(season_num) + "  •  " + upper_case(club_name));
     title_->set_text(chapter_data.full_title);
     subtitle_->set_text(chapter_data.subtitle);
 
-    ctx_.sounds.play_match_gong();
+    open();
+    context().sounds.play_match_gong();
+    continue_btn_->grab_focus();
+}
 
+void ChapterSplash::entrance(Tween& tw) {
     dimmer_->set_opacity(0);
     card_->set_opacity(0);
     card_->scale = {0.76f, 0.76f};
     ring_->scale = {0.25f, 0.25f};
-    ring_grow_.stop();
-    if (SceneTree* t = tree()) {
-        auto tw = t->create_tween();
-        tw->set_parallel();
-        tw->property(*dimmer_, Prop::Opacity, 1.0f, 0.24);
-        tw->property(*card_, Prop::Opacity, 1.0f, 0.28);
-        tw->property(*card_, Prop::Scale, Vec2{1, 1}, 0.42).trans(Trans::Back).ease(EaseDir::Out);
-        motion_ = tw;
-        auto ring = t->create_tween();
-        ring->property(*ring_, Prop::Scale, Vec2{1, 1}, 0.52).delay(0.1).trans(Trans::Elastic).ease(EaseDir::Out);
-        ring_grow_ = ring;
-    } else {
-        dimmer_->set_opacity(1);
-        card_->set_opacity(1);
-        card_->scale = ring_->scale = {1, 1};
-    }
-    continue_btn_->grab_focus();
+    tw.property(*dimmer_, Prop::Opacity, 1.0f, 0.24);
+    tw.property(*card_, Prop::Opacity, 1.0f, 0.28);
+    tw.property(*card_, Prop::Scale, Vec2{1, 1}, 0.42).trans(Trans::Back).ease(EaseDir::Out);
+    tw.property(*ring_, Prop::Scale, Vec2{1, 1}, 0.52).delay(0.1).trans(Trans::Elastic).ease(EaseDir::Out);
 }
 
 void ChapterSplash::close_splash() {
-    if (!is_open_) return;
-    is_open_ = false;
-    ctx_.sounds.play_ui_click();
-    auto finish = [this] {
-        visible = false;
-        dismissed.emit();
-    };
-    SceneTree* t = tree();
-    if (!t) return finish();
-    auto tw = t->create_tween();
-    tw->set_parallel();
-    tw->property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
-    tw->property(*card_, Prop::Opacity, 0.0f, CLOSE_TIME);
-    tw->property(*card_, Prop::Scale, Vec2{1.06f, 1.06f}, CLOSE_TIME);
-    tw->chain().callback(finish);
-    motion_ = tw;
+    if (!is_open()) return;
+    context().sounds.play_ui_click();
+    close([this] { dismissed.emit(); });
 }
 
-void ChapterSplash::update(double dt) {
-    if (!visible) return;
+void ChapterSplash::exit(Tween& tw) {
+    tw.property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw.property(*card_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw.property(*card_, Prop::Scale, Vec2{1.06f, 1.06f}, CLOSE_TIME);
+}
+
+bool ChapterSplash::on_escape() {
+    close_splash();
+    return true;
+}
+
+void ChapterSplash::step(double dt) {
     flare_->rotation = std::fmod(flare_->rotation + FLARE_SPIN * static_cast<float>(dt), 6.2831853f);
 }
 

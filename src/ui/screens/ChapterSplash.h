@@ -10,8 +10,8 @@
 //   splash.close_splash();     // the accept key while it shows; no-op when closed
 //
 // One opening yields exactly one `dismissed`, however many of the button, the
-// dimmer and the accept key close it: the first close clears the open flag at
-// once and the splash hides 0.2 s later, when `dismissed` follows.
+// dimmer, the accept key and Escape close it: the first close clears the open
+// flag at once and the splash hides 0.2 s later, when `dismissed` follows.
 
 #include <string>
 
@@ -20,11 +20,11 @@
 #include "platform/Containers.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
-#include "ui/screens/ScreenContext.h"
+#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
-class ChapterSplash : public Control {
+class ChapterSplash final : public ModalBase {
 public:
     static constexpr const char* FLARE_IMAGE = "assets/particles/flare_01.png";
     static constexpr float FLARE_SPIN = 0.65f;  // radians per second
@@ -35,18 +35,21 @@ public:
 
     void show_chapter(const Chapter& chapter_data, int season_num, const std::string& club_name);
     void close_splash();
-    bool is_open() const { return is_open_; }
 
     Signal<> dismissed;
 
-    void update(double dt) override;
     void layout_children() override;
+
+protected:
+    void entrance(Tween& tw) override;
+    void exit(Tween& tw) override;
+    void step(double dt) override;
+    // Escape closes it like the accept key.
+    bool on_escape() override;
 
 private:
     void build();
 
-    const ScreenContext& ctx_;
-    bool is_open_ = false;
     ColorRect* dimmer_ = nullptr;
     Panel* card_ = nullptr;
     Control* emblem_ = nullptr;
@@ -58,8 +61,6 @@ private:
     ColorRect* rule_ = nullptr;
     Label* subtitle_ = nullptr;
     Button* continue_btn_ = nullptr;
-    TweenSlot motion_;
-    TweenSlot ring_grow_;
     std::vector<Connection> subs_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/SceneTree.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
 #include "ui/screens/ScrollPage.h"
@@ -45,10 +46,7 @@ Label& add_label(Control& parent, std::string name, std::string text, const Font
 }  // namespace
 
 ClubOfferScreen::ClubOfferScreen(const ScreenContext& context, std::string name)
-    : Control(std::move(name)), ctx_(context) {
-    set_anchors_preset(Preset::FullRect);
-    mouse_filter = MouseFilter::Ignore;
-    visible = false;
+    : ScreenBase(std::move(name), context) {
     build();
 }
 
@@ -94,14 +92,17 @@ void ClubOfferScreen::build() {
 }
 
 void ClubOfferScreen::on_enter_tree() {
-    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+    ScreenBase::on_enter_tree();
+    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
 }
 
-void ClubOfferScreen::on_exit_tree() { key_sub_ = Connection(); }
+void ClubOfferScreen::on_exit_tree() {
+    key_sub_.reset();
+    ScreenBase::on_exit_tree();
+}
 
 void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::string& reason_hint) {
-    visible = true;
-    profile_label_->set_text(upper_invariant(profile.full_name) + "  •  " + profile.tactic.name);
+    profile_label_->set_text(upper_case(profile.full_name) + "  •  " + profile.tactic.name);
     const std::string stars = reputation_stars(profile.reputation);
     sub_label_->set_text(reason_hint.empty() ? "İtibar: " + stars + "  •  4 kulüpten resmi teklif masada"
                                              : "İtibar: " + stars + "  •  " + reason_hint);
@@ -110,11 +111,13 @@ void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::stri
     select_club(FIRST_CLUB, false);
 
     page_->scroll_to_top();
-    page_->play_entrance();
+    open();
     for (std::size_t i = 0; i < club_order_.size(); ++i)
         club_cards_[club_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
     sign_btn_->grab_focus();
 }
+
+void ClubOfferScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
 
 void ClubOfferScreen::rebuild_club_cards(const Tactic& tactic) {
     card_subs_.clear();
@@ -122,7 +125,7 @@ void ClubOfferScreen::rebuild_club_cards(const Tactic& tactic) {
     while (card_list_->child_count() > 0) card_list_->remove_child(*card_list_->child(0));
     club_cards_.clear();
     club_order_.clear();
-    for (const Club& club : ctx_.content.CLUBS()) build_club_card(club, tactic);
+    for (const Club& club : context().content.CLUBS()) build_club_card(club, tactic);
 }
 
 void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
@@ -169,7 +172,7 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
     auto& cells = quiet(body.add<HBox>("ClubPreview"));
     cells.separation = 12;
     for (std::size_t p = 0; p < PILLAR_COUNT; ++p) {
-        const PillarInfo& info = ctx_.content.get_pillar_info(static_cast<Pillar>(p));
+        const PillarInfo& info = context().content.get_pillar_info(static_cast<Pillar>(p));
         const int value = preview_value(club, tactic, p);
         const std::string pid(PILLARS[p]);
         auto& cell = quiet(cells.add<VBox>("PreviewCell_" + pid));
@@ -191,9 +194,9 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
 
 void ClubOfferScreen::select_club(const std::string& cid, bool animate) {
     selected_club_id_ = cid;
-    sign_btn_->set_text("SÖZLEŞME İMZALA  —  " + ctx_.content.get_club(cid).short_name);
-    if (animate) ctx_.sounds.play_sfx("ui_select", -5.0, 1.05);
-    for (const Club& club : ctx_.content.CLUBS()) {
+    sign_btn_->set_text("SÖZLEŞME İMZALA  —  " + context().content.get_club(cid).short_name);
+    if (animate) context().sounds.play_sfx("ui_select", -5.0, 1.05);
+    for (const Club& club : context().content.CLUBS()) {
         auto it = club_cards_.find(club.id);
         if (it == club_cards_.end()) continue;
         if (club.id == cid)
@@ -206,12 +209,12 @@ void ClubOfferScreen::select_club(const std::string& cid, bool animate) {
 }
 
 void ClubOfferScreen::on_sign_pressed() {
-    ctx_.sounds.play_trophy();
+    context().sounds.play_trophy();
     club_chosen.emit(selected_club_id_);
 }
 
 void ClubOfferScreen::on_edit_pressed() {
-    ctx_.sounds.play_ui_back();
+    context().sounds.play_ui_back();
     edit_manager_requested.emit();
 }
 
@@ -226,7 +229,7 @@ void ClubOfferScreen::move_selection(int step) {
 }
 
 void ClubOfferScreen::on_key(KeyAction action, Key key) {
-    if (!is_visible_in_tree()) return;
+    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
     if (key == Key::Escape) return on_edit_pressed();
     if (key == Key::Up || action == KeyAction::Left) return move_selection(-1);
     if (key == Key::Down || action == KeyAction::Right) return move_selection(1);

@@ -22,14 +22,14 @@
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
 #include "services/RulesRecords.h"
-#include "ui/screens/ScreenContext.h"
+#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
 class ScrollPage;
 class SelectableCard;
 
-class ClubOfferScreen : public Control {
+class ClubOfferScreen final : public ScreenBase {
 public:
     static constexpr const char* FIRST_CLUB = "anadolu_kartali";
     static constexpr int PREVIEW_MIN = 18;
@@ -51,6 +51,7 @@ public:
     static int preview_value(const Club& club, const Tactic& tactic, std::size_t pillar);
 
 protected:
+    void entrance(Tween& tw) override;
     void on_enter_tree() override;
     void on_exit_tree() override;
 
@@ -64,7 +65,6 @@ private:
     void on_key(KeyAction action, Key key);
     void move_selection(int step);
 
-    const ScreenContext& ctx_;
     ScrollPage* page_ = nullptr;
     Label* profile_label_ = nullptr;
     Label* sub_label_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/SceneTree.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
 #include "ui/screens/ScrollPage.h"
@@ -60,10 +61,7 @@ TextInput& add_name_input(Control& parent, std::string name, std::string placeho
 }  // namespace
 
 ManagerSetupScreen::ManagerSetupScreen(const ScreenContext& context, std::string name)
-    : Control(std::move(name)), ctx_(context) {
-    set_anchors_preset(Preset::FullRect);
-    mouse_filter = MouseFilter::Ignore;
-    visible = false;
+    : ScreenBase(std::move(name), context) {
     build();
 }
 
@@ -124,7 +122,7 @@ void ManagerSetupScreen::build() {
     auto& list = col.add<VBox>("TacticCards");
     list.separation = 14;
     list.mouse_filter = MouseFilter::Pass;
-    for (const Tactic& t : ctx_.content.TACTICS()) build_tactic_card(list, t);
+    for (const Tactic& t : context().content.TACTICS()) build_tactic_card(list, t);
 
     continue_btn_ = &col.add<Button>("ContinueToOffersButton", "KULÜP TEKLİFLERİNİ GÖR  ►");
     ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
@@ -163,7 +161,7 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     text.separation = 6;
     auto& name_line = quiet(text.add<HBox>("TacticNameLine"));
     name_line.separation = 10;
-    auto& name = add_label(name_line, "TacticName", upper_invariant(t.name) + "  •  " + t.short_name,
+    auto& name = add_label(name_line, "TacticName", upper_case(t.name) + "  •  " + t.short_name,
                            ThemeHelper::cond_bold(), 22, COL_CREAM, true);
     name.h_flags.expand = true;
     auto& badge = add_label(name_line, "SelectedBadge", "★ SEÇİLİ", ThemeHelper::cond_bold(), 19, COL_GOLD_BRIGHT);
@@ -179,14 +177,17 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
 }
 
 void ManagerSetupScreen::on_enter_tree() {
-    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+    ScreenBase::on_enter_tree();
+    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
 }
 
-void ManagerSetupScreen::on_exit_tree() { key_sub_ = Connection(); }
+void ManagerSetupScreen::on_exit_tree() {
+    key_sub_.reset();
+    ScreenBase::on_exit_tree();
+}
 
 void ManagerSetupScreen::open_screen() {
-    visible = true;
-    const ProfileData& p = ctx_.profile.data();
+    const ProfileData& p = context().profile.data();
     if (p.last_manager_first.empty()) {
         randomize_name(false);
     } else {
@@ -196,16 +197,18 @@ void ManagerSetupScreen::open_screen() {
     select_tactic(p.last_tactic_id, false);
 
     page_->scroll_to_top();
-    page_->play_entrance();
+    open();
     for (std::size_t i = 0; i < tactic_order_.size(); ++i)
         tactic_cards_[tactic_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
     continue_btn_->grab_focus();
 }
 
+void ManagerSetupScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
+
 void ManagerSetupScreen::select_tactic(const std::string& tid, bool animate) {
     selected_tactic_ = tid;
-    if (animate) ctx_.sounds.play_sfx("ui_select", -5.0, 1.06);
-    for (const Tactic& t : ctx_.content.TACTICS()) {
+    if (animate) context().sounds.play_sfx("ui_select", -5.0, 1.06);
+    for (const Tactic& t : context().content.TACTICS()) {
         auto it = tactic_cards_.find(t.id);
         if (it == tactic_cards_.end()) continue;
         SelectableCard& card = *it->second;
@@ -220,15 +223,15 @@ void ManagerSetupScreen::select_tactic(const std::string& tid, bool animate) {
 }
 
 void ManagerSetupScreen::randomize_name(bool play_sound) {
-    const auto& firsts = ctx_.content.RANDOM_FIRST_NAMES();
-    const auto& lasts = ctx_.content.RANDOM_LAST_NAMES();
-    if (!firsts.empty()) first_input_->set_text(ctx_.random.pick(firsts));
-    if (!lasts.empty()) last_input_->set_text(ctx_.random.pick(lasts));
-    if (play_sound) ctx_.sounds.play_ui_click();
+    const auto& firsts = context().content.RANDOM_FIRST_NAMES();
+    const auto& lasts = context().content.RANDOM_LAST_NAMES();
+    if (!firsts.empty()) first_input_->set_text(context().random.pick(firsts));
+    if (!lasts.empty()) last_input_->set_text(context().random.pick(lasts));
+    if (play_sound) context().sounds.play_ui_click();
 }
 
 void ManagerSetupScreen::on_continue_pressed() {
-    ctx_.sounds.play_sfx("ui_select", -3.0, 1.05);
+    context().sounds.play_sfx("ui_select", -3.0, 1.05);
     std::string first = trim_blanks(first_input_->text());
     std::string last = trim_blanks(last_input_->text());
     if (first.empty()) first = FALLBACK_FIRST;
@@ -237,7 +240,7 @@ void ManagerSetupScreen::on_continue_pressed() {
 }
 
 void ManagerSetupScreen::on_back_pressed() {
-    ctx_.sounds.play_ui_back();
+    context().sounds.play_ui_back();
     back_requested.emit();
 }
 
@@ -251,7 +254,7 @@ void ManagerSetupScreen::move_selection(int step) {
 }
 
 void ManagerSetupScreen::on_key(KeyAction action, Key key) {
-    if (!is_visible_in_tree()) return;
+    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
     SceneTree* t = tree();
     const Control* focus = t ? t->focus_owner() : nullptr;
     const bool typing = focus == first_input_ || focus == last_input_;

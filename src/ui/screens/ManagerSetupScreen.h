@@ -21,14 +21,14 @@
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "ui/screens/ScreenContext.h"
+#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
 class ScrollPage;
 class SelectableCard;
 
-class ManagerSetupScreen : public Control {
+class ManagerSetupScreen final : public ScreenBase {
 public:
     static constexpr int NAME_CHARS = 16;
     static constexpr const char* DEFAULT_TACTIC = "high_press";
@@ -47,6 +47,7 @@ public:
     const std::string& selected_tactic() const { return selected_tactic_; }
 
 protected:
+    void entrance(Tween& tw) override;
     void on_enter_tree() override;
     void on_exit_tree() override;
 
@@ -60,7 +61,6 @@ private:
     void on_key(KeyAction action, Key key);
     void move_selection(int step);
 
-    const ScreenContext& ctx_;
     ScrollPage* page_ = nullptr;
     TextInput* first_input_ = nullptr;
     TextInput* last_input_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/SceneTree.h"
+#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
@@ -26,21 +27,11 @@ ScrollPage::ScrollPage(std::string name, float side_margin, float top_margin, fl
     column_->mouse_filter = MouseFilter::Pass;
 }
 
-void ScrollPage::play_entrance() {
+void ScrollPage::add_entrance(Tween& tw) {
     set_opacity(0);
-    offset_top = RISE;
-    offset_bottom = RISE;
-    position.y = RISE;
-    auto tw = tree() ? tree()->create_tween() : nullptr;
-    if (!tw) {
-        set_opacity(1);
-        move_to({position.x, 0});
-        return;
-    }
-    tw->set_parallel();
-    tw->property(*this, Prop::Opacity, 1.0f, FADE_TIME);
-    tw->property(*this, Prop::PositionY, 0.0f, RISE_TIME).trans(Trans::Back).ease(EaseDir::Out);
-    entrance_ = tw;
+    move_to({position.x, RISE});
+    tw.property(*this, Prop::Opacity, 1.0f, FADE_TIME);
+    tw.property(*this, Prop::PositionY, 0.0f, RISE_TIME).trans(Trans::Back).ease(EaseDir::Out);
 }
 
 void ScrollPage::scroll_to_top() { scroll_->set_scroll(0); }
@@ -80,6 +71,30 @@ bool ScrollPage::scroll_by_key(Key key, bool arrows) {
     }
     scroll_->set_scroll(to);
     return true;
+}
+
+namespace {
+
+// Walks the tree in drawing order; true once an open, showing modal follows `screen`.
+bool covered_after(const Node& node, const Node& screen, bool& passed) {
+    if (!node.visible) return false;
+    if (&node == &screen) {
+        passed = true;
+    } else if (passed) {
+        if (const auto* m = dynamic_cast<const ModalBase*>(&node); m && m->is_open()) return true;
+    }
+    for (const auto& child : node.children())
+        if (covered_after(*child, screen, passed)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool modal_covers(const Node& screen) {
+    const Node* root = &screen;
+    while (root->parent()) root = root->parent();
+    bool passed = false;
+    return covered_after(*root, screen, passed);
 }
 
 }  // namespace veldar

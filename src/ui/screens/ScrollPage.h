@@ -7,17 +7,16 @@
 //
 //   auto& page = add<ScrollPage>("SetupPage");
 //   page.column().add<Label>("Title", "TEKNİK DİREKTÖR PROFİLİ");
-//   page.play_entrance();                  // fades in while it rises into place
+//   void entrance(Tween& tw) override { page.add_entrance(tw); }   // in the screen
 //   page.ensure_visible(card);             // scrolls a row into view
 //
 // Entrance: opacity 0 → 1 over 0.28 s while the page rises from 26 px below
-// its place over 0.34 s with a back ease-out; a new entrance stops the old one.
+// its place over 0.34 s with a back ease-out.
 
 #include <string>
 
 #include "platform/Containers.h"
 #include "platform/Input.h"
-#include "ui/screens/KeyCompat.h"
 #include "platform/Tween.h"
 
 namespace veldar {
@@ -33,7 +32,8 @@ public:
     VBox& column() { return *column_; }
     ScrollArea& scroll_area() { return *scroll_; }
 
-    void play_entrance();
+    // Puts the page at the entrance's start and adds its two steps to `tw`.
+    void add_entrance(Tween& tw);
     // Back to the top, at once (each opening of a screen starts there).
     void scroll_to_top();
     // Scrolls the least distance that brings `row` (a descendant of the
@@ -46,7 +46,10 @@ public:
 private:
     ScrollArea* scroll_ = nullptr;
     VBox* column_ = nullptr;
-    TweenSlot entrance_;
 };
+
+// Whether an open modal shows over `screen` (after it in drawing order), so
+// that the keys belong to the modal and not to the page beneath.
+bool modal_covers(const Node& screen);
 
 }  // namespace veldar

@@ -4,6 +4,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
+#include "ui/screens/ScrollPage.h"
 
 namespace veldar {
 
@@ -60,10 +61,8 @@ SeasonSummaryModal::Verdict SeasonSummaryModal::verdict_of(const SeasonReport& r
 }
 
 SeasonSummaryModal::SeasonSummaryModal(const ScreenContext& context, std::string name)
-    : Control(std::move(name)), ctx_(context) {
-    set_anchors_preset(Preset::FullRect);
+    : ModalBase(std::move(name), context) {
     mouse_filter = MouseFilter::Ignore;
-    visible = false;
     build();
 }
 
@@ -117,17 +116,17 @@ void SeasonSummaryModal::build() {
     ThemeHelper::style_gold_button(*stay_btn_, 21, 16);
     stay_btn_->custom_minimum_size = {0, 68};
     subs_.push_back(stay_btn_->pressed.connect([this] {
-        if (closing_) return;
-        ctx_.sounds.play_sfx("ui_select", -3.0, 1.05);
-        close_then(&SeasonSummaryModal::raise_continue);
+        if (!is_open()) return;
+        context().sounds.play_sfx("ui_select", -3.0, 1.05);
+        close([this] { continue_club_requested.emit(); });
     }));
     leave_btn_ = &col.add<Button>("ReportLeaveButton", "YENİ KULÜP TEKLİFLERİNE BAK");
     ThemeHelper::style_ghost_button(*leave_btn_, 17, 14);
     leave_btn_->custom_minimum_size = {0, 58};
     subs_.push_back(leave_btn_->pressed.connect([this] {
-        if (closing_) return;
-        ctx_.sounds.play_ui_click();
-        close_then(&SeasonSummaryModal::raise_seek);
+        if (!is_open()) return;
+        context().sounds.play_ui_click();
+        close([this] { seek_new_club_requested.emit(); });
     }));
 }
 
@@ -143,14 +142,16 @@ void SeasonSummaryModal::layout_children() {
 }
 
 void SeasonSummaryModal::on_enter_tree() {
-    if (tree()) key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, auto k) { on_key(a, static_cast<Key>(k)); });
+    ModalBase::on_enter_tree();
+    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
 }
 
-void SeasonSummaryModal::on_exit_tree() { key_sub_ = Connection(); }
+void SeasonSummaryModal::on_exit_tree() {
+    key_sub_.reset();
+    ModalBase::on_exit_tree();
+}
 
 void SeasonSummaryModal::show_report(const SeasonReport& r) {
-    visible = true;
-    closing_ = false;
 
     header_->set_text("SEZON " + std::to_string(r.season) + " KARNESİ");
     club_line_->set_text(r.club_name + "  •  " + r.manager_name + " (" + r.tactic_name + ")");
@@ -174,21 +175,7 @@ void SeasonSummaryModal::show_report(const SeasonReport& r) {
     stay_btn_->visible = r.board_offers_renewal;
     stay_btn_->set_text("KULÜPTE DEVAM ET  (SEZON " + std::to_string(r.season + 1) + ")");
 
-    dimmer_->set_opacity(0);
-    sheet_->set_opacity(0);
-    sheet_->scale = {0.86f, 0.86f};
-    if (SceneTree* t = tree()) {
-        auto tw = t->create_tween();
-        tw->set_parallel();
-        tw->property(*dimmer_, Prop::Opacity, 1.0f, 0.28);
-        tw->property(*sheet_, Prop::Opacity, 1.0f, 0.3);
-        tw->property(*sheet_, Prop::Scale, Vec2{1, 1}, 0.4).trans(Trans::Back).ease(EaseDir::Out);
-        motion_ = tw;
-    } else {
-        dimmer_->set_opacity(1);
-        sheet_->set_opacity(1);
-        sheet_->scale = {1, 1};
-    }
+    open();
     (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();
 }
 
@@ -211,27 +198,26 @@ void SeasonSummaryModal::add_row(const std::string& label, const std::string& va
     v.v_flags.align = Anchor::Center;
 }
 
-void SeasonSummaryModal::close_then(void (SeasonSummaryModal::*raise)()) {
-    closing_ = true;
-    auto finish = [this, raise] {
-        visible = false;
-        (this->*raise)();
-    };
-    SceneTree* t = tree();
-    if (!t) return finish();
-    auto tw = t->create_tween();
-    tw->set_parallel();
-    tw->property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
-    tw->property(*sheet_, Prop::Opacity, 0.0f, CLOSE_TIME);
-    tw->chain().callback(finish);
-    motion_ = tw;
+void SeasonSummaryModal::entrance(Tween& tw) {
+    dimmer_->set_opacity(0);
+    sheet_->set_opacity(0);
+    sheet_->scale = {0.86f, 0.86f};
+    tw.property(*dimmer_, Prop::Opacity, 1.0f, 0.28);
+    tw.property(*sheet_, Prop::Opacity, 1.0f, 0.3);
+    tw.property(*sheet_, Prop::Scale, Vec2{1, 1}, 0.4).trans(Trans::Back).ease(EaseDir::Out);
+}
+
+void SeasonSummaryModal::exit(Tween& tw) {
+    tw.property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
+    tw.property(*sheet_, Prop::Opacity, 0.0f, CLOSE_TIME);
 }
 
 void SeasonSummaryModal::on_key(KeyAction action, Key key) {
-    if (!is_visible_in_tree() || closing_) return;
+    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
     const bool move = key == Key::Up || key == Key::Down || action == KeyAction::Left || action == KeyAction::Right;
-    if (move && stay_btn_->visible) {
-        (tree()->focus_owner() == stay_btn_ ? leave_btn_ : stay_btn_)->grab_focus();
+    if (move) {
+        Button* other = tree()->focus_owner() == stay_btn_ ? leave_btn_ : stay_btn_;
+        (other->visible ? other : leave_btn_)->grab_focus();
         return;
     }
     if (action == KeyAction::Accept && !tree()->focus_owner()) (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();

@@ -13,7 +13,8 @@
 // A button plays its sound, the sheet fades out over 0.2 s, the modal hides
 // and then the event is raised. Presses after the first one of a showing
 // are ignored, so each showing raises at most one event. Keys: arrows move
-// the focus between the two buttons, Enter presses the focused one.
+// the focus between the two buttons, Enter presses the focused one; Escape
+// does nothing, since the report waits for an answer.
 
 #include <string>
 #include <vector>
@@ -23,11 +24,11 @@
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
 #include "services/RulesRecords.h"
-#include "ui/screens/ScreenContext.h"
+#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
-class SeasonSummaryModal : public Control {
+class SeasonSummaryModal final : public ModalBase {
 public:
     static constexpr const char* LAUREL_ICON = "assets/icons/laurel-crown.svg";
     static constexpr double CLOSE_TIME = 0.2;
@@ -40,7 +41,6 @@ public:
     const char* kind() const override { return "season_summary_modal"; }
 
     void show_report(const SeasonReport& report);
-    bool is_closing() const { return closing_; }
 
     Signal<> continue_club_requested;
     Signal<> seek_new_club_requested;
@@ -48,19 +48,18 @@ public:
     void layout_children() override;
 
 protected:
+    void entrance(Tween& tw) override;
+    void exit(Tween& tw) override;
+    // The report waits for one of its two answers: Escape does not close it.
+    bool on_escape() override { return true; }
     void on_enter_tree() override;
     void on_exit_tree() override;
 
 private:
     void build();
     void add_row(const std::string& label, const std::string& value);
-    void close_then(void (SeasonSummaryModal::*raise)());
-    void raise_continue() { continue_club_requested.emit(); }
-    void raise_seek() { seek_new_club_requested.emit(); }
     void on_key(KeyAction action, Key key);
 
-    const ScreenContext& ctx_;
-    bool closing_ = false;
     ColorRect* dimmer_ = nullptr;
     Control* sheet_holder_ = nullptr;
     Panel* sheet_ = nullptr;
@@ -72,7 +71,6 @@ private:
     Label* reputation_line_ = nullptr;
     Button* stay_btn_ = nullptr;
     Button* leave_btn_ = nullptr;
-    TweenSlot motion_;
     std::vector<Connection> subs_;
     Connection key_sub_;
 };
