@@ -107,6 +107,7 @@ int run_dev_scene(AppOptions options, const std::string& name) {
         if (ec != std::errc() || end != seed_text.data() + seed_text.size()) return fail("--seed needs a whole number");
     }
 
+    options.bench_label = "screen " + name;
     App app(options);
     if (!app.start()) return 1;
     std::vector<ContentError> errors;
