@@ -52,7 +52,7 @@ SeasonReport finish_season(SceneEnv& env, const Standing& s) {
     st.chapter_idx = 4;
     st.chapter_schedule = GameManagerAccess::schedule_of(env.rules, 4);
     st.chapter_step = static_cast<int>(st.chapter_schedule.size());
-    st.is_awaiting_chapter_splash = false;
+    GameManagerAccess::set_phase(env.rules, Phase::card);
     st.in_matchday = false;
     st.pending_special_card = nullptr;
     st.league_pos = s.league_pos;
@@ -83,7 +83,7 @@ void dismiss_coach(SceneEnv& env, const char* club) {
     last.left.effects = PillarSet::of(0, 0, 0, -12);
     last.right = last.left;
     GameManagerAccess::set_current_card(env.rules, std::move(last));
-    env.rules.commit_choice("left");
+    env.rules.commit_choice(Side::left);
 }
 
 ManagerSetupScreen& open_setup(SceneEnv& env) {

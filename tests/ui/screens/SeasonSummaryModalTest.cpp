@@ -42,7 +42,7 @@ protected:
         s.chapter_idx = 4;
         s.chapter_schedule = GameManagerAccess::schedule_of(rules, 4);
         s.chapter_step = static_cast<int>(s.chapter_schedule.size());
-        s.is_awaiting_chapter_splash = false;
+        GameManagerAccess::set_phase(rules, Phase::card);
         s.league_pos = league_pos;
         s.cup_won_this_season = cup_won;
         s.pillars = PillarSet::of(50, 50, 50, board);
