@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -438,6 +439,10 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
     options.bench_label = "gallery";
     App app(options);
     if (!app.start()) return 1;
+    // --seed N makes the deal and the particles repeat run to run, so two
+    // builds can be benchmarked and their pictures compared on the same frames.
+    for (std::size_t i = 0; i + 1 < options.extra.size(); ++i)
+        if (options.extra[i] == "--seed") app.tree().random().reseed(std::strtoull(options.extra[i + 1].c_str(), nullptr, 10));
     std::vector<ContentError> errors;
     auto db = CardDatabase::load(ResourceFS::instance(), errors);
     if (!db) {
