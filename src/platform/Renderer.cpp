@@ -2,7 +2,8 @@
 //   1. Shaders: the one quad shader (images, glyphs, boxes) and the effect frame
 //   2. Batching: vertices, texture slots, flushes
 //   3. Drawing: rectangles, box styles, images (SVG rasters), text
-//   4. Clipping and shader effects (offscreen capture, then the effect's pass)
+//   4. Clipping and shader effects (recorded capture, redrawn only when it
+//      changed, then the effect's pass)
 //   5. Read-back for screenshots
 
 #include "platform/Renderer.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -34,10 +37,16 @@ struct PendingShadow {
 // the previous frame made (already rendered) while it makes the next, so the
 // CPU never waits for the GPU in mid-frame. The effect shows its element one
 // frame late, which no one sees.
+//
+// A capture is recorded first and drawn into its texture only when what it
+// would draw differs from the capture on hand (a signature of its quads,
+// textures, blending and clips): a still element costs its effect's pass and
+// nothing else.
 struct ShaderEffect::GpuState {
     GLuint fbo[2] = {0, 0}, tex[2] = {0, 0};
     int w[2] = {0, 0}, h[2] = {0, 0};
     std::uint64_t frame[2] = {0, 0};
+    std::uint64_t signature[2] = {0, 0};
     int latest = -1;     // slot of the newest capture
     std::vector<PendingShadow> shadows;  // box shadows of the capture, drawn under the effect
     GLuint program = 0;
@@ -232,6 +241,13 @@ constexpr int SLOTS = 1;
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
 void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
 
+// Quads that are not boxes leave the box fields unread, but a capture's
+// signature covers whole vertices, so they must not carry a stale box.
+void clear_box_fields(Vertex& v) {
+    const std::size_t from = offsetof(Vertex, local_half);
+    std::memset(reinterpret_cast<char*>(&v) + from, 0, sizeof(Vertex) - from);
+}
+
 void delete_gpu_state(ShaderEffect::GpuState* s) {
     if (!s) return;
     for (int i = 0; i < 2; ++i) {
@@ -278,6 +294,23 @@ struct Renderer::Impl {
         int x, y, w, h;
     };
     std::vector<Clip> clips;
+
+    // The capture being recorded: its batches, drawn at end_effect if it changed.
+    struct CaptureBatch {
+        std::size_t first_vertex;
+        int quads;
+        GLuint texture;
+        int blend;
+        bool clipped;
+        Clip clip;
+    };
+    std::vector<Vertex> capture_vertices;
+    std::vector<CaptureBatch> capture_batches;
+    std::uint64_t capture_hash = 0;
+    int capture_w = 0, capture_h = 0;
+    // Bumps whenever textures are deleted: GL may hand their names to new
+    // textures, so a signature naming them no longer proves the same pixels.
+    std::uint64_t texture_epoch = 0;
 
     // Effect capture.
     bool capturing = false;
@@ -381,9 +414,8 @@ static void upload_atlas(Renderer::Impl& m) {
     atlas.clear_dirty();
 }
 
-// Uploads `quads` quads from the staging array into the frame's next buffer
-// and binds it for drawing.
-static void upload_quads(Renderer::Impl& m, int quads) {
+// Uploads `quads` quads into the frame's next buffer and binds it for drawing.
+static void upload_quads(Renderer::Impl& m, int quads, const Vertex* from) {
     if (m.pool_next == m.pool.size()) {
         Renderer::Impl::Buffer b;
         glGenVertexArrays(1, &b.vao);
@@ -401,25 +433,56 @@ static void upload_quads(Renderer::Impl& m, int quads) {
     const Renderer::Impl::Buffer& b = m.pool[m.pool_next++];
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(quads) * 4), m.vertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(quads) * 4), from);
+}
+
+// Word-wise FNV-style mixing; the signature of a capture, not a security hash.
+static std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+static std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_bytes(h, &w, sizeof w); }
+
+static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vertices, int quads, GLuint texture,
+                       int blend, bool flip) {
+    upload_atlas(m);
+    glUseProgram(m.program);
+    glUniform2f(m.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
+    glUniform1f(m.loc_flip, flip ? -1.0f : 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    apply_blend(blend);
+    upload_quads(m, quads, vertices);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+    ++stats.draw_calls;
+    stats.quads += quads;
 }
 
 static void flush(Renderer::Impl& m, RenderStats& stats) {
     if (m.quads == 0) return;
-    upload_atlas(m);
-    glUseProgram(m.program);
-    glUniform2f(m.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
-    glUniform1f(m.loc_flip, m.capturing ? -1.0f : 1.0f);
-    for (int i = 0; i < m.slot_count; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, m.slots[static_cast<std::size_t>(i)]);
+    const GLuint texture = m.slot_count > 0 ? m.slots[0] : 0;
+    if (m.capturing) {
+        // Recorded, with what decides its pixels, for end_effect.
+        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), m.quads, texture, m.blend, !m.clips.empty(),
+                                       m.clips.empty() ? Renderer::Impl::Clip{0, 0, 0, 0} : m.clips.back()};
+        const std::size_t n = static_cast<std::size_t>(m.quads) * 4;
+        m.capture_vertices.insert(m.capture_vertices.end(), m.vertices.begin(), m.vertices.begin() + static_cast<std::ptrdiff_t>(n));
+        m.capture_hash = mix_bytes(m.capture_hash, m.vertices.data(), n * sizeof(Vertex));
+        m.capture_hash = mix_word(m.capture_hash, (static_cast<std::uint64_t>(texture) << 8) | static_cast<std::uint64_t>(b.blend));
+        if (b.clipped) m.capture_hash = mix_bytes(m.capture_hash, &b.clip, sizeof b.clip);
+        m.capture_batches.push_back(b);
+    } else {
+        draw_batch(m, stats, m.vertices.data(), m.quads, texture, m.blend, false);
     }
-    glActiveTexture(GL_TEXTURE0);
-    apply_blend(m.blend);
-    upload_quads(m, m.quads);
-    glDrawElements(GL_TRIANGLES, m.quads * 6, GL_UNSIGNED_INT, nullptr);
-    ++stats.draw_calls;
-    stats.quads += m.quads;
     m.quads = 0;
     m.slot_count = 0;
 }
@@ -466,6 +529,7 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
         glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
         dead.clear();
+        ++m.texture_epoch;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixel_w, pixel_h);
@@ -496,6 +560,7 @@ static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform
         set4(v[i].pos_uv, p[i].x, p[i].y, u[i][0], u[i][1]);
         set4(v[i].color, c);
         set4(v[i].misc, 0, static_cast<float>(slot), 0, 0);
+        clear_box_fields(v[i]);
     }
 }
 
@@ -511,6 +576,7 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
         set4(v[i].pos_uv, p[i].x, p[i].y, 0, 0);
         set4(v[i].color, c);
         set4(v[i].misc, 2, 0, 0, 0);
+        clear_box_fields(v[i]);
     }
 }
 
@@ -723,6 +789,7 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
 // 4. Clipping and effects -------------------------------------------------------------
 
 static void apply_scissor(Renderer::Impl& m) {
+    if (m.capturing) return;  // a recorded batch carries its clip
     if (m.clips.empty()) {
         glDisable(GL_SCISSOR_TEST);
         return;
@@ -797,7 +864,39 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     flush(m, stats_);
 
     if (!effect.gpu()) effect.set_gpu({new ShaderEffect::GpuState, &delete_gpu_state});
-    ShaderEffect::GpuState& g = *effect.gpu();
+    m.capture_vertices.clear();
+    m.capture_batches.clear();
+    m.capture_hash = 0xCBF29CE484222325ull;
+    m.capture_w = w;
+    m.capture_h = h;
+
+    m.capturing = true;
+    m.effect = &effect;
+    m.effect_rect = rect;
+    m.effect_xf = transform_;
+    m.effect_modulate = modulate_;
+    m.effect_blend = m.blend;
+    m.saved_clips.swap(m.clips);
+    m.clips.clear();
+    m.view_w = w;
+    m.view_h = h;
+    m.capture_map = Transform2D::scaling({static_cast<float>(w) / std::max(rect.size.x, 1e-3f), static_cast<float>(h) / std::max(rect.size.y, 1e-3f)}) *
+                    Transform2D::translation(-rect.position) * transform_.inverse();
+    modulate_.a = 1;
+    effect.gpu()->shadows.clear();
+}
+
+// Draws the recorded capture into a texture, unless the capture on hand
+// already shows exactly this.
+static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuState& g) {
+    const int w = m.capture_w, h = m.capture_h;
+    std::uint64_t sig = mix_word(m.capture_hash, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
+    sig = mix_word(sig, GlyphAtlas::instance().generation());
+    sig = mix_word(sig, m.texture_epoch);
+    if (g.latest >= 0 && g.signature[g.latest] == sig && g.w[g.latest] == w && g.h[g.latest] == h) {
+        g.frame[g.latest] = m.frame_no;
+        return;
+    }
     const int slot = g.latest == 0 ? 1 : 0;
     if (!g.fbo[slot] || g.w[slot] != w || g.h[slot] != h) {
         if (!g.tex[slot]) glGenTextures(1, &g.tex[slot]);
@@ -814,33 +913,31 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
         g.h[slot] = h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo[slot]);
-    g.latest = slot;
-    g.frame[slot] = m.frame_no;
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-
-    m.capturing = true;
-    m.effect = &effect;
-    m.effect_rect = rect;
-    m.effect_xf = transform_;
-    m.effect_modulate = modulate_;
-    m.effect_blend = m.blend;
-    m.saved_clips.swap(m.clips);
-    m.clips.clear();
     m.view_w = w;
     m.view_h = h;
-    m.capture_map = Transform2D::scaling({static_cast<float>(w) / std::max(rect.size.x, 1e-3f), static_cast<float>(h) / std::max(rect.size.y, 1e-3f)}) *
-                    Transform2D::translation(-rect.position) * transform_.inverse();
-    modulate_.a = 1;
-    g.shadows.clear();
+    for (const auto& b : m.capture_batches) {
+        if (b.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.clip.x, b.clip.y, std::max(0, b.clip.w), std::max(0, b.clip.h));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        draw_batch(m, stats, &m.capture_vertices[b.first_vertex], b.quads, b.texture, b.blend, true);
+    }
+    g.latest = slot;
+    g.frame[slot] = m.frame_no;
+    g.signature[slot] = sig;
 }
 
 void Renderer::end_effect() {
     Impl& m = *impl_;
     if (!m.capturing) return;
     flush(m, stats_);
+    finish_capture(m, stats_, *m.effect->gpu());
     m.capturing = false;
     m.effect = nullptr;
     m.view_w = m.frame_w;
@@ -917,7 +1014,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         set4(v[i].pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
         set4(v[i].color, 1, 1, 1, modulate_.a);
     }
-    upload_quads(m, 1);
+    upload_quads(m, 1, m.vertices.data());
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     ++stats_.draw_calls;
     ++stats_.quads;
