@@ -931,6 +931,7 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
     g.latest = slot;
     g.frame[slot] = m.frame_no;
     g.signature[slot] = sig;
+    ++stats.captures_drawn;
 }
 
 void Renderer::end_effect() {

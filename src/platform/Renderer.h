@@ -38,6 +38,7 @@ struct RenderStats {
     int draw_calls = 0;
     int quads = 0;
     int texture_uploads = 0;
+    int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
 };
 
 class Renderer {
