@@ -97,7 +97,11 @@ void main() {
 }
 )";
 
-constexpr const char* QUAD_FS = R"(#version 330 core
+// Compiled twice, once for boxes and once for everything else: a software
+// rasteriser runs every branch of a shader for every pixel, so one shader for
+// both would make each glyph and particle pay for a box's distance fields and
+// each box for a texture read.
+constexpr const char* QUAD_FS = R"(
 in vec2 v_uv;
 in vec4 v_color;
 flat in int v_mode;
@@ -143,13 +147,16 @@ vec4 box_color() {
 
 void main() {
     vec4 premul;
-    if (v_mode == 1) {
-        premul = box_color();
-    } else if (v_mode == 2) {
+#if QUAD_BOXES
+    premul = box_color();
+    {
+#else
+    if (v_mode == 2) {
         premul = vec4(v_color.rgb * v_color.a, v_color.a);
     } else {
         vec4 c = texture(u_tex0, v_uv) * v_color;
         premul = vec4(c.rgb * c.a, c.a);
+#endif
     }
     frag_color = premul;
 }
@@ -232,11 +239,16 @@ struct Vertex {
 };
 
 constexpr int MAX_QUADS = 4096;  // per draw call
-// Textures bound per draw call. Software rasterisers run every branch of a
-// shader, so a choice among several textures would cost every fragment a
-// read of each; one texture per batch is cheaper there than fewer batches.
-// Quads without a texture (boxes, rectangles) never break a batch.
-constexpr int SLOTS = 1;
+
+// A batch is one draw call: boxes, or textured quads of one texture (plain
+// rectangles join either kind of textured batch). One texture a batch, not
+// several: a software rasteriser would read every bound texture per pixel.
+enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2 };
+
+struct QuadProgram {
+    GLuint program = 0;
+    GLint loc_view = -1, loc_flip = -1;
+};
 
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
 void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
@@ -260,8 +272,8 @@ void delete_gpu_state(ShaderEffect::GpuState* s) {
 }  // namespace
 
 struct Renderer::Impl {
-    GLuint program = 0, ibo = 0;
-    GLint loc_view = -1, loc_flip = -1;
+    QuadProgram textured, boxes;
+    GLuint ibo = 0;
     GLuint atlas_tex = 0;
     std::uint32_t atlas_generation = ~0u;
     GLuint passthrough = 0;
@@ -281,8 +293,8 @@ struct Renderer::Impl {
     };
     std::vector<Buffer> pool;
     std::size_t pool_next = 0;
-    std::array<GLuint, SLOTS> slots{};
-    int slot_count = 0;
+    int batch_kind = BATCH_NONE;
+    GLuint batch_texture = 0;  // 0: none chosen yet
     int blend = 0;
 
     int view_w = 0, view_h = 0;       // current target
@@ -299,6 +311,7 @@ struct Renderer::Impl {
     struct CaptureBatch {
         std::size_t first_vertex;
         int quads;
+        int kind;
         GLuint texture;
         int blend;
         bool clipped;
@@ -334,8 +347,9 @@ Renderer::Renderer() : impl_(new Impl) {
 }
 
 Renderer::~Renderer() {
-    if (impl_->program) {
-        glDeleteProgram(impl_->program);
+    if (impl_->textured.program) {
+        glDeleteProgram(impl_->textured.program);
+        glDeleteProgram(impl_->boxes.program);
         glDeleteBuffers(1, &impl_->ibo);
         for (auto& b : impl_->pool) {
             glDeleteBuffers(1, &b.vbo);
@@ -351,17 +365,18 @@ Renderer::~Renderer() {
 
 bool Renderer::init() {
     Impl& m = *impl_;
-    m.program = link(QUAD_VS, QUAD_FS, "quad");
-    m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
-    if (!m.program || !m.passthrough) return false;
-    m.loc_view = glGetUniformLocation(m.program, "u_view");
-    m.loc_flip = glGetUniformLocation(m.program, "u_flip_y");
-    glUseProgram(m.program);
-    for (int i = 0; i < SLOTS; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "u_tex%d", i);
-        glUniform1i(glGetUniformLocation(m.program, name), i);
+    for (const bool boxes : {false, true}) {
+        QuadProgram& q = boxes ? m.boxes : m.textured;
+        const std::string fs = std::string("#version 330 core\n#define QUAD_BOXES ") + (boxes ? "1" : "0") + QUAD_FS;
+        q.program = link(QUAD_VS, fs.c_str(), boxes ? "quad boxes" : "quad");
+        if (!q.program) return false;
+        q.loc_view = glGetUniformLocation(q.program, "u_view");
+        q.loc_flip = glGetUniformLocation(q.program, "u_flip_y");
+        glUseProgram(q.program);
+        glUniform1i(glGetUniformLocation(q.program, "u_tex0"), 0);
     }
+    m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
+    if (!m.passthrough) return false;
 
     std::vector<GLuint> idx(static_cast<std::size_t>(MAX_QUADS) * 6);
     for (GLuint q = 0; q < MAX_QUADS; ++q) {
@@ -422,7 +437,6 @@ static void upload_quads(Renderer::Impl& m, int quads, const Vertex* from) {
         glBindVertexArray(b.vao);
         glGenBuffers(1, &b.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * MAX_QUADS * 4), nullptr, GL_STREAM_DRAW);
         for (GLuint a = 0; a < 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
@@ -433,7 +447,10 @@ static void upload_quads(Renderer::Impl& m, int quads, const Vertex* from) {
     const Renderer::Impl::Buffer& b = m.pool[m.pool_next++];
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(quads) * 4), from);
+    // Storage of the batch's own size, given anew each time: a buffer the
+    // size of the largest batch for every flush would hold megabytes each,
+    // and new storage never waits for a queued draw reading the old.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * static_cast<std::size_t>(quads) * 4), from, GL_STREAM_DRAW);
 }
 
 // Word-wise FNV-style mixing; the signature of a capture, not a security hash.
@@ -452,12 +469,13 @@ static std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t by
 
 static std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_bytes(h, &w, sizeof w); }
 
-static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vertices, int quads, GLuint texture,
-                       int blend, bool flip) {
+static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vertices, int quads, int kind,
+                       GLuint texture, int blend, bool flip) {
     upload_atlas(m);
-    glUseProgram(m.program);
-    glUniform2f(m.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
-    glUniform1f(m.loc_flip, flip ? -1.0f : 1.0f);
+    const QuadProgram& q = kind == BATCH_BOXES ? m.boxes : m.textured;
+    glUseProgram(q.program);
+    glUniform2f(q.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
+    glUniform1f(q.loc_flip, flip ? -1.0f : 1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     apply_blend(blend);
@@ -469,30 +487,33 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
 
 static void flush(Renderer::Impl& m, RenderStats& stats) {
     if (m.quads == 0) return;
-    const GLuint texture = m.slot_count > 0 ? m.slots[0] : 0;
+    const GLuint texture = m.batch_texture;
     if (m.capturing) {
         // Recorded, with what decides its pixels, for end_effect.
-        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), m.quads, texture, m.blend, !m.clips.empty(),
+        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), m.quads, m.batch_kind, texture, m.blend,
+                                       !m.clips.empty(),
                                        m.clips.empty() ? Renderer::Impl::Clip{0, 0, 0, 0} : m.clips.back()};
         const std::size_t n = static_cast<std::size_t>(m.quads) * 4;
         m.capture_vertices.insert(m.capture_vertices.end(), m.vertices.begin(), m.vertices.begin() + static_cast<std::ptrdiff_t>(n));
         m.capture_hash = mix_bytes(m.capture_hash, m.vertices.data(), n * sizeof(Vertex));
-        m.capture_hash = mix_word(m.capture_hash, (static_cast<std::uint64_t>(texture) << 8) | static_cast<std::uint64_t>(b.blend));
+        m.capture_hash = mix_word(m.capture_hash, (static_cast<std::uint64_t>(texture) << 16) |
+                                                      (static_cast<std::uint64_t>(b.kind) << 8) | static_cast<std::uint64_t>(b.blend));
         if (b.clipped) m.capture_hash = mix_bytes(m.capture_hash, &b.clip, sizeof b.clip);
         m.capture_batches.push_back(b);
     } else {
-        draw_batch(m, stats, m.vertices.data(), m.quads, texture, m.blend, false);
+        draw_batch(m, stats, m.vertices.data(), m.quads, m.batch_kind, texture, m.blend, false);
     }
     m.quads = 0;
-    m.slot_count = 0;
+    m.batch_kind = BATCH_NONE;
+    m.batch_texture = 0;
 }
 
-static int slot_for(Renderer::Impl& m, RenderStats& stats, GLuint tex) {
-    for (int i = 0; i < m.slot_count; ++i)
-        if (m.slots[static_cast<std::size_t>(i)] == tex) return i;
-    if (m.slot_count == SLOTS || m.quads >= MAX_QUADS) flush(m, stats);
-    m.slots[static_cast<std::size_t>(m.slot_count)] = tex;
-    return m.slot_count++;
+// Ends the batch unless a quad of this kind (and texture, 0 for any) joins it.
+static void join_batch(Renderer::Impl& m, RenderStats& stats, int kind, GLuint texture) {
+    if (m.quads > 0 && (m.batch_kind != kind || (texture && m.batch_texture && m.batch_texture != texture)))
+        flush(m, stats);
+    m.batch_kind = kind;
+    if (texture) m.batch_texture = texture;
 }
 
 // Device transform of the current node: logical local → target pixels.
@@ -503,7 +524,13 @@ static Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, floa
 
 // One quad: corners p0 (top-left), p1 (top-right), p2 (bottom-left), p3.
 static Vertex* push_quad(Renderer::Impl& m, RenderStats& stats) {
-    if (m.quads >= MAX_QUADS) flush(m, stats);
+    if (m.quads >= MAX_QUADS) {
+        const int kind = m.batch_kind;
+        const GLuint texture = m.batch_texture;
+        flush(m, stats);
+        m.batch_kind = kind;
+        m.batch_texture = texture;
+    }
     Vertex* v = &m.vertices[static_cast<std::size_t>(m.quads) * 4];
     ++m.quads;
     return v;
@@ -550,7 +577,7 @@ void Renderer::end_frame() {
 
 static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex,
                           Color c) {
-    const int slot = slot_for(m, stats, tex);
+    join_batch(m, stats, BATCH_TEXTURED, tex);
     Vertex* v = push_quad(m, stats);
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}),
                        dx.apply(r.end())};
@@ -559,7 +586,7 @@ static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform
     for (int i = 0; i < 4; ++i) {
         set4(v[i].pos_uv, p[i].x, p[i].y, u[i][0], u[i][1]);
         set4(v[i].color, c);
-        set4(v[i].misc, 0, static_cast<float>(slot), 0, 0);
+        set4(v[i].misc, 0, 0, 0, 0);
         clear_box_fields(v[i]);
     }
 }
@@ -569,6 +596,7 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
     const Color c = color * modulate_;
     if (c.a <= 0) return;
     const Transform2D dx = device_xf(m, transform_, scale_);
+    join_batch(m, stats_, BATCH_TEXTURED, 0);
     Vertex* v = push_quad(m, stats_);
     const Vec2 p[4] = {dx.apply(rect.position), dx.apply({rect.end().x, rect.position.y}),
                        dx.apply({rect.position.x, rect.end().y}), dx.apply(rect.end())};
@@ -605,6 +633,7 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
     const Rect2 q = rect.grown(reach);
     const Vec2 centre = rect.center();
     const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
+    join_batch(m, stats_, BATCH_BOXES, 0);
     Vertex* v = push_quad(m, stats_);
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = dx.apply(corners[i]);
@@ -926,7 +955,7 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        draw_batch(m, stats, &m.capture_vertices[b.first_vertex], b.quads, b.texture, b.blend, true);
+        draw_batch(m, stats, &m.capture_vertices[b.first_vertex], b.quads, b.kind, b.texture, b.blend, true);
     }
     g.latest = slot;
     g.frame[slot] = m.frame_no;
