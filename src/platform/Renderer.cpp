@@ -283,8 +283,6 @@ struct Renderer::Impl {
     bool effect_programs_stale = false;
     Connection follow_assets;
 
-    std::vector<Vertex> vertices;
-    int quads = 0;
     // Each flush of a frame fills a buffer of its own: writing into a buffer
     // that a queued draw still reads makes software drivers finish that draw
     // first. The pool grows to the frame's number of flushes and then stays.
@@ -293,8 +291,17 @@ struct Renderer::Impl {
     };
     std::vector<Buffer> pool;
     std::size_t pool_next = 0;
-    int batch_kind = BATCH_NONE;
-    GLuint batch_texture = 0;  // 0: none chosen yet
+    // Two batches stay open at once, so a quad can join the older one when
+    // it overlaps nothing of the newer: a panel's box and its label's glyphs
+    // make two draw calls for a whole column of panels, not two for each.
+    struct Lane {
+        std::vector<Vertex> vertices;  // MAX_QUADS quads
+        std::vector<Rect2> bounds;     // each quad's device rectangle
+        int quads = 0;
+        int kind = BATCH_NONE;
+        GLuint texture = 0;  // 0: none chosen yet
+    };
+    Lane lanes[2];  // [0] draws first; [1] is empty while [0] is
     int blend = 0;
 
     int view_w = 0, view_h = 0;       // current target
@@ -402,7 +409,10 @@ bool Renderer::init() {
     atlas.clear_dirty();
     m.atlas_generation = atlas.generation();
 
-    m.vertices.resize(static_cast<std::size_t>(MAX_QUADS) * 4);
+    for (auto& lane : m.lanes) {
+        lane.vertices.resize(static_cast<std::size_t>(MAX_QUADS) * 4);
+        lane.bounds.reserve(MAX_QUADS);
+    }
     m.clips.reserve(16);
     return glGetError() == GL_NO_ERROR;
 }
@@ -485,55 +495,85 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
     stats.quads += quads;
 }
 
-static void flush(Renderer::Impl& m, RenderStats& stats) {
-    if (m.quads == 0) return;
-    const GLuint texture = m.batch_texture;
+static void flush_lane(Renderer::Impl& m, RenderStats& stats, Renderer::Impl::Lane& lane) {
+    if (lane.quads == 0) return;
+    const GLuint texture = lane.texture;
     if (m.capturing) {
         // Recorded, with what decides its pixels, for end_effect.
-        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), m.quads, m.batch_kind, texture, m.blend,
+        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), lane.quads, lane.kind, texture, m.blend,
                                        !m.clips.empty(),
                                        m.clips.empty() ? Renderer::Impl::Clip{0, 0, 0, 0} : m.clips.back()};
-        const std::size_t n = static_cast<std::size_t>(m.quads) * 4;
-        m.capture_vertices.insert(m.capture_vertices.end(), m.vertices.begin(), m.vertices.begin() + static_cast<std::ptrdiff_t>(n));
-        m.capture_hash = mix_bytes(m.capture_hash, m.vertices.data(), n * sizeof(Vertex));
+        const std::size_t n = static_cast<std::size_t>(lane.quads) * 4;
+        m.capture_vertices.insert(m.capture_vertices.end(), lane.vertices.begin(), lane.vertices.begin() + static_cast<std::ptrdiff_t>(n));
+        m.capture_hash = mix_bytes(m.capture_hash, lane.vertices.data(), n * sizeof(Vertex));
         m.capture_hash = mix_word(m.capture_hash, (static_cast<std::uint64_t>(texture) << 16) |
                                                       (static_cast<std::uint64_t>(b.kind) << 8) | static_cast<std::uint64_t>(b.blend));
         if (b.clipped) m.capture_hash = mix_bytes(m.capture_hash, &b.clip, sizeof b.clip);
         m.capture_batches.push_back(b);
     } else {
-        draw_batch(m, stats, m.vertices.data(), m.quads, m.batch_kind, texture, m.blend, false);
+        draw_batch(m, stats, lane.vertices.data(), lane.quads, lane.kind, texture, m.blend, false);
     }
-    m.quads = 0;
-    m.batch_kind = BATCH_NONE;
-    m.batch_texture = 0;
+    lane.quads = 0;
+    lane.kind = BATCH_NONE;
+    lane.texture = 0;
+    lane.bounds.clear();
 }
 
-// Ends the batch unless a quad of this kind (and texture, 0 for any) joins it.
-static void join_batch(Renderer::Impl& m, RenderStats& stats, int kind, GLuint texture) {
-    if (m.quads > 0 && (m.batch_kind != kind || (texture && m.batch_texture && m.batch_texture != texture)))
-        flush(m, stats);
-    m.batch_kind = kind;
-    if (texture) m.batch_texture = texture;
+static void flush(Renderer::Impl& m, RenderStats& stats) {
+    flush_lane(m, stats, m.lanes[0]);
+    flush_lane(m, stats, m.lanes[1]);
+}
+
+static bool joins(const Renderer::Impl::Lane& lane, int kind, GLuint texture) {
+    return lane.quads > 0 && lane.quads < MAX_QUADS && lane.kind == kind &&
+           (!texture || !lane.texture || lane.texture == texture);
+}
+
+// Past this many quads in the newer batch a quad is not tested against them all.
+constexpr std::size_t MAX_OVERLAP_TESTS = 256;
+
+static bool overlaps_any(const Rect2& r, const std::vector<Rect2>& quads) {
+    if (quads.size() > MAX_OVERLAP_TESTS) return true;
+    for (const Rect2& q : quads)
+        if (r.position.x < q.end().x && q.position.x < r.end().x && r.position.y < q.end().y && q.position.y < r.end().y)
+            return true;
+    return false;
+}
+
+// Room for one quad with corners p (device pixels) in a batch of its kind
+// (and texture; 0 for any) that keeps the drawing order's result.
+static Vertex* add_quad(Renderer::Impl& m, RenderStats& stats, int kind, GLuint texture, const Vec2 (&p)[4]) {
+    float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (const Vec2& q : p) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    const Rect2 bounds{x0, y0, x1 - x0, y1 - y0};
+    auto& older = m.lanes[0];
+    auto& newer = m.lanes[1];
+    Renderer::Impl::Lane* lane = nullptr;
+    if (older.quads == 0) {
+        lane = &older;
+    } else if (newer.quads == 0) {
+        lane = joins(older, kind, texture) ? &older : &newer;
+    } else if (joins(newer, kind, texture)) {
+        lane = &newer;
+    } else if (joins(older, kind, texture) && !overlaps_any(bounds, newer.bounds)) {
+        lane = &older;
+    } else {
+        flush_lane(m, stats, older);
+        std::swap(older, newer);
+        lane = &newer;
+    }
+    if (lane->quads == 0) lane->kind = kind;
+    if (texture) lane->texture = texture;
+    lane->bounds.push_back(bounds);
+    Vertex* v = &lane->vertices[static_cast<std::size_t>(lane->quads) * 4];
+    ++lane->quads;
+    return v;
 }
 
 // Device transform of the current node: logical local → target pixels.
 static Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, float scale) {
     if (m.capturing) return m.capture_map * t;
     return Transform2D::scaling({scale, scale}) * t;
-}
-
-// One quad: corners p0 (top-left), p1 (top-right), p2 (bottom-left), p3.
-static Vertex* push_quad(Renderer::Impl& m, RenderStats& stats) {
-    if (m.quads >= MAX_QUADS) {
-        const int kind = m.batch_kind;
-        const GLuint texture = m.batch_texture;
-        flush(m, stats);
-        m.batch_kind = kind;
-        m.batch_texture = texture;
-    }
-    Vertex* v = &m.vertices[static_cast<std::size_t>(m.quads) * 4];
-    ++m.quads;
-    return v;
 }
 
 void Renderer::set_blend(int mode) {
@@ -577,10 +617,9 @@ void Renderer::end_frame() {
 
 static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex,
                           Color c) {
-    join_batch(m, stats, BATCH_TEXTURED, tex);
-    Vertex* v = push_quad(m, stats);
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}),
                        dx.apply(r.end())};
+    Vertex* v = add_quad(m, stats, BATCH_TEXTURED, tex, p);
     const float u[4][2] = {{uv.position.x, uv.position.y}, {uv.end().x, uv.position.y}, {uv.position.x, uv.end().y},
                            {uv.end().x, uv.end().y}};
     for (int i = 0; i < 4; ++i) {
@@ -596,10 +635,9 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
     const Color c = color * modulate_;
     if (c.a <= 0) return;
     const Transform2D dx = device_xf(m, transform_, scale_);
-    join_batch(m, stats_, BATCH_TEXTURED, 0);
-    Vertex* v = push_quad(m, stats_);
     const Vec2 p[4] = {dx.apply(rect.position), dx.apply({rect.end().x, rect.position.y}),
                        dx.apply({rect.position.x, rect.end().y}), dx.apply(rect.end())};
+    Vertex* v = add_quad(m, stats_, BATCH_TEXTURED, 0, p);
     for (int i = 0; i < 4; ++i) {
         set4(v[i].pos_uv, p[i].x, p[i].y, 0, 0);
         set4(v[i].color, c);
@@ -633,10 +671,10 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
     const Rect2 q = rect.grown(reach);
     const Vec2 centre = rect.center();
     const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
-    join_batch(m, stats_, BATCH_BOXES, 0);
-    Vertex* v = push_quad(m, stats_);
+    const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
+    Vertex* v = add_quad(m, stats_, BATCH_BOXES, 0, device);
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = dx.apply(corners[i]);
+        const Vec2 p = device[i];
         const Vec2 local = (corners[i] - centre) * s;
         set4(v[i].pos_uv, p.x, p.y, 0, 0);
         set4(v[i].color, bg);
@@ -1037,14 +1075,14 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
 
     // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
     const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
-    Vertex* v = &m.vertices[0];
+    Vertex v[4]{};
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         set4(v[i].pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
         set4(v[i].color, 1, 1, 1, modulate_.a);
     }
-    upload_quads(m, 1, m.vertices.data());
+    upload_quads(m, 1, v);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     ++stats_.draw_calls;
     ++stats_.quads;
