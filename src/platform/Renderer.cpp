@@ -243,7 +243,7 @@ constexpr int MAX_QUADS = 4096;  // per draw call
 // A batch is one draw call: boxes, or textured quads of one texture (plain
 // rectangles join either kind of textured batch). One texture a batch, not
 // several: a software rasteriser would read every bound texture per pixel.
-enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2 };
+enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2, ITEM_EFFECT = 3 };
 
 struct QuadProgram {
     GLuint program = 0;
@@ -291,17 +291,6 @@ struct Renderer::Impl {
     };
     std::vector<Buffer> pool;
     std::size_t pool_next = 0;
-    // Two batches stay open at once, so a quad can join the older one when
-    // it overlaps nothing of the newer: a panel's box and its label's glyphs
-    // make two draw calls for a whole column of panels, not two for each.
-    struct Lane {
-        std::vector<Vertex> vertices;  // MAX_QUADS quads
-        std::vector<Rect2> bounds;     // each quad's device rectangle
-        int quads = 0;
-        int kind = BATCH_NONE;
-        GLuint texture = 0;  // 0: none chosen yet
-    };
-    Lane lanes[2];  // [0] draws first; [1] is empty while [0] is
     int blend = 0;
 
     int view_w = 0, view_h = 0;       // current target
@@ -311,22 +300,34 @@ struct Renderer::Impl {
 
     struct Clip {
         int x, y, w, h;
+        bool operator==(const Clip&) const = default;
     };
     std::vector<Clip> clips;
 
-    // The capture being recorded: its batches, drawn at end_effect if it changed.
-    struct CaptureBatch {
-        std::size_t first_vertex;
-        int quads;
-        int kind;
-        GLuint texture;
-        int blend;
-        bool clipped;
-        Clip clip;
+    // The frame's drawing is kept as a list of items (a batch of quads, or one
+    // effect pass) and drawn at the end. A new quad joins the latest item of
+    // its kind, texture, blend and clip that nothing drawn since overlaps, so
+    // panels, labels and icons batch across the whole screen while every
+    // overlapping pair keeps its order.
+    struct Item {
+        int kind = BATCH_NONE;  // or ITEM_EFFECT
+        GLuint texture = 0;     // 0: none chosen yet (plain rectangles only)
+        int blend = 0;
+        bool clipped = false;
+        Clip clip{0, 0, 0, 0};
+        std::vector<Vertex> vertices;  // 4 a quad
+        std::vector<Rect2> bounds;     // each quad's device rectangle
+        Rect2 area;                    // all of them
+        ShaderEffect* effect = nullptr;  // ITEM_EFFECT: drawn with its parameters
+        Vec2 effect_size;
+        int quads() const { return static_cast<int>(vertices.size() / 4); }
     };
-    std::vector<Vertex> capture_vertices;
-    std::vector<CaptureBatch> capture_batches;
+    std::vector<Item> items;  // a pool: [0, item_count) hold the frame's drawing
+    std::size_t item_count = 0;
+    std::size_t item_floor = 0;  // items below belong to the main pass while a capture records
+
     std::uint64_t capture_hash = 0;
+
     int capture_w = 0, capture_h = 0;
     // Bumps whenever textures are deleted: GL may hand their names to new
     // textures, so a signature naming them no longer proves the same pixels.
@@ -409,10 +410,7 @@ bool Renderer::init() {
     atlas.clear_dirty();
     m.atlas_generation = atlas.generation();
 
-    for (auto& lane : m.lanes) {
-        lane.vertices.resize(static_cast<std::size_t>(MAX_QUADS) * 4);
-        lane.bounds.reserve(MAX_QUADS);
-    }
+    m.items.reserve(128);
     m.clips.reserve(16);
     return glGetError() == GL_NO_ERROR;
 }
@@ -495,79 +493,90 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
     stats.quads += quads;
 }
 
-static void flush_lane(Renderer::Impl& m, RenderStats& stats, Renderer::Impl::Lane& lane) {
-    if (lane.quads == 0) return;
-    const GLuint texture = lane.texture;
-    if (m.capturing) {
-        // Recorded, with what decides its pixels, for end_effect.
-        Renderer::Impl::CaptureBatch b{m.capture_vertices.size(), lane.quads, lane.kind, texture, m.blend,
-                                       !m.clips.empty(),
-                                       m.clips.empty() ? Renderer::Impl::Clip{0, 0, 0, 0} : m.clips.back()};
-        const std::size_t n = static_cast<std::size_t>(lane.quads) * 4;
-        m.capture_vertices.insert(m.capture_vertices.end(), lane.vertices.begin(), lane.vertices.begin() + static_cast<std::ptrdiff_t>(n));
-        m.capture_hash = mix_bytes(m.capture_hash, lane.vertices.data(), n * sizeof(Vertex));
-        m.capture_hash = mix_word(m.capture_hash, (static_cast<std::uint64_t>(texture) << 16) |
-                                                      (static_cast<std::uint64_t>(b.kind) << 8) | static_cast<std::uint64_t>(b.blend));
-        if (b.clipped) m.capture_hash = mix_bytes(m.capture_hash, &b.clip, sizeof b.clip);
-        m.capture_batches.push_back(b);
-    } else {
-        draw_batch(m, stats, lane.vertices.data(), lane.quads, lane.kind, texture, m.blend, false);
-    }
-    lane.quads = 0;
-    lane.kind = BATCH_NONE;
-    lane.texture = 0;
-    lane.bounds.clear();
+static Renderer::Impl::Item& new_item(Renderer::Impl& m, int kind, GLuint texture) {
+    if (m.item_count == m.items.size()) m.items.emplace_back();
+    Renderer::Impl::Item& it = m.items[m.item_count++];
+    it.kind = kind;
+    it.texture = texture;
+    it.blend = m.blend;
+    it.clipped = !m.clips.empty();
+    it.clip = it.clipped ? m.clips.back() : Renderer::Impl::Clip{0, 0, 0, 0};
+    it.vertices.clear();
+    it.bounds.clear();
+    it.area = {};
+    it.effect = nullptr;
+    return it;
 }
 
-static void flush(Renderer::Impl& m, RenderStats& stats) {
-    flush_lane(m, stats, m.lanes[0]);
-    flush_lane(m, stats, m.lanes[1]);
+static bool joins(const Renderer::Impl& m, const Renderer::Impl::Item& it, int kind, GLuint texture) {
+    if (it.kind != kind || it.blend != m.blend || it.quads() >= MAX_QUADS) return false;
+    if (texture && it.texture && it.texture != texture) return false;
+    if (it.clipped != !m.clips.empty()) return false;
+    return !it.clipped || it.clip == m.clips.back();
 }
 
-static bool joins(const Renderer::Impl::Lane& lane, int kind, GLuint texture) {
-    return lane.quads > 0 && lane.quads < MAX_QUADS && lane.kind == kind &&
-           (!texture || !lane.texture || lane.texture == texture);
+static bool intersects(const Rect2& a, const Rect2& b) {
+    return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y && b.position.y < a.end().y;
 }
 
-// Past this many quads in the newer batch a quad is not tested against them all.
-constexpr std::size_t MAX_OVERLAP_TESTS = 256;
+// Past this many quads an item counts as covering its whole area.
+constexpr std::size_t MAX_OVERLAP_TESTS = 64;
+// How far back a quad looks for an item to join.
+constexpr std::size_t MAX_ITEMS_BACK = 24;
 
-static bool overlaps_any(const Rect2& r, const std::vector<Rect2>& quads) {
-    if (quads.size() > MAX_OVERLAP_TESTS) return true;
-    for (const Rect2& q : quads)
-        if (r.position.x < q.end().x && q.position.x < r.end().x && r.position.y < q.end().y && q.position.y < r.end().y)
-            return true;
+static bool overlaps(const Renderer::Impl::Item& it, const Rect2& r) {
+    if (!intersects(it.area, r)) return false;
+    if (it.bounds.size() > MAX_OVERLAP_TESTS) return true;
+    for (const Rect2& q : it.bounds)
+        if (intersects(q, r)) return true;
     return false;
 }
 
-// Room for one quad with corners p (device pixels) in a batch of its kind
-// (and texture; 0 for any) that keeps the drawing order's result.
-static Vertex* add_quad(Renderer::Impl& m, RenderStats& stats, int kind, GLuint texture, const Vec2 (&p)[4]) {
+static Rect2 bounds_of(const Vec2 (&p)[4]) {
     float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
     for (const Vec2& q : p) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-    const Rect2 bounds{x0, y0, x1 - x0, y1 - y0};
-    auto& older = m.lanes[0];
-    auto& newer = m.lanes[1];
-    Renderer::Impl::Lane* lane = nullptr;
-    if (older.quads == 0) {
-        lane = &older;
-    } else if (newer.quads == 0) {
-        lane = joins(older, kind, texture) ? &older : &newer;
-    } else if (joins(newer, kind, texture)) {
-        lane = &newer;
-    } else if (joins(older, kind, texture) && !overlaps_any(bounds, newer.bounds)) {
-        lane = &older;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+static void grow(Renderer::Impl::Item& it, const Rect2& r) {
+    if (it.bounds.empty()) {
+        it.area = r;
     } else {
-        flush_lane(m, stats, older);
-        std::swap(older, newer);
-        lane = &newer;
+        const float x0 = std::min(it.area.position.x, r.position.x), y0 = std::min(it.area.position.y, r.position.y);
+        const float x1 = std::max(it.area.end().x, r.end().x), y1 = std::max(it.area.end().y, r.end().y);
+        it.area = {x0, y0, x1 - x0, y1 - y0};
     }
-    if (lane->quads == 0) lane->kind = kind;
-    if (texture) lane->texture = texture;
-    lane->bounds.push_back(bounds);
-    Vertex* v = &lane->vertices[static_cast<std::size_t>(lane->quads) * 4];
-    ++lane->quads;
-    return v;
+    it.bounds.push_back(r);
+}
+
+// Room for one quad with corners p (device pixels) in an item of its kind
+// (and texture; 0 for any).
+static Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]) {
+    const Rect2 r = bounds_of(p);
+    Renderer::Impl::Item* target = nullptr;
+    const std::size_t lowest = std::max(m.item_floor, m.item_count > MAX_ITEMS_BACK ? m.item_count - MAX_ITEMS_BACK : 0);
+    for (std::size_t i = m.item_count; i > lowest; --i) {
+        Renderer::Impl::Item& it = m.items[i - 1];
+        if (joins(m, it, kind, texture)) {
+            target = &it;
+            break;
+        }
+        if (overlaps(it, r)) break;
+    }
+    if (!target) target = &new_item(m, kind, texture);
+    if (texture) target->texture = texture;
+    grow(*target, r);
+    target->vertices.resize(target->vertices.size() + 4);
+    return &target->vertices[target->vertices.size() - 4];
+}
+
+static void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool flip);
+
+// Draws the main pass's items so far (a capture's wait for end_effect).
+static void flush(Renderer::Impl& m, RenderStats& stats) {
+    if (m.capturing || m.item_count == 0) return;
+    draw_items(m, stats, 0, false);
+    m.item_count = 0;
 }
 
 // Device transform of the current node: logical local → target pixels.
@@ -576,11 +585,7 @@ static Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, floa
     return Transform2D::scaling({scale, scale}) * t;
 }
 
-void Renderer::set_blend(int mode) {
-    if (impl_->blend == mode) return;
-    if (!impl_->capturing) flush(*impl_, stats_);
-    impl_->blend = mode;
-}
+void Renderer::set_blend(int mode) { impl_->blend = mode; }
 
 void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, Color clear) {
     Impl& m = *impl_;
@@ -592,6 +597,8 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     m.clips.clear();
     m.blend = 0;
     m.pool_next = 0;
+    m.item_count = 0;
+    m.item_floor = 0;
     ++m.frame_no;
     if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
         glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
@@ -615,11 +622,11 @@ void Renderer::end_frame() {
 
 // 3. Drawing ---------------------------------------------------------------------------
 
-static void emit_textured(Renderer::Impl& m, RenderStats& stats, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex,
+static void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex,
                           Color c) {
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}),
                        dx.apply(r.end())};
-    Vertex* v = add_quad(m, stats, BATCH_TEXTURED, tex, p);
+    Vertex* v = add_quad(m, BATCH_TEXTURED, tex, p);
     const float u[4][2] = {{uv.position.x, uv.position.y}, {uv.end().x, uv.position.y}, {uv.position.x, uv.end().y},
                            {uv.end().x, uv.end().y}};
     for (int i = 0; i < 4; ++i) {
@@ -637,7 +644,7 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
     const Transform2D dx = device_xf(m, transform_, scale_);
     const Vec2 p[4] = {dx.apply(rect.position), dx.apply({rect.end().x, rect.position.y}),
                        dx.apply({rect.position.x, rect.end().y}), dx.apply(rect.end())};
-    Vertex* v = add_quad(m, stats_, BATCH_TEXTURED, 0, p);
+    Vertex* v = add_quad(m, BATCH_TEXTURED, 0, p);
     for (int i = 0; i < 4; ++i) {
         set4(v[i].pos_uv, p[i].x, p[i].y, 0, 0);
         set4(v[i].color, c);
@@ -672,7 +679,7 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
     const Vec2 centre = rect.center();
     const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
     const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
-    Vertex* v = add_quad(m, stats_, BATCH_BOXES, 0, device);
+    Vertex* v = add_quad(m, BATCH_BOXES, 0, device);
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = device[i];
         const Vec2 local = (corners[i] - centre) * s;
@@ -800,7 +807,7 @@ void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
     const TextureRegion t = image.is_vector() ? vector_texture(m, stats_, image, want_w, want_h) : raster_texture(m, stats_, image);
     if (!t.texture) return;
     const Rect2 sub{t.uv.position + uv.position * t.uv.size, uv.size * t.uv.size};
-    emit_textured(m, stats_, dx, dest, sub, t.texture, c);
+    emit_textured(m, dx, dest, sub, t.texture, c);
 }
 
 void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle& style) {
@@ -843,7 +850,7 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
             const Rect2 uv{static_cast<float>(sp.atlas_x) * inv, static_cast<float>(sp.atlas_y) * inv,
                            static_cast<float>(sp.w) * inv, static_cast<float>(sp.h) * inv};
             const Color gc = sp.color ? Color{1, 1, 1, c.a} : c;
-            emit_textured(m, stats_, dx, r, uv, m.atlas_tex, gc);
+            emit_textured(m, dx, r, uv, m.atlas_tex, gc);
         }
     };
     const bool outlined = style.outline_size > 0 && style.outline_color.a > 0;
@@ -855,20 +862,19 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
 
 // 4. Clipping and effects -------------------------------------------------------------
 
-static void apply_scissor(Renderer::Impl& m) {
-    if (m.capturing) return;  // a recorded batch carries its clip
-    if (m.clips.empty()) {
+// Clips are device rectangles with y down; a capture is drawn flipped.
+static void apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip) {
+    if (!it.clipped) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const auto& c = m.clips.back();
+    const auto& c = it.clip;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(c.x, m.capturing ? c.y : m.view_h - c.y - c.h, std::max(0, c.w), std::max(0, c.h));
+    glScissor(c.x, flip ? c.y : m.view_h - c.y - c.h, std::max(0, c.w), std::max(0, c.h));
 }
 
 void Renderer::push_clip(Rect2 r) {
     Impl& m = *impl_;
-    flush(m, stats_);
     const Transform2D dx = device_xf(m, transform_, scale_);
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
     float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
@@ -882,14 +888,11 @@ void Renderer::push_clip(Rect2 r) {
         c = {nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0)};
     }
     m.clips.push_back(c);
-    apply_scissor(m);
 }
 
 void Renderer::pop_clip() {
     Impl& m = *impl_;
-    flush(m, stats_);
     if (!m.clips.empty()) m.clips.pop_back();
-    apply_scissor(m);
 }
 
 // Captures hold premultiplied alpha (so a capture of several quads blends
@@ -928,12 +931,9 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     const float s = std::max(1e-3f, dx.uniform_scale());
     const int w = std::clamp(static_cast<int>(std::ceil(rect.size.x * s)), 1, 4096);
     const int h = std::clamp(static_cast<int>(std::ceil(rect.size.y * s)), 1, 4096);
-    flush(m, stats_);
 
     if (!effect.gpu()) effect.set_gpu({new ShaderEffect::GpuState, &delete_gpu_state});
-    m.capture_vertices.clear();
-    m.capture_batches.clear();
-    m.capture_hash = 0xCBF29CE484222325ull;
+    m.item_floor = m.item_count;
     m.capture_w = w;
     m.capture_h = h;
 
@@ -957,7 +957,15 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
 // already shows exactly this.
 static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuState& g) {
     const int w = m.capture_w, h = m.capture_h;
-    std::uint64_t sig = mix_word(m.capture_hash, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
+    std::uint64_t sig = 0xCBF29CE484222325ull;
+    for (std::size_t i = m.item_floor; i < m.item_count; ++i) {
+        const Renderer::Impl::Item& it = m.items[i];
+        sig = mix_bytes(sig, it.vertices.data(), it.vertices.size() * sizeof(Vertex));
+        sig = mix_word(sig, (static_cast<std::uint64_t>(it.texture) << 16) | (static_cast<std::uint64_t>(it.kind) << 8) |
+                                static_cast<std::uint64_t>(it.blend));
+        if (it.clipped) sig = mix_bytes(sig, &it.clip, sizeof it.clip);
+    }
+    sig = mix_word(sig, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
     sig = mix_word(sig, GlyphAtlas::instance().generation());
     sig = mix_word(sig, m.texture_epoch);
     if (g.latest >= 0 && g.signature[g.latest] == sig && g.w[g.latest] == w && g.h[g.latest] == h) {
@@ -986,15 +994,7 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
     glClear(GL_COLOR_BUFFER_BIT);
     m.view_w = w;
     m.view_h = h;
-    for (const auto& b : m.capture_batches) {
-        if (b.clipped) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(b.clip.x, b.clip.y, std::max(0, b.clip.w), std::max(0, b.clip.h));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        draw_batch(m, stats, &m.capture_vertices[b.first_vertex], b.quads, b.kind, b.texture, b.blend, true);
-    }
+    draw_items(m, stats, m.item_floor, true);
     g.latest = slot;
     g.frame[slot] = m.frame_no;
     g.signature[slot] = sig;
@@ -1004,8 +1004,9 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
 void Renderer::end_effect() {
     Impl& m = *impl_;
     if (!m.capturing) return;
-    flush(m, stats_);
     finish_capture(m, stats_, *m.effect->gpu());
+    m.item_count = m.item_floor;
+    m.item_floor = 0;
     m.capturing = false;
     m.effect = nullptr;
     m.view_w = m.frame_w;
@@ -1013,7 +1014,6 @@ void Renderer::end_effect() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m.frame_w, m.frame_h);
     m.clips.swap(m.saved_clips);
-    apply_scissor(m);
     transform_ = m.effect_xf;
     modulate_ = m.effect_modulate;
     m.blend = m.effect_blend;
@@ -1040,7 +1040,6 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     }
     transform_ = xf;
     modulate_ = mod;
-    flush(m, stats_);
 
     if (!g.program_looked_up) {
         g.program = effect_program(m, e);
@@ -1052,12 +1051,34 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         g.loc_view = glGetUniformLocation(p, "u_view");
         for (auto& param : e.mutable_params()) param.location = -2;
     }
+
+    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
+    const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
+    Impl::Item& it = new_item(m, ITEM_EFFECT, g.tex[read]);
+    it.effect = &e;
+    it.effect_size = r.size;
+    grow(it, bounds_of(p));
+    it.vertices.resize(4);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vertex& v = it.vertices[static_cast<std::size_t>(i)];
+        v = {};
+        set4(v.pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
+        set4(v.color, 1, 1, 1, modulate_.a);
+    }
+}
+
+// One effect pass: the element's capture through its shader.
+static void draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it) {
+    ShaderEffect& e = *it.effect;
+    ShaderEffect::GpuState& g = *e.gpu();
     const GLuint prog = g.program ? g.program : m.passthrough;
     glUseProgram(prog);
     glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glUniform1i(g.loc_texture, 0);
     if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
-    if (g.loc_size >= 0) glUniform2f(g.loc_size, r.size.x, r.size.y);
+    if (g.loc_size >= 0) glUniform2f(g.loc_size, it.effect_size.x, it.effect_size.y);
     for (auto& param : e.mutable_params()) {
         if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
         if (param.location < 0) continue;
@@ -1068,24 +1089,25 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         }
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.tex[read]);
+    glBindTexture(GL_TEXTURE_2D, it.texture);
     glEnable(GL_BLEND);
-    if (m.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+    if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
-    const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
-    Vertex v[4]{};
-    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        set4(v[i].pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
-        set4(v[i].color, 1, 1, 1, modulate_.a);
-    }
-    upload_quads(m, 1, v);
+    upload_quads(m, 1, it.vertices.data());
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    ++stats_.draw_calls;
-    ++stats_.quads;
+    ++stats.draw_calls;
+    ++stats.quads;
+}
+
+static void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool flip) {
+    for (std::size_t i = first; i < m.item_count; ++i) {
+        const Renderer::Impl::Item& it = m.items[i];
+        if (it.vertices.empty()) continue;
+        apply_scissor(m, it, flip);
+        if (it.kind == ITEM_EFFECT) draw_effect_item(m, stats, it);
+        else draw_batch(m, stats, it.vertices.data(), it.quads(), it.kind, it.texture, it.blend, flip);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // 5. Read-back ------------------------------------------------------------------------

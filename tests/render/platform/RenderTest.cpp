@@ -118,6 +118,48 @@ TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
     EXPECT_LT(best, 0.06f);
 }
 
+// Quads of one kind batch across the screen past anything they do not
+// overlap; whatever overlaps keeps the order it was drawn in.
+TEST(Render, BatchingAcrossPanelsKeepsEveryOverlapInOrder) {
+    AppOptions o;
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 3;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    o.screenshot = temp_file("batching.png").string();
+    int calls = 0;
+    {
+        App app(o);
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        Control& root = app.tree().root();
+        // A row of panels, each with a mark on it: two draw calls, not eight.
+        for (int i = 0; i < 4; ++i) {
+            auto& panel = root.add<Panel>("Panel" + std::to_string(i), make_box(Color::hex("203040"), 6));
+            panel.set_rect(20 + 170.0f * static_cast<float>(i), 40, 150, 150);
+            panel.add<ColorRect>("Mark", Color::hex("F0C040")).set_rect(50, 50, 50, 50);
+        }
+        // A stack: box, rectangle over it, box over both.
+        root.add<Panel>("Under", make_box(Color::hex("C03030"), 0)).set_rect(40, 300, 300, 300);
+        root.add<ColorRect>("Middle", Color::hex("30C030")).set_rect(90, 350, 200, 200);
+        root.add<Panel>("Over", make_box(Color::hex("3030C0"), 0)).set_rect(140, 400, 100, 100);
+        app.on_frame_done = [&](const FrameTiming& t) { calls = t.draw_calls; };
+        EXPECT_EQ(app.run(), 0);
+    }
+    Picture pic;
+    ASSERT_TRUE(pic.load(o.screenshot));
+    fs::remove(o.screenshot);
+    for (int i = 0; i < 4; ++i) {
+        expect_colour(pic.at(95 + 170.0f * static_cast<float>(i), 115), Color::hex("F0C040"), 0.03f, "mark on its panel");
+        expect_colour(pic.at(40 + 170.0f * static_cast<float>(i), 60), Color::hex("203040"), 0.03f, "panel");
+    }
+    expect_colour(pic.at(60, 320), Color::hex("C03030"), 0.03f, "under");
+    expect_colour(pic.at(110, 370), Color::hex("30C030"), 0.03f, "middle over under");
+    expect_colour(pic.at(190, 450), Color::hex("3030C0"), 0.03f, "over on top");
+    // Panels, marks and the stack's three layers: at most five batches.
+    EXPECT_LE(calls, 5);
+}
+
 TEST(Render, ATextInputShowsTheInputMethodsCompositionBeforeItIsCommitted) {
     const Color ink = Color::hex("F04030");
     const Picture pic = render([&](SceneTree& tree) {
