@@ -32,7 +32,7 @@ protected:
     SeasonReport season_end(const char* club, int league_pos, bool cup_won, int board) {
         SaveManager rules_profile;
         Random chance(3);
-        SilentScreenSounds quiet;
+        testing::RecordingScreenSounds quiet;
         GameManager rules(content(), rules_profile, quiet, chance);
         SeasonReport report;
         Connection c = rules.season_summary_ready.connect([&](SeasonReport r) { report = r; });
