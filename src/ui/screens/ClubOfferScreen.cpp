@@ -218,6 +218,11 @@ void ClubOfferScreen::on_edit_pressed() {
     edit_manager_requested.emit();
 }
 
+bool ClubOfferScreen::on_escape() {
+    on_edit_pressed();
+    return true;
+}
+
 void ClubOfferScreen::move_selection(int step) {
     if (club_order_.empty()) return;
     const auto at = std::find(club_order_.begin(), club_order_.end(), selected_club_id_);
@@ -229,8 +234,7 @@ void ClubOfferScreen::move_selection(int step) {
 }
 
 void ClubOfferScreen::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
-    if (key == Key::Escape) return on_edit_pressed();
+    if (!is_open() || !is_topmost_showing()) return;
     if (key == Key::Up || action == KeyAction::Left) return move_selection(-1);
     if (key == Key::Down || action == KeyAction::Right) return move_selection(1);
     if (action == KeyAction::Accept && tree() && !tree()->focus_owner()) {

@@ -52,6 +52,8 @@ public:
 
 protected:
     void entrance(Tween& tw) override;
+    // Escape asks to edit the coach, as the edit button does.
+    bool on_escape() override;
     void on_enter_tree() override;
     void on_exit_tree() override;
 

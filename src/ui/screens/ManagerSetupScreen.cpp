@@ -244,6 +244,11 @@ void ManagerSetupScreen::on_back_pressed() {
     back_requested.emit();
 }
 
+bool ManagerSetupScreen::on_escape() {
+    on_back_pressed();
+    return true;
+}
+
 void ManagerSetupScreen::move_selection(int step) {
     if (tactic_order_.empty()) return;
     const auto at = std::find(tactic_order_.begin(), tactic_order_.end(), selected_tactic_);
@@ -254,11 +259,10 @@ void ManagerSetupScreen::move_selection(int step) {
 }
 
 void ManagerSetupScreen::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
+    if (!is_open() || !is_topmost_showing()) return;
     SceneTree* t = tree();
     const Control* focus = t ? t->focus_owner() : nullptr;
     const bool typing = focus == first_input_ || focus == last_input_;
-    if (key == Key::Escape) return on_back_pressed();
     if (key == Key::Tab) {
         Control* next = focus == first_input_ ? static_cast<Control*>(last_input_)
                         : focus == last_input_ ? static_cast<Control*>(continue_btn_)

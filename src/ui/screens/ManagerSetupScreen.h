@@ -48,6 +48,8 @@ public:
 
 protected:
     void entrance(Tween& tw) override;
+    // Escape goes back, as the back button does.
+    bool on_escape() override;
     void on_enter_tree() override;
     void on_exit_tree() override;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/SceneTree.h"
-#include "ui/screens/ScreenBase.h"
 
 namespace veldar {
 
@@ -71,30 +70,6 @@ bool ScrollPage::scroll_by_key(Key key, bool arrows) {
     }
     scroll_->set_scroll(to);
     return true;
-}
-
-namespace {
-
-// Walks the tree in drawing order; true once an open, showing modal follows `screen`.
-bool covered_after(const Node& node, const Node& screen, bool& passed) {
-    if (!node.visible) return false;
-    if (&node == &screen) {
-        passed = true;
-    } else if (passed) {
-        if (const auto* m = dynamic_cast<const ModalBase*>(&node); m && m->is_open()) return true;
-    }
-    for (const auto& child : node.children())
-        if (covered_after(*child, screen, passed)) return true;
-    return false;
-}
-
-}  // namespace
-
-bool modal_covers(const Node& screen) {
-    const Node* root = &screen;
-    while (root->parent()) root = root->parent();
-    bool passed = false;
-    return covered_after(*root, screen, passed);
 }
 
 }  // namespace veldar

@@ -48,8 +48,4 @@ private:
     VBox* column_ = nullptr;
 };
 
-// Whether an open modal shows over `screen` (after it in drawing order), so
-// that the keys belong to the modal and not to the page beneath.
-bool modal_covers(const Node& screen);
-
 }  // namespace veldar

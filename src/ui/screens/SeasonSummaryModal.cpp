@@ -4,7 +4,6 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
-#include "ui/screens/ScrollPage.h"
 
 namespace veldar {
 
@@ -213,7 +212,7 @@ void SeasonSummaryModal::exit(Tween& tw) {
 }
 
 void SeasonSummaryModal::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || modal_covers(*this)) return;
+    if (!is_open() || !is_topmost_showing()) return;
     const bool move = key == Key::Up || key == Key::Down || action == KeyAction::Left || action == KeyAction::Right;
     if (move) {
         Button* other = tree()->focus_owner() == stay_btn_ ? leave_btn_ : stay_btn_;
