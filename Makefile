@@ -5,12 +5,16 @@
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
 #   make bench        build and run the benchmarks
 #   make package      build the Debian package (build/package/veldar_*.deb)
+#   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
+#   make soak         the kill -9 durability check of the profile, KILLS=N
 
 BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
+SECONDS ?= 60
+KILLS ?= 1000
 
-.PHONY: deps configure build run test debug-test bench package clean
+.PHONY: deps configure build run test debug-test bench package fuzz soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,7 +32,7 @@ test: build
 	@bash scripts/test.sh $(BUILD) $(JOBS)
 
 debug-test:
-	@$(MAKE) --no-print-directory test BUILD=build-debug TYPE=Debug
+	@FUZZ_SECONDS=0 $(MAKE) --no-print-directory test BUILD=build-debug TYPE=Debug
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
@@ -37,5 +41,11 @@ package: build
 	@cmake --build $(BUILD) --target package
 	@ls $(BUILD)/package/veldar_*.deb
 
+fuzz: deps
+	@bash scripts/fuzz.sh $(SECONDS)
+
+soak: build
+	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS)
+
 clean:
-	rm -rf build build-debug
+	rm -rf build build-debug build-fuzz

@@ -14,6 +14,8 @@ PACKAGES=(
   # packaging and its checks: the .deb, the launcher validators, a real web
   # server for publishing patches
   dpkg-dev desktop-file-utils appstream nginx curl
+  # the fuzzers: clang with libFuzzer and the sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

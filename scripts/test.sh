@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Runs the whole suite. Render tests need a display; without one the suite
-# runs inside a private Xvfb server.
+# Runs the whole suite, then every fuzzer for FUZZ_SECONDS (30 by default;
+# 0 skips them) so that a regression in input handling shows. Render tests
+# need a display; without one the suite runs inside a private Xvfb server.
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
-cd "$build"
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1440x2560x24" ctest --output-on-failure -j "$jobs"
+(
+  cd "$build"
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1440x2560x24" ctest --output-on-failure -j "$jobs"
+  else
+    ctest --output-on-failure -j "$jobs"
+  fi
+)
+if [ "${FUZZ_SECONDS:-30}" != 0 ]; then
+  bash "$(dirname "$0")/fuzz.sh" "${FUZZ_SECONDS:-30}"
 fi
-exec ctest --output-on-failure -j "$jobs"

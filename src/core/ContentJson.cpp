@@ -43,25 +43,47 @@ int line_at(std::string_view text, std::size_t position) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
 }
 
-// The first string (value or key) holding a NUL, as a JSON pointer; nothing
-// when there is none. Walks without recursion, however deep the file nests.
-std::optional<std::string> find_nul_string(const json& root) {
+bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Whether any string of the document (value or key) holds a NUL. Walks
+// without recursion, however deep the file nests, and without building paths.
+bool any_nul_string(const json& root) {
+    std::vector<const json*> stack{&root};
+    while (!stack.empty()) {
+        const json* node = stack.back();
+        stack.pop_back();
+        if (node->is_string()) {
+            if (holds_nul(node->get_ref<const std::string&>())) return true;
+        } else if (node->is_array()) {
+            for (const auto& item : *node) stack.push_back(&item);
+        } else if (node->is_object()) {
+            for (const auto& [key, value] : node->items()) {
+                if (holds_nul(key)) return true;
+                stack.push_back(&value);
+            }
+        }
+    }
+    return false;
+}
+
+// The JSON pointer of the first such string, for the message.
+std::string first_nul_string(const json& root) {
     std::vector<std::pair<const json*, std::string>> stack{{&root, ""}};
     while (!stack.empty()) {
         auto [node, path] = std::move(stack.back());
         stack.pop_back();
         if (node->is_string()) {
-            if (node->get_ref<const std::string&>().find('\0') != std::string::npos) return path.empty() ? "/" : path;
+            if (holds_nul(node->get_ref<const std::string&>())) return path.empty() ? "/" : path;
         } else if (node->is_array()) {
             for (std::size_t i = node->size(); i-- > 0;) stack.emplace_back(&(*node)[i], path + "/" + std::to_string(i));
         } else if (node->is_object()) {
             for (const auto& [key, value] : node->items()) {
-                if (key.find('\0') != std::string::npos) return path + "/" + key.substr(0, key.find('\0'));
+                if (holds_nul(key)) return path + "/" + key.substr(0, key.find('\0'));
                 stack.emplace_back(&value, path + "/" + key);
             }
         }
     }
-    return std::nullopt;
+    return "/";
 }
 
 }  // namespace
@@ -88,8 +110,8 @@ std::optional<json> read_json(const ResourceSource& source, std::string_view pat
         }
         return std::nullopt;
     }
-    if (const auto where = find_nul_string(parsed)) {
-        errors.push_back({file, "", "a string holds a NUL character (at " + *where + ")"});
+    if (any_nul_string(parsed)) {
+        errors.push_back({file, "", "a string holds a NUL character (at " + first_nul_string(parsed) + ")"});
         return std::nullopt;
     }
     return parsed;

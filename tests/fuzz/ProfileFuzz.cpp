@@ -1,0 +1,30 @@
+// The profile reader: any bytes in the profile file load without a crash,
+// and what the store then writes reads back as the same profile.
+#include <cstdlib>
+#include <fstream>
+
+#include "FuzzSupport.h"
+#include "services/SaveManager.h"
+#include "services/StoredJson.h"
+
+using namespace veldar;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto dir = fuzz::scratch_dir("profile");
+    const auto file = dir / SaveManager::SAVE_FILE_NAME;
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+    fuzz::QuietStderr quiet;
+    SaveManager store(dir);
+    store.load_save();
+
+    // The text a write would store, made without touching the disk (a write
+    // syncs to disk, which would slow the run a thousandfold).
+    const std::string written = profile_to_json(store.data()).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace);
+    const auto again = stored::parse_object(written);
+    if (!again) std::abort();
+    const std::string rewritten = profile_to_json(profile_from_json(*again)).dump(1, '\t', ' ',
+                                                                                  nlohmann::json::error_handler_t::replace);
+    if (rewritten != written) std::abort();
+    return 0;
+}
