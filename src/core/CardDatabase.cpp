@@ -92,7 +92,14 @@ const Ending& CardDatabase::get_ending(std::string_view ending_id) const noexcep
     return e ? *e : *find_ending("board_low");
 }
 
+// The loader makes sure "normal" is in the table.
+const Difficulty& CardDatabase::get_difficulty(std::string_view difficulty_id) const noexcept {
+    const Difficulty* d = find_difficulty(difficulty_id);
+    return d ? *d : *find_difficulty(NORMAL_DIFFICULTY);
+}
+
 const Tactic* CardDatabase::find_tactic(std::string_view id) const noexcept { return find_row(tactics_, id); }
+const Difficulty* CardDatabase::find_difficulty(std::string_view id) const noexcept { return find_row(difficulties_, id); }
 const Club* CardDatabase::find_club(std::string_view id) const noexcept { return find_row(clubs_, id); }
 const Character* CardDatabase::find_character(std::string_view id) const noexcept { return find_row(characters_, id); }
 const StatusDef* CardDatabase::find_status(std::string_view id) const noexcept { return find_row(statuses_, id); }

@@ -24,6 +24,7 @@
 
 #include "core/Card.h"
 #include "core/ContentError.h"
+#include "core/Difficulty.h"
 #include "core/MatchState.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
@@ -70,6 +71,7 @@ public:
     const std::vector<std::string>& RANDOM_FIRST_NAMES() const noexcept { return first_names_; }
     const std::vector<std::string>& RANDOM_LAST_NAMES() const noexcept { return last_names_; }
     const std::vector<ArcMeta>& ARC_META() const noexcept { return arcs_.ARC_META(); }
+    const std::vector<Difficulty>& DIFFICULTIES() const noexcept { return difficulties_; }
 
     // Lookups with the game's fallbacks.
     const PillarInfo& get_pillar_info(Pillar pillar) const noexcept { return pillar_info_[static_cast<std::size_t>(pillar)]; }
@@ -78,6 +80,7 @@ public:
     const Chapter& get_chapter(int idx) const noexcept;                    // idx clamped to 0..4
     const Character& get_character(std::string_view character_id) const noexcept;  // unknown or "": "baskan_demir"
     const Ending& get_ending(std::string_view ending_id) const noexcept;   // unknown: "board_low"
+    const Difficulty& get_difficulty(std::string_view difficulty_id) const noexcept;  // unknown: "normal"
 
     // Exact lookups: nullptr (or -1) for an id the table lacks.
     const Tactic* find_tactic(std::string_view tactic_id) const noexcept;
@@ -87,6 +90,7 @@ public:
     const RivalClub* find_rival(std::string_view rival_id) const noexcept;
     const Ending* find_ending(std::string_view ending_id) const noexcept;
     const Trophy* find_trophy(std::string_view trophy_id) const noexcept;
+    const Difficulty* find_difficulty(std::string_view difficulty_id) const noexcept;
     int tactic_index(std::string_view tactic_id) const noexcept;
     int status_index(std::string_view status_id) const noexcept;
     int chapter_index(std::string_view chapter_id) const noexcept;
@@ -151,6 +155,7 @@ private:
     std::vector<Trophy> trophies_;
     std::vector<std::string> first_names_;
     std::vector<std::string> last_names_;
+    std::vector<Difficulty> difficulties_;
 
     StoryArcs arcs_;
     std::vector<Card> cards_;

@@ -540,6 +540,7 @@ std::optional<CardDatabase> ContentLoader::run() {
     load_endings();
     load_trophies();
     load_names();
+    db_.difficulties_ = load_difficulties(source_, errors_);
     const bool tables_ok = errors_.size() == before;
     if (tables_ok)
         for (const auto& e : db_.endings_)

@@ -26,6 +26,7 @@ std::string rules_detail::fill(std::string_view format, std::initializer_list<st
 GameManager::GameManager(const CardDatabase& db, SaveManager& save, SoundCues& sound, Random& random)
     : db_(db), save_(save), sound_(sound), random_(random) {
     tactic_index_ = db_.tactic_index(s_.tactic_id);
+    difficulty_ = &db_.get_difficulty(s_.difficulty_id);
     index_all_cards();
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
         crisis_cards_[i] = db_.build_crisis_rescue_card(PILLARS[i]);

@@ -46,6 +46,7 @@ struct GameState {
     std::string manager_first_name = "Kaan";
     std::string manager_last_name = "Yücel";
     std::string tactic_id = "high_press";
+    std::string difficulty_id = "normal";  // a row of DIFFICULTIES, fixed for the career
     int career_reputation = 2;
     int career_seasons_completed = 0;
     int career_cards_played = 0;
@@ -130,7 +131,9 @@ public:
     // than the last one announced, after every other event of that call.
     Signal<Phase> phase_changed;
 
-    void create_manager(std::string_view first_name, std::string_view last_name, std::string_view chosen_tactic);
+    // An unknown difficulty id plays "normal".
+    void create_manager(std::string_view first_name, std::string_view last_name, std::string_view chosen_tactic,
+                        std::string_view chosen_difficulty = NORMAL_DIFFICULTY);
     void sign_club(std::string_view club_id);
     void continue_at_current_club();
     void proceed_after_chapter_splash();
@@ -145,11 +148,16 @@ public:
     HudSnapshot get_hud_snapshot() const;
     // 0 when every pillar is above 20, rising to 1 as the lowest reaches 0.
     double get_danger_level() const;
+    // The pillars that answering the current card on `side` would leave, by
+    // the rules of an answer (match results aside); the pillars as they stand
+    // when no card is current.
+    PillarSet preview_answer(Side side) const noexcept;
 
     // Read-only views of the state for the screens.
     const GameState& state() const noexcept { return s_; }
     const Card* current_card() const noexcept { return s_.current_card; }
     const std::string& tactic_id() const noexcept { return s_.tactic_id; }
+    const Difficulty& difficulty() const noexcept { return *difficulty_; }
     int chapter_idx() const noexcept { return s_.chapter_idx; }
     const Club* current_club() const noexcept { return s_.current_club; }
     int season_cards_played() const noexcept { return s_.season_cards_played; }
@@ -188,6 +196,7 @@ private:
     bool is_used(const Card& card) const noexcept;
     bool arc_started(std::string_view arc_id) const noexcept;
     // Answers.
+    int answer_change(std::size_t pillar, int d, int old_value) const noexcept;
     int apply_to_pillar(std::size_t pillar, int old_value, int delta);
     // The match model.
     void start_matchday(bool is_cup, bool force_derby, std::string_view cup_stage_label);
@@ -228,6 +237,7 @@ private:
     Flow flow_;
     Phase announced_phase_ = Phase::no_career;
     int tactic_index_ = 0;  // row of tactic_id in TACTICS, -1 when it names none
+    const Difficulty* difficulty_ = nullptr;  // the row of difficulty_id
 
     // Card index: all_cards_by_id and cards_by_chapter.
     std::unordered_map<std::string_view, const Card*> all_cards_by_id_;

@@ -23,6 +23,37 @@ int GameManager::apply_to_pillar(std::size_t pillar, int old_value, int delta) {
     return value - old_value;
 }
 
+// An answer's change `d` of a pillar standing at `old_value` (d not 0, the
+// tactic bonus included): scaled by the difficulty, then the status
+// modifiers, then the damping of a loss on a weak pillar.
+int GameManager::answer_change(std::size_t pillar, int d, int old_value) const noexcept {
+    d = difficulty_->scale_answer(pillar, d);
+    const ActiveStatuses& statuses = s_.active_statuses;
+    if (pillar == static_cast<std::size_t>(Pillar::squad) && d < 0 && statuses.contains("sakatlik_krizi")) d -= 1;
+    if (pillar == static_cast<std::size_t>(Pillar::board) && d < 0 && statuses.contains("medya_baskisi")) d -= 1;
+    if (pillar == static_cast<std::size_t>(Pillar::fans) && d > 0 && statuses.contains("galibiyet_serisi")) d += 2;
+    if (old_value <= WEAK_PILLAR && d < 0) {
+        d = static_cast<int>(round_div(static_cast<std::int64_t>(d) * 7, 10));
+        if (d == 0) d = -1;
+    }
+    return d;
+}
+
+PillarSet GameManager::preview_answer(Side side) const noexcept {
+    PillarSet after = s_.pillars;
+    if (!s_.current_card) return after;
+    const CardChoice& choice = side == Side::left ? s_.current_card->left : s_.current_card->right;
+    const PillarSet deltas = choice.deltas_for(tactic_index_);
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+        if (deltas[i] == 0) continue;
+        const int d = answer_change(i, deltas[i], s_.pillars[i]);
+        int value = clamp(s_.pillars[i] + d, PILLAR_MIN, PILLAR_MAX);
+        if (value <= CRISIS_FLOOR && d < 0 && !s_.crisis_rescue_used[i]) value = CRISIS_FLOOR;
+        after[i] = value;
+    }
+    return after;
+}
+
 void GameManager::commit_choice(Side side) {
     if (phase() != Phase::card || !s_.current_card) return;
     const Card& card = *s_.current_card;
@@ -36,21 +67,10 @@ void GameManager::commit_choice(Side side) {
 
     const PillarSet deltas = choice->deltas_for(tactic_index_);
     PillarSet applied;
-    const bool injured = s_.active_statuses.contains("sakatlik_krizi");
-    const bool pressed = s_.active_statuses.contains("medya_baskisi");
-    const bool streak = s_.active_statuses.contains("galibiyet_serisi");
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-        int d = deltas[i];
-        if (d == 0) continue;
-        if (i == static_cast<std::size_t>(Pillar::squad) && injured && d < 0) d -= 1;
-        if (i == static_cast<std::size_t>(Pillar::board) && pressed && d < 0) d -= 1;
-        if (i == static_cast<std::size_t>(Pillar::fans) && streak && d > 0) d += 2;
+        if (deltas[i] == 0) continue;
         const int old_value = s_.pillars[i];
-        if (old_value <= WEAK_PILLAR && d < 0) {
-            d = static_cast<int>(round_div(static_cast<std::int64_t>(d) * 7, 10));
-            if (d == 0) d = -1;
-        }
-        applied[i] = apply_to_pillar(i, old_value, d);
+        applied[i] = apply_to_pillar(i, old_value, answer_change(i, deltas[i], old_value));
     }
 
     if (choice->add_status) {
@@ -66,7 +86,7 @@ void GameManager::commit_choice(Side side) {
         const MatchOutcome outcome = resolve_matchday_choice(*choice);
         match_continues = outcome.continue_match;
         for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-            const int e = outcome.extra_deltas[i];
+            const int e = difficulty_->scale_match(i, outcome.extra_deltas[i]);
             if (e != 0) applied[i] += apply_to_pillar(i, s_.pillars[i], e);
         }
         if (!match_continues) ++s_.chapter_step;

@@ -25,13 +25,15 @@ std::string trim_name(std::string_view name) {
 }  // namespace
 
 void GameManager::create_manager(std::string_view first_name, std::string_view last_name,
-                                 std::string_view chosen_tactic) {
+                                 std::string_view chosen_tactic, std::string_view chosen_difficulty) {
     s_.manager_first_name = trim_name(first_name);
     s_.manager_last_name = trim_name(last_name);
     if (s_.manager_first_name.empty()) s_.manager_first_name = "Kaan";
     if (s_.manager_last_name.empty()) s_.manager_last_name = "Yücel";
     s_.tactic_id = std::string(chosen_tactic);
     tactic_index_ = db_.tactic_index(s_.tactic_id);
+    difficulty_ = &db_.get_difficulty(chosen_difficulty);
+    s_.difficulty_id = difficulty_->id;
 
     s_.career_reputation = 2;
     s_.career_seasons_completed = 0;
@@ -43,7 +45,7 @@ void GameManager::create_manager(std::string_view first_name, std::string_view l
     flow_.is_running = false;
     flow_.is_game_over = false;
 
-    save_.save_manager_prefs(s_.manager_first_name, s_.manager_last_name, s_.tactic_id);
+    save_.save_manager_prefs(s_.manager_first_name, s_.manager_last_name, s_.tactic_id, s_.difficulty_id);
     announce_phase();
 }
 

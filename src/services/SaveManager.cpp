@@ -70,6 +70,7 @@ nlohmann::ordered_json profile_to_json(const ProfileData& d) {
     j["last_manager_first"] = d.last_manager_first;
     j["last_manager_last"] = d.last_manager_last;
     j["last_tactic_id"] = d.last_tactic_id;
+    j["last_difficulty"] = d.last_difficulty;
     for (const auto& [key, item] : d.other_keys.items())
         if (!j.contains(key)) j[key] = item;
     return j;
@@ -125,6 +126,7 @@ ProfileData profile_from_json(const ordered_json& value) {
     d.last_manager_first = stored::text(value, "last_manager_first", d.last_manager_first);
     d.last_manager_last = stored::text(value, "last_manager_last", d.last_manager_last);
     d.last_tactic_id = stored::text(value, "last_tactic_id", d.last_tactic_id);
+    d.last_difficulty = stored::text(value, "last_difficulty", d.last_difficulty);
     for (const auto& [key, item] : value.items())
         if (!is_profile_key(key)) d.other_keys[key] = item;
     return d;
@@ -247,10 +249,11 @@ void SaveManager::save_data() {
 }
 
 void SaveManager::save_manager_prefs(const std::string& first_name, const std::string& last_name,
-                                     const std::string& tactic_id) {
+                                     const std::string& tactic_id, const std::string& difficulty_id) {
     data_.last_manager_first = first_name;
     data_.last_manager_last = last_name;
     data_.last_tactic_id = tactic_id;
+    data_.last_difficulty = difficulty_id;
     save_data();
 }
 

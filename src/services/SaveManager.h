@@ -36,8 +36,9 @@ struct ProfileData {
     std::string last_manager_first;
     std::string last_manager_last;
     std::string last_tactic_id = "high_press";
+    std::string last_difficulty = "normal";  // the setup screen starts on it
     // Keys this build does not know (a newer build wrote them), written back
-    // after the 18 as they came, so an older build never drops them.
+    // after the game's own as they came, so an older build never drops them.
     nlohmann::ordered_json other_keys = nlohmann::ordered_json::object();
 };
 
@@ -84,7 +85,7 @@ public:
     void save_data();
 
     void save_manager_prefs(const std::string& first_name, const std::string& last_name,
-                            const std::string& tactic_id);
+                            const std::string& tactic_id, const std::string& difficulty_id = "normal");
     void record_reign_start();
     void record_card_played(const std::string& character_id);
     void record_match_result(std::string_view outcome);

@@ -123,14 +123,19 @@ void RulesConsole::call(const std::string& name, const json& args) {
     const auto wrong = [&] { error("wrong arguments for " + name); };
 
     if (name == "create_manager") {
-        if (!string_args(args, 3, s)) return wrong();
+        // The difficulty is optional: three names play "normal".
+        if (!string_args(args, 3, s) && !(s.clear(), string_args(args, 4, s))) return wrong();
+        if (s.size() == 3) s.emplace_back(NORMAL_DIFFICULTY);
         // The rules play an unknown tactic as the first one; a script should hear of it.
         if (!db_.find_tactic(s[2])) {
             const std::string& used = db_.get_tactic(s[2]).id;
             warn("create_manager: no tactic \"" + s[2] + "\", playing " + used,
                  "Uyarı: \"" + s[2] + "\" diye bir taktik yok, " + used + " oynanacak.");
         }
-        gm_.create_manager(s[0], s[1], s[2]);
+        if (!db_.find_difficulty(s[3]))
+            warn("create_manager: no difficulty \"" + s[3] + "\", playing normal",
+                 "Uyarı: \"" + s[3] + "\" diye bir zorluk yok, normal oynanacak.");
+        gm_.create_manager(s[0], s[1], s[2], s[3]);
     } else if (name == "sign_club") {
         if (!string_args(args, 1, s)) return wrong();
         if (!db_.find_club(s[0])) {
@@ -228,14 +233,18 @@ bool RulesConsole::handle_words(const std::string& line) {
             out_ << "\n";
         }
     } else if (word == "yeni" || word == "new") {
-        // Missing names take the game's defaults; a missing tactic is the first one.
-        if (rest.size() <= 3) {
-            rest.resize(3);
+        // Missing names take the game's defaults; a missing tactic is the first
+        // one and a missing difficulty "normal".
+        if (rest.size() <= 4) {
+            rest.resize(4);
             if (rest[2].empty()) rest[2] = db_.TACTICS().front().id;
-            call("create_manager", {rest[0], rest[1], rest[2]});
+            if (rest[3].empty()) rest[3] = NORMAL_DIFFICULTY;
+            call("create_manager", {rest[0], rest[1], rest[2], rest[3]});
         } else {
             out_ << "Taktikler / tactics:";
             for (const Tactic& tactic : db_.TACTICS()) out_ << "  " << tactic.id << " (" << tactic.name << ")";
+            out_ << "\nZorluklar / difficulties:";
+            for (const Difficulty& level : db_.DIFFICULTIES()) out_ << "  " << level.id << " (" << level.name << ")";
             out_ << "\n";
         }
     }
@@ -245,7 +254,7 @@ bool RulesConsole::handle_words(const std::string& line) {
 }
 
 std::string RulesConsole::help_text() {
-    return "Komutlar / commands: yeni [<ad> <soyad> <taktik>] | imza [<kulüp>] | devam | sol | sağ | yenile | durum"
+    return "Komutlar / commands: yeni [<ad> <soyad> <taktik> [<zorluk>]] | imza [<kulüp>] | devam | sol | sağ | yenile | durum"
            "  — ya da JSON satırı / or a JSON line: {\"call\": \"commit_choice\", \"args\": [\"left\"]}";
 }
 

@@ -31,6 +31,7 @@ json state_to_json(const GameManager& gm, const SaveManager& save) {
     j["manager_first_name"] = s.manager_first_name;
     j["manager_last_name"] = s.manager_last_name;
     j["tactic_id"] = s.tactic_id;
+    j["difficulty"] = s.difficulty_id;
     j["career_reputation"] = s.career_reputation;
     j["career_seasons_completed"] = s.career_seasons_completed;
     j["career_cards_played"] = s.career_cards_played;

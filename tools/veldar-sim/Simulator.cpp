@@ -31,6 +31,21 @@ struct Tally {
 
 bool playable(const CardChoice& c) { return !c.empty(); }
 
+// The side whose real outcome leaves the lowest pillar highest, then the
+// larger total, then the left.
+Side careful_side(const GameManager& gm) {
+    const Card& card = *gm.current_card();
+    if (!playable(card.right)) return Side::left;
+    if (!playable(card.left)) return Side::right;
+    const auto score = [&](Side side) {
+        const PillarSet after = gm.preview_answer(side);
+        int low = 100, sum = 0;
+        for (int v : after.values) low = std::min(low, v), sum += v;
+        return std::pair{low, sum};
+    };
+    return score(Side::right) > score(Side::left) ? Side::right : Side::left;
+}
+
 // The side whose preview (effects plus the tactic's bonus) leaves the lowest
 // pillar highest; ties go to the larger total, then to the left.
 Side greedy_side(const GameManager& gm) {
@@ -62,20 +77,32 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
 
     std::vector<Connection> links;
     std::optional<SeasonReport> report;
-    links.push_back(gm.card_presented.connect([&](const Card& card) { ++tally.cards_dealt[card.id]; }));
+    bool rescue_this_season = false;
+    links.push_back(gm.card_presented.connect([&](const Card& card) {
+        ++tally.cards_dealt[card.id];
+        rescue_this_season |= card.is_crisis;
+    }));
     links.push_back(gm.matchday_finished.connect([&](MatchState, MatchResult, std::string) { ++g.matches; }));
     links.push_back(gm.season_summary_ready.connect([&](SeasonReport r) { report = std::move(r); }));
     links.push_back(gm.game_over.connect([&](Ending e, RunSummary, bool) { ++g.dismissals[e.id]; }));
 
     ++g.careers;
-    gm.create_manager("Kaan", "Yücel", g.tactic);
+    gm.create_manager("Kaan", "Yücel", g.tactic, config.difficulty);
     gm.sign_club(g.club);
     ++g.seasons_started;
     int seasons_done = 0;
     for (;;) {
         const Phase phase = gm.phase();
-        if (phase == Phase::dismissed) break;
+        if (phase == Phase::dismissed) {
+            g.seasons_with_rescue += rescue_this_season;
+            g.first_season_dismissals += seasons_done == 0;
+            break;
+        }
         if (phase == Phase::season_report && report) {
+            g.seasons_with_rescue += rescue_this_season;
+            rescue_this_season = false;
+            const auto& p = gm.pillars().values;
+            g.seasons_in_balance += std::all_of(p.begin(), p.end(), [](int v) { return v >= 35 && v <= 90; });
             ++g.seasons_survived;
             g.cup_titles += report->cup_won;
             g.league_titles += report->is_league_champ;
@@ -103,6 +130,8 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
         Side side = Side::left;
         if (config.policy == Policy::greedy) {
             side = greedy_side(gm);
+        } else if (config.policy == Policy::careful) {
+            side = careful_side(gm);
         } else {
             side = policy_chance.real() < 0.5 ? Side::left : Side::right;
             if (!playable(side == Side::left ? card->left : card->right))
@@ -116,6 +145,15 @@ void play_career(const CardDatabase& db, const SimConfig& config, std::uint64_t 
 
 }  // namespace
 
+std::string_view policy_name(Policy policy) noexcept {
+    switch (policy) {
+        case Policy::greedy: return "greedy";
+        case Policy::careful: return "careful";
+        case Policy::random: break;
+    }
+    return "random";
+}
+
 void GroupStats::merge(const GroupStats& o) {
     careers += o.careers;
     seasons_started += o.seasons_started;
@@ -126,6 +164,9 @@ void GroupStats::merge(const GroupStats& o) {
     cup_titles += o.cup_titles;
     league_titles += o.league_titles;
     renewals_refused += o.renewals_refused;
+    seasons_with_rescue += o.seasons_with_rescue;
+    first_season_dismissals += o.first_season_dismissals;
+    seasons_in_balance += o.seasons_in_balance;
     for (const auto& [k, v] : o.trophies) trophies[k] += v;
 }
 
@@ -196,13 +237,14 @@ std::string pad(std::string text, std::size_t width, bool right = false) {
 std::string result_table(const CardDatabase& db, const SimResult& r) {
     std::ostringstream o;
     o << "veldar-sim: " << r.config.careers << " careers, seed " << r.config.seed << ", policy "
-      << (r.config.policy == Policy::greedy ? "greedy" : "random") << ", up to " << r.config.seasons
+      << policy_name(r.config.policy) << ", difficulty " << r.config.difficulty << ", up to " << r.config.seasons
       << " seasons, " << fixed(r.seconds, 2) << " s\n\n";
 
     o << pad("club", 16) << pad("tactic", 12) << pad("careers", 9, true) << pad("seasons", 9, true)
       << pad("survived", 10, true) << pad("fans", 7, true) << pad("budget", 7, true) << pad("squad", 7, true)
       << pad("board", 7, true) << pad("cards/ssn", 10, true) << pad("match/ssn", 10, true) << pad("cups", 7, true)
-      << pad("titles", 7, true) << "\n";
+      << pad("titles", 7, true) << pad("1st-out", 8, true) << pad("rescue", 8, true) << pad("balance", 8, true)
+      << "\n";
     for (const auto& g : r.groups) {
         auto dismissed = [&](const char* id) {
             const auto it = g.dismissals.find(id);
@@ -215,9 +257,14 @@ std::string result_table(const CardDatabase& db, const SimResult& r) {
           << pad(dismissed("squad_low"), 7, true) << pad(dismissed("board_low"), 7, true)
           << pad(fixed(share(g.answers, g.seasons_started), 1), 10, true)
           << pad(fixed(share(g.matches, g.seasons_started), 2), 10, true) << pad(std::to_string(g.cup_titles), 7, true)
-          << pad(std::to_string(g.league_titles), 7, true) << "\n";
+          << pad(std::to_string(g.league_titles), 7, true)
+          << pad(fixed(100.0 * share(g.first_season_dismissals, g.careers), 1) + "%", 8, true)
+          << pad(fixed(100.0 * share(g.seasons_with_rescue, g.seasons_started), 1) + "%", 8, true)
+          << pad(fixed(100.0 * share(g.seasons_in_balance, g.seasons_started), 1) + "%", 8, true) << "\n";
     }
-    o << "(fans/budget/squad/board: dismissals by that pillar; cards/ssn and match/ssn: answers and matches per season started)\n\n";
+    o << "(fans/budget/squad/board: dismissals by that pillar; cards/ssn and match/ssn: answers and matches per season "
+         "started; 1st-out: careers dismissed in their first season; rescue: seasons that dealt a rescue card; "
+         "balance: seasons ended with every pillar 35..90)\n\n";
 
     o << "trophy rates (share of careers)\n" << pad("club", 16) << pad("tactic", 12);
     for (const auto& t : db.TROPHIES()) o << pad(t.id.substr(0, 9), 10, true);
@@ -279,11 +326,15 @@ nlohmann::json result_json(const CardDatabase& db, const SimResult& r) {
                           {"cup_titles", g.cup_titles},
                           {"league_titles", g.league_titles},
                           {"renewals_refused", g.renewals_refused},
+                          {"seasons_with_rescue", g.seasons_with_rescue},
+                          {"first_season_dismissals", g.first_season_dismissals},
+                          {"seasons_in_balance", g.seasons_in_balance},
                           {"trophy_rates", trophy_rates}});
     }
     return {{"careers", r.config.careers},
             {"seed", r.config.seed},
-            {"policy", r.config.policy == Policy::greedy ? "greedy" : "random"},
+            {"policy", policy_name(r.config.policy)},
+            {"difficulty", r.config.difficulty},
             {"seasons", r.config.seasons},
             {"seconds", r.seconds},
             {"groups", groups},

@@ -18,7 +18,12 @@
 
 namespace veldar {
 
-enum class Policy { random, greedy };
+// random: either side with even chance. greedy: the side whose raw effects
+// (with the tactic's bonus) leave the lowest pillar highest. careful: the same
+// judged by what the rules would really do (difficulty, statuses, damping,
+// the floor), ties by the sum.
+enum class Policy { random, greedy, careful };
+std::string_view policy_name(Policy policy) noexcept;
 
 struct SimConfig {
     std::uint64_t careers = 1000;
@@ -26,6 +31,7 @@ struct SimConfig {
     std::vector<std::string> clubs;    // ids; careers cycle through every club x tactic pair
     std::vector<std::string> tactics;
     Policy policy = Policy::random;
+    std::string difficulty = "normal";
     int seasons = 3;                   // a career ends at its first dismissal or after this many seasons
     unsigned threads = 0;              // 0: one per core
 };
@@ -42,6 +48,9 @@ struct GroupStats {
     std::uint64_t cup_titles = 0;
     std::uint64_t league_titles = 0;
     std::uint64_t renewals_refused = 0;                // seasons after which the board let the coach go
+    std::uint64_t seasons_with_rescue = 0;             // seasons in which a rescue card was dealt
+    std::uint64_t first_season_dismissals = 0;         // careers ended before their first season did
+    std::uint64_t seasons_in_balance = 0;              // seasons ended with every pillar 35..90
     std::map<std::string, std::uint64_t> trophies;    // trophy id -> careers that unlocked it
 
     void merge(const GroupStats& other);

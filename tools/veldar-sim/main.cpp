@@ -12,8 +12,9 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: veldar-sim [--careers N] [--seed S] [--club ID|all] [--tactic ID|all] [--policy random|greedy]\n"
-           "                  [--seasons N] [--threads N] [--assets DIR] [--json]\n";
+    out << "usage: veldar-sim [--careers N] [--seed S] [--club ID|all] [--tactic ID|all]\n"
+           "                  [--policy random|greedy|careful] [--difficulty ID] [--seasons N] [--threads N]\n"
+           "                  [--assets DIR] [--json]\n";
 }
 
 bool whole(const char* text, std::uint64_t& out) {
@@ -54,8 +55,10 @@ int main(int argc, char** argv) {
         else if (arg == "--club") club = value;
         else if (arg == "--tactic") tactic = value;
         else if (arg == "--assets") assets = value;
-        else if (arg == "--policy" && (std::string(value) == "random" || std::string(value) == "greedy"))
-            config.policy = std::string(value) == "greedy" ? veldar::Policy::greedy : veldar::Policy::random;
+        else if (arg == "--policy" && std::string(value) == "random") config.policy = veldar::Policy::random;
+        else if (arg == "--policy" && std::string(value) == "greedy") config.policy = veldar::Policy::greedy;
+        else if (arg == "--policy" && std::string(value) == "careful") config.policy = veldar::Policy::careful;
+        else if (arg == "--difficulty") config.difficulty = value;
         else {
             std::cerr << "veldar-sim: bad option " << arg << " " << value << "\n";
             usage(std::cerr);
@@ -76,6 +79,10 @@ int main(int argc, char** argv) {
         if (club == "all" || club == c.id) config.clubs.push_back(c.id);
     for (const auto& t : db->TACTICS())
         if (tactic == "all" || tactic == t.id) config.tactics.push_back(t.id);
+    if (!db->find_difficulty(config.difficulty)) {
+        std::cerr << "veldar-sim: no difficulty \"" << config.difficulty << "\" in the content\n";
+        return 2;
+    }
     if (config.clubs.empty() || config.tactics.empty()) {
         std::cerr << "veldar-sim: no club \"" << club << "\" or no tactic \"" << tactic << "\" in the content\n";
         return 2;

@@ -241,7 +241,7 @@ TEST(ContentLoading, EmptySourceReportsEveryFileWithoutThrowing) {
     std::vector<ContentError> errors;
     EXPECT_FALSE(CardDatabase::load(nowhere, errors).has_value());
     // Each table, deck and generated-card file is named once.
-    EXPECT_EQ(errors.size(), 10u + 5u + 1u + 2u) << joined(errors);
+    EXPECT_EQ(errors.size(), 11u + 5u + 1u + 2u) << joined(errors);
 }
 
 }  // namespace

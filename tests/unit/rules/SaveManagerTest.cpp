@@ -77,7 +77,7 @@ TEST_F(ProfileFile, MissingFileKeepsDefaultsAndFirstWriteStoresAllKeys) {
     const auto text = read(file());
     const auto j = nlohmann::json::parse(text);
     ASSERT_TRUE(j.is_object());
-    EXPECT_EQ(j.size(), 18u);
+    EXPECT_EQ(j.size(), 19u);
     EXPECT_EQ(j["last_manager_first"], "Kaan");
     EXPECT_EQ(j["last_tactic_id"], "youth");
     EXPECT_EQ(j["unlocked_endings"], nlohmann::json::array());
@@ -92,7 +92,7 @@ TEST_F(ProfileFile, PartialObjectOverlaysDefaultsAndNextWriteCompletesIt) {
     EXPECT_EQ(store.data().total_wins, 0);
     store.record_reign_start();
     const auto j = nlohmann::json::parse(read(file()));
-    EXPECT_EQ(j.size(), 18u);
+    EXPECT_EQ(j.size(), 19u);
     EXPECT_EQ(j["reign_count"], 4);
 }
 
@@ -101,7 +101,7 @@ TEST_F(ProfileFile, KeysANewerBuildWroteSurviveTheRewrite) {
     auto store = loaded();
     store.record_reign_start();
     const auto j = nlohmann::ordered_json::parse(read(file()));
-    EXPECT_EQ(j.size(), 20u);
+    EXPECT_EQ(j.size(), 21u);
     EXPECT_EQ(j["reign_count"], 4);
     EXPECT_EQ(j["season_pass"], nlohmann::ordered_json::parse(R"({"tier": 2, "ids": ["a", "b"]})"));
     EXPECT_EQ(j["zz_note"], "x");

@@ -22,7 +22,7 @@ SimConfig small_run(unsigned threads, Policy policy) {
 }
 
 TEST(Simulator, SameSeedGivesTheSameFiguresOnAnyNumberOfThreads) {
-    for (const Policy policy : {Policy::random, Policy::greedy}) {
+    for (const Policy policy : {Policy::random, Policy::greedy, Policy::careful}) {
         const SimResult one = simulate(packaged_content(), small_run(1, policy));
         const SimResult many = simulate(packaged_content(), small_run(5, policy));
         auto figures = [](const SimResult& r) {
@@ -59,6 +59,38 @@ TEST(Simulator, EveryCareerAndSeasonIsAccountedFor) {
     const std::string table = result_table(packaged_content(), r);
     EXPECT_NE(table.find("toros_demir"), std::string::npos);
     EXPECT_NE(table.find("never dealt"), std::string::npos);
+}
+
+TEST(Simulator, HarderCareersEndSoonerAndCarefulOnesLastLonger) {
+    // On "zor" random answers fall before the season is out far more often
+    // than on "normal"; answering carefully keeps more seasons alive.
+    auto run = [](const char* difficulty, Policy policy) {
+        SimConfig c = small_run(4, policy);
+        c.careers = 400;
+        c.difficulty = difficulty;
+        return simulate(packaged_content(), c);
+    };
+    auto totals = [](const SimResult& r) {
+        GroupStats all;
+        for (const auto& g : r.groups) all.merge(g);
+        return all;
+    };
+    const GroupStats normal = totals(run("normal", Policy::random));
+    const GroupStats hard = totals(run("zor", Policy::random));
+    const GroupStats careful = totals(run("zor", Policy::careful));
+    EXPECT_GT(hard.first_season_dismissals, normal.first_season_dismissals + 40);
+    EXPECT_LE(hard.first_season_dismissals, hard.careers);
+    EXPECT_GT(careful.seasons_survived * hard.seasons_started, hard.seasons_survived * careful.seasons_started);
+    // A season that dealt a rescue card is one of the seasons played.
+    EXPECT_GT(hard.seasons_with_rescue, 0u);
+    EXPECT_LE(hard.seasons_with_rescue, hard.seasons_started);
+    EXPECT_LE(careful.seasons_in_balance, careful.seasons_survived);
+
+    const json j = result_json(packaged_content(), run("zor", Policy::careful));
+    EXPECT_EQ(j["policy"], "careful");
+    EXPECT_EQ(j["difficulty"], "zor");
+    for (const char* key : {"seasons_with_rescue", "first_season_dismissals", "seasons_in_balance"})
+        EXPECT_TRUE(j["groups"][0].contains(key)) << key;
 }
 
 }  // namespace
