@@ -184,6 +184,25 @@ TEST_F(Console, UnknownClubAndTacticAreWarnedAndPlayedAsTheRulesDo) {
     EXPECT_EQ(returns[0]["return"]["career_cards_played"], 0);
 }
 
+TEST_F(Console, ADifficultyIsChosenWithTheCoachAndShownInTheState) {
+    const Transcript r = run({
+        R"({"call": "create_manager", "args": ["Ali", "Veli", "youth", "zor"]})",
+        R"({"call": "state"})",
+        R"({"call": "create_manager", "args": ["Ali", "Veli", "youth", "kabus"]})",
+        R"({"call": "state"})",
+        R"({"call": "create_manager", "args": ["Ali", "Veli", "youth", "zor", "x"]})",
+    });
+    const auto returns = r.with("return");
+    ASSERT_EQ(returns.size(), 2u);
+    EXPECT_EQ(returns[0]["return"]["difficulty"], "zor");
+    EXPECT_EQ(returns[0]["return"]["profile"]["last_difficulty"], "zor");
+    EXPECT_EQ(returns[1]["return"]["difficulty"], "normal");
+    const auto warnings = r.with("warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0]["warning"], "create_manager: no difficulty \"kabus\", playing normal");
+    EXPECT_EQ(r.with("error").size(), 1u);  // five arguments
+}
+
 TEST_F(Console, BrokenContentStopsWithTheFileAndTheFault) {
     fs::create_directories(dir / "assets" / "data");
     std::ofstream(dir / "assets" / "data" / "tactics.json") << "{ not json";
