@@ -25,6 +25,9 @@ const Color PLACEHOLDER = Color::hex("6B7780");
 const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
 const Color CARD_BORDER_SELECTED = Color::hex("B5801E");
 
+// The game as designed reads gold; the hard level reads as danger.
+Color difficulty_accent(std::string_view id) { return id == "normal" ? COL_GOLD : COL_CRIMSON; }
+
 template <typename T>
 T& quiet(T& control) {
     control.mouse_filter = MouseFilter::Ignore;
@@ -123,6 +126,7 @@ void ManagerSetupScreen::build() {
     list.separation = 14;
     list.mouse_filter = MouseFilter::Pass;
     for (const Tactic& t : context().content.TACTICS()) build_tactic_card(list, t);
+    build_difficulty_row(col);
 
     continue_btn_ = &col.add<Button>("ContinueToOffersButton", "KULÜP TEKLİFLERİNİ GÖR  ►");
     ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
@@ -176,6 +180,32 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     tactic_order_.push_back(t.id);
 }
 
+void ManagerSetupScreen::build_difficulty_row(VBox& col) {
+    add_label(col, "DifficultyHeading", "ZORLUK", ThemeHelper::cond_bold(), 22, COL_GOLD, true);
+    auto& row = col.add<HBox>("DifficultyChoices");
+    row.separation = 14;
+    row.mouse_filter = MouseFilter::Pass;
+    for (const Difficulty& level : context().content.DIFFICULTIES()) {
+        const Color accent = difficulty_accent(level.id);
+        auto box = ThemeHelper::make_3d_panel(CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f), 16, 6, 10);
+        box->content_margin = {14, 14, 14, 18};
+        auto& card = row.add<SelectableCard>("DifficultyCard_" + level.id, box);
+        card.h_flags.expand = true;
+        card.custom_minimum_size = {0, 64};
+        const std::string id = level.id;
+        subs_.push_back(card.chosen.connect([this, id] {
+            select_difficulty(id, true);
+            continue_btn_->grab_focus();
+        }));
+        auto& label = add_label(card, "DifficultyName", level.name, ThemeHelper::cond_bold(), 22, COL_CREAM);
+        label.set_anchors_preset(Preset::FullRect);
+        label.h_align = HAlign::Center;
+        label.v_align = VAlign::Center;
+        difficulty_cards_[level.id] = &card;
+        difficulty_order_.push_back(level.id);
+    }
+}
+
 void ManagerSetupScreen::on_enter_tree() {
     ScreenBase::on_enter_tree();
     key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
@@ -195,6 +225,7 @@ void ManagerSetupScreen::open_screen() {
         last_input_->set_text(p.last_manager_last);
     }
     select_tactic(p.last_tactic_id, false);
+    select_difficulty(p.last_difficulty, false);
 
     page_->scroll_to_top();
     open();
@@ -220,6 +251,28 @@ void ManagerSetupScreen::select_tactic(const std::string& tid, bool animate) {
     }
     auto it = tactic_cards_.find(tid);
     if (animate && it != tactic_cards_.end()) it->second->pop();
+}
+
+// An id the table lacks (an old or patched profile) falls back to normal, as
+// the rules would play it.
+void ManagerSetupScreen::select_difficulty(const std::string& id, bool animate) {
+    selected_difficulty_ = difficulty_cards_.count(id) ? id : std::string(NORMAL_DIFFICULTY);
+    if (animate) context().sounds.play_sfx("ui_select", -5.0, 1.06);
+    for (const auto& [level, card] : difficulty_cards_) {
+        const Color accent = difficulty_accent(level);
+        if (level == selected_difficulty_) card->set_look(true, accent.scaled(0.26f, 0.96f), accent);
+        else card->set_look(false, CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f));
+    }
+    if (animate) difficulty_cards_[selected_difficulty_]->pop();
+}
+
+void ManagerSetupScreen::move_difficulty(int step) {
+    if (difficulty_order_.empty()) return;
+    const auto at = std::find(difficulty_order_.begin(), difficulty_order_.end(), selected_difficulty_);
+    int i = at == difficulty_order_.end() ? 0 : static_cast<int>(at - difficulty_order_.begin());
+    i = std::clamp(i + step, 0, static_cast<int>(difficulty_order_.size()) - 1);
+    select_difficulty(difficulty_order_[static_cast<std::size_t>(i)], true);
+    page_->ensure_visible(*difficulty_cards_[difficulty_order_[static_cast<std::size_t>(i)]]);
 }
 
 void ManagerSetupScreen::randomize_name(bool play_sound) {
@@ -270,8 +323,10 @@ void ManagerSetupScreen::on_key(KeyAction action, Key key) {
         next->grab_focus();
         return;
     }
-    if (key == Key::Up || (!typing && action == KeyAction::Left)) return move_selection(-1);
-    if (key == Key::Down || (!typing && action == KeyAction::Right)) return move_selection(1);
+    if (key == Key::Up) return move_selection(-1);
+    if (key == Key::Down) return move_selection(1);
+    if (!typing && action == KeyAction::Left) return move_difficulty(-1);
+    if (!typing && action == KeyAction::Right) return move_difficulty(1);
     if (action == KeyAction::Accept && !focus) {
         continue_btn_->grab_focus();
         return on_continue_pressed();

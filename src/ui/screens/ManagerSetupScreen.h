@@ -1,16 +1,18 @@
 #pragma once
-// The first screen of a new career: the coach's first and last name and one
-// of the four tactics. Built once, hidden; the controller opens it with
-// open_screen() and hides it. It only collects the three values and
-// announces them; creating the coach is the rules' work.
+// The first screen of a new career: the coach's first and last name, one of
+// the four tactics and the difficulty. Built once, hidden; the controller
+// opens it with open_screen() and hides it. It only collects the values and
+// announces them; creating the coach is the rules' work. The difficulty is
+// read with selected_difficulty() when setup_completed arrives.
 //
 //   auto& setup = column.add<ManagerSetupScreen>(context);
-//   setup.setup_completed.connect([&](std::string first, std::string last, std::string tactic) { ... });
+//   setup.setup_completed.connect([&](std::string first, std::string last, std::string tactic) {
+//       rules.create_manager(first, last, tactic, setup.selected_difficulty()); });
 //   setup.back_requested.connect([&] { return_to_title(); });
 //   setup.open_screen();
 //
-// Keys while it shows: Up / Down (and Left / Right outside the name fields)
-// move the tactic selection, Enter presses the focused control (Continue at
+// Keys while it shows: Up / Down move the tactic selection, Left / Right
+// (outside the name fields) the difficulty, Enter presses the focused control (Continue at
 // opening; in a name field it moves on to the next), Tab walks the name fields
 // and Continue, Page Up / Page Down / Home / End scroll, Escape goes back.
 
@@ -45,6 +47,7 @@ public:
     Signal<> back_requested;
 
     const std::string& selected_tactic() const { return selected_tactic_; }
+    const std::string& selected_difficulty() const { return selected_difficulty_; }
 
 protected:
     void entrance(Tween& tw) override;
@@ -62,6 +65,9 @@ private:
     void on_back_pressed();
     void on_key(KeyAction action, Key key);
     void move_selection(int step);
+    void build_difficulty_row(VBox& col);
+    void select_difficulty(const std::string& id, bool animate);
+    void move_difficulty(int step);
 
     ScrollPage* page_ = nullptr;
     TextInput* first_input_ = nullptr;
@@ -70,6 +76,9 @@ private:
     std::string selected_tactic_ = DEFAULT_TACTIC;
     std::map<std::string, SelectableCard*> tactic_cards_;
     std::vector<std::string> tactic_order_;
+    std::string selected_difficulty_ = "normal";
+    std::map<std::string, SelectableCard*> difficulty_cards_;
+    std::vector<std::string> difficulty_order_;
     std::vector<Connection> subs_;
     Connection key_sub_;
 };

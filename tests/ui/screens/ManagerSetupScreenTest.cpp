@@ -7,6 +7,7 @@
 
 #include "CareerFixture.h"
 #include "ui/screens/ManagerSetupScreen.h"
+#include "ui/screens/SelectableCard.h"
 
 namespace veldar {
 namespace {
@@ -149,6 +150,39 @@ TEST_F(SetupTest, DiceReplacesATypedNameWithOneClick) {
     EXPECT_NE(std::find(firsts.begin(), firsts.end(), text_of("FirstNameInput")), firsts.end());
     EXPECT_NE(text_of("LastNameInput"), "Qqq");
     EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_ui_click"});
+}
+
+TEST_F(SetupTest, DifficultyRowStartsFromTheProfileAndTakesPointerAndKeys) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    // A profile without the key reads "normal"; so does a level the table lacks.
+    for (const Case& c : {Case{"normal", "normal"}, Case{"zor", "zor"}, Case{"kabus", "normal"}}) {
+        profile.save_manager_prefs("Kaan", "Yücel", "counter", c.stored);
+        auto& screen = open();
+        EXPECT_EQ(screen.selected_difficulty(), c.shown) << c.stored;
+        EXPECT_TRUE(node<SelectableCard>(std::string("DifficultyCard_") + c.shown).looks_selected()) << c.stored;
+    }
+    auto& screen = open();
+    screen_sounds.calls.clear();
+    click("DifficultyCard_normal");
+    EXPECT_EQ(screen.selected_difficulty(), "normal");
+    EXPECT_FALSE(node<SelectableCard>("DifficultyCard_zor").looks_selected());
+    EXPECT_EQ(sound_count("play_sfx", "ui_select"), 1);
+    // Right and Left move the difficulty outside the name fields and leave the tactic be.
+    press_key(Key::Right);
+    EXPECT_EQ(screen.selected_difficulty(), "zor");
+    press_key(Key::Right);
+    EXPECT_EQ(screen.selected_difficulty(), "zor");
+    press_key(Key::Left);
+    press_key(Key::Right);
+    EXPECT_EQ(screen.selected_tactic(), "counter");
+    EXPECT_TRUE(node<SelectableCard>("DifficultyCard_zor").looks_selected());
+    EXPECT_FALSE(node<SelectableCard>("DifficultyCard_normal").looks_selected());
+    click("FirstNameInput");
+    press_key(Key::Left);
+    EXPECT_EQ(screen.selected_difficulty(), "zor") << "arrows in a name field move the caret";
 }
 
 TEST_F(SetupTest, KeysMoveTheSelectionContinueAndGoBack) {
