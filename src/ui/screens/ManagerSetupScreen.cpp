@@ -25,6 +25,15 @@ const Color PLACEHOLDER = Color::hex("6B7780");
 const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
 const Color CARD_BORDER_SELECTED = Color::hex("B5801E");
 
+// The id `step` places on from `current` in `order` (not empty), held to its
+// ends; from an id the list lacks, a step forward lands on the first.
+const std::string& step_in(const std::vector<std::string>& order, const std::string& current, int step) {
+    const auto at = std::find(order.begin(), order.end(), current);
+    int i = at == order.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - order.begin());
+    i = std::clamp(i + step, 0, static_cast<int>(order.size()) - 1);
+    return order[static_cast<std::size_t>(i)];
+}
+
 // The game as designed reads gold; the hard level reads as danger.
 Color difficulty_accent(std::string_view id) { return id == "normal" ? COL_GOLD : COL_CRIMSON; }
 
@@ -268,11 +277,9 @@ void ManagerSetupScreen::select_difficulty(const std::string& id, bool animate) 
 
 void ManagerSetupScreen::move_difficulty(int step) {
     if (difficulty_order_.empty()) return;
-    const auto at = std::find(difficulty_order_.begin(), difficulty_order_.end(), selected_difficulty_);
-    int i = at == difficulty_order_.end() ? 0 : static_cast<int>(at - difficulty_order_.begin());
-    i = std::clamp(i + step, 0, static_cast<int>(difficulty_order_.size()) - 1);
-    select_difficulty(difficulty_order_[static_cast<std::size_t>(i)], true);
-    page_->ensure_visible(*difficulty_cards_[difficulty_order_[static_cast<std::size_t>(i)]]);
+    const std::string& id = step_in(difficulty_order_, selected_difficulty_, step);
+    select_difficulty(id, true);
+    page_->ensure_visible(*difficulty_cards_[id]);
 }
 
 void ManagerSetupScreen::randomize_name(bool play_sound) {
@@ -304,11 +311,9 @@ bool ManagerSetupScreen::on_escape() {
 
 void ManagerSetupScreen::move_selection(int step) {
     if (tactic_order_.empty()) return;
-    const auto at = std::find(tactic_order_.begin(), tactic_order_.end(), selected_tactic_);
-    int i = at == tactic_order_.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - tactic_order_.begin());
-    i = std::clamp(i + step, 0, static_cast<int>(tactic_order_.size()) - 1);
-    select_tactic(tactic_order_[static_cast<std::size_t>(i)], true);
-    page_->ensure_visible(*tactic_cards_[tactic_order_[static_cast<std::size_t>(i)]]);
+    const std::string& id = step_in(tactic_order_, selected_tactic_, step);
+    select_tactic(id, true);
+    page_->ensure_visible(*tactic_cards_[id]);
 }
 
 void ManagerSetupScreen::on_key(KeyAction action, Key key) {
