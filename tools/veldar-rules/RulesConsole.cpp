@@ -38,7 +38,13 @@ std::string effects_text(const CardDatabase& db, const PillarSet& deltas) {
 
 RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out,
                            bool for_a_person)
-    : db_(db), save_(save), random_(random), out_(out), for_a_person_(for_a_person), gm_(db, save, sound_, random) {
+    : db_(db),
+      save_(save),
+      random_(random),
+      out_(out),
+      for_a_person_(for_a_person),
+      own_rules_(std::make_unique<GameManager>(db, save, sound_, random)),
+      gm_(*own_rules_) {
     sound_.on_call = [this](const SoundCall& c) {
         json args = json::array();
         if (c.operation == "play_sfx") args = {c.key, c.volume_db, c.pitch_scale, c.jitter};
@@ -73,6 +79,10 @@ RulesConsole::RulesConsole(const CardDatabase& db, SaveManager& save, Random& ra
         event("game_over", json::array({row_to_json(ending), summary, is_new}));
     }));
 }
+
+RulesConsole::RulesConsole(GameManager& rules, const CardDatabase& db, SaveManager& save, Random& random,
+                           std::ostream& out)
+    : db_(db), save_(save), random_(random), out_(out), for_a_person_(false), gm_(rules) {}
 
 void RulesConsole::print(const json& line) {
     out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';

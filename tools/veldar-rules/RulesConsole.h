@@ -9,6 +9,7 @@
 //        {"error": "..."}           (bad line, unknown call, wrong arguments)
 //        {"warning": "..."}         (a call the rules take, with a fallback: an unknown club or tactic)
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     // each instead of being printed as JSON.
     RulesConsole(const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out,
                  bool for_a_person = false);
+    // Drives rules that someone else owns and listens to (the game's, for
+    // `veldar --rules-setup`): the same calls and "set", but only returns,
+    // errors and warnings are printed; the owner hears the events.
+    RulesConsole(GameManager& rules, const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out);
 
     // Runs one input line; never throws.
     void handle_line(const std::string& line);
@@ -53,7 +58,8 @@ private:
     std::ostream& out_;
     bool for_a_person_;
     RecordingSoundCues sound_;
-    GameManager gm_;
+    std::unique_ptr<GameManager> own_rules_;
+    GameManager& gm_;
     std::vector<Connection> connections_;
 };
 
