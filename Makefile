@@ -2,6 +2,7 @@
 #   make run    install what is missing, build, start the game
 #   make test   install what is missing, build, run every test
 # Extra:
+#   make console      the rules console, for a person at a terminal
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
 #   make bench        build and run the benchmarks
 #   make package      build the Debian package (build/package/veldar_*.deb)
@@ -14,7 +15,7 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run test debug-test bench package fuzz soak clean
+.PHONY: deps configure build run console test debug-test bench package fuzz soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +28,9 @@ build: configure
 
 run: build
 	@bash scripts/run.sh $(BUILD)
+
+console: build
+	@bash scripts/console.sh $(BUILD)
 
 test: build
 	@bash scripts/test.sh $(BUILD) $(JOBS)

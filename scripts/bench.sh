@@ -18,8 +18,11 @@ done
 game="$build/veldar"
 [ -x "$game" ] || exit 0
 # Each scene: a name and the game binary's arguments for it.
-scenes=("gallery|--gallery")
-if "$game" --has-game >/dev/null 2>&1; then scenes+=("season|--season-bench"); fi
+# The season: the game itself, played by keys from a script over a fresh profile.
+season_dir=$(mktemp -d)
+trap 'rm -rf "$season_dir"' EXIT
+scenes=("gallery|--gallery"
+        "season|--script $(dirname "$0")/../tools/bench/season.jsonl --seed 1 --data-dir $season_dir --update-server http://127.0.0.1:9")
 
 run_in_window=()
 if [ -z "${DISPLAY:-}" ]; then
@@ -31,7 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+trap 'rm -rf "$out" "$season_dir"' EXIT
 for s in "${scenes[@]}"; do
   name=${s%%|*}
   args=${s#*|}

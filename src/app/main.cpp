@@ -1,13 +1,14 @@
-// The game binary. The game screens are not built yet: `--has-game` says so
-// (exit status 1) and `--showcase` opens the platform showcase.
+// The game binary: the game itself, or one of the development scenes.
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/AllocationCounter.h"
-#include "app/scenes/DevScenes.h"
+#include "app/Game.h"
+#include "app/GameOptions.h"
 #include "app/Showcase.h"
+#include "app/scenes/DevScenes.h"
 #include "platform/App.h"
 #include "platform/FrameBench.h"
 #include "services/UpdateManager.h"
@@ -25,30 +26,37 @@ bool take_flag(std::vector<std::string>& args, const std::string& flag) {
 }
 
 int usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "%s\n"
-                 "usage: veldar --showcase [--window WxH] [--fixed-dt S] [--frames N] [--headless]\n"
-                 "              [--screenshot PATH] [--script FILE] [--assets DIR] [--bench N] [--bench-json PATH]\n"
-                 "       veldar --screen NAME [--data-dir DIR] [--seed N] [the options above]\n"
-                 "       veldar --screen list   names the development scenes\n"
-                 "       veldar --has-game   exits 1 while the game screens do not exist\n",
-                 problem.c_str());
-    return 64;
+    if (!problem.empty()) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
+    std::fputs(veldar::game_usage(), stderr);
+    return 2;
+}
+
+int run_showcase(veldar::AppOptions options) {
+    options.bench_label = "showcase";
+    veldar::App app(options);
+    if (!app.start()) return 1;
+    veldar::build_showcase(app.tree());
+    return app.run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--version") {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--version") {
             std::printf("veldar %s\n", veldar::UpdateManager::APP_VERSION);
             return 0;
         }
+        if (a == "--help" || a == "-h") {
+            std::fputs(veldar::game_usage(), stdout);
+            return 0;
+        }
+    }
     std::string error;
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
     if (veldar::allocations_counted()) veldar::FrameBench::set_allocation_counter(&veldar::allocation_count);
-    if (take_flag(options->extra, "--has-game")) return 1;
     if (take_flag(options->extra, "--gallery")) return veldar::run_gallery(*options);
     if (auto it = std::find(options->extra.begin(), options->extra.end(), "--screen"); it != options->extra.end()) {
         if (it + 1 == options->extra.end()) return usage("--screen needs a scene name (or list)");
@@ -57,12 +65,12 @@ int main(int argc, char** argv) {
         return veldar::run_dev_scene(*options, scene);
     }
     const bool showcase = take_flag(options->extra, "--showcase");
-    if (!options->extra.empty()) return usage("unknown argument: " + options->extra.front());
-    if (!showcase) return usage("the game screens are not built yet; --showcase shows the platform");
-
-    options->bench_label = "showcase";
-    veldar::App app(*options);
-    if (!app.start()) return 1;
-    veldar::build_showcase(app.tree());
-    return app.run();
+    if (showcase) {
+        if (!options->extra.empty()) return usage("unknown option: " + options->extra.front());
+        return run_showcase(*options);
+    }
+    veldar::GameOptions game;
+    if (!veldar::take_game_options(options->extra, game, error)) return usage(error);
+    if (!options->extra.empty()) return usage("unknown option: " + options->extra.front());
+    return veldar::run_game(*options, game);
 }

@@ -202,6 +202,8 @@ void UpdateManager::step(double dt) {
 }
 
 void UpdateManager::check_for_updates(bool manual) {
+    // A player who asks while the automatic check is out hears its answer.
+    if (is_checking_) manual_check_ = manual_check_ || manual;
     if (is_checking_ || is_downloading_) return;
     is_checking_ = true;
     manual_check_ = manual;

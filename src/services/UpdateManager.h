@@ -80,6 +80,8 @@ public:
     void start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_client,
                std::unique_ptr<HttpClient> download_client);
 
+    // A manual call while a check is out makes that check's answer manual;
+    // a call during a download does nothing.
     void check_for_updates(bool manual = false);
     void start_update();
     // The mounted patch's content was refused by the game (a table or a card

@@ -377,7 +377,7 @@ TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
 
     std::ofstream(script) << "{\"at\": 0, \"click\": \"NoSuchButton\"}\n";
     EXPECT_NE(run_game("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
-    EXPECT_EQ(run_game("--has-game"), 1);
+    EXPECT_EQ(run_game("--no-such-option"), 2);  // an unknown option prints the usage
     fs::remove(script);
     fs::remove(dump);
 }

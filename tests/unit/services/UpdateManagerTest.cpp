@@ -459,10 +459,11 @@ TEST_F(UpdateManagerTest, FirstCheckComesAfterOneAndAHalfSecondsUncachedAndAlone
     tree_.step(0.02);
     tree_.step(0.02);
     EXPECT_TRUE(m->is_checking());
-    // A second check while one runs announces nothing.
+    // A second check while one runs starts nothing; the player who asked for
+    // it hears the running one's answer.
     m->check_for_updates(true);
     settle(*m);
-    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 auto"});
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
 
     const auto seen = server_->seen();
     ASSERT_EQ(seen.size(), 1u);

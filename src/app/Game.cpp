@@ -1,0 +1,103 @@
+#include "app/Game.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/FrameBench.h"
+#include "platform/ResourceFS.h"
+
+namespace veldar {
+
+namespace {
+
+void print_errors(const std::vector<ContentError>& errors) {
+    for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.text().c_str());
+}
+
+// The content, read after the update service has mounted a stored patch. A
+// patch whose content does not load is refused, and the packaged content
+// stands; only broken packaged content stops the game.
+std::optional<CardDatabase> load_content(UpdateManager& updates) {
+    std::vector<ContentError> errors;
+    auto db = CardDatabase::load(ResourceFS::instance(), errors);
+    if (db) return db;
+    if (!updates.is_patch_loaded()) {
+        print_errors(errors);
+        return db;
+    }
+    updates.refuse_patch(errors.empty() ? std::string("unreadable content") : errors.front().text());
+    errors.clear();
+    db = CardDatabase::load(ResourceFS::instance(), errors);
+    if (!db) print_errors(errors);
+    return db;
+}
+
+AppOptions for_the_game(AppOptions options) {
+    options.bench_label = "game";
+    return options;
+}
+
+}  // namespace
+
+GameSession::GameSession(AppOptions options, GameOptions game)
+    : game_(std::move(game)), app_(for_the_game(std::move(options))), random_(game_.seed ? Random(*game_.seed) : Random()) {}
+
+GameSession::~GameSession() {
+    if (media_) media_->updates.set_reload_hook(nullptr);
+    main_.reset();
+}
+
+bool GameSession::start() {
+    std::string error;
+    if (!game_.rules_setup.empty() && !setup_.load(game_.rules_setup, error)) {
+        std::fprintf(stderr, "veldar: --rules-setup %s\n", error.c_str());
+        return false;
+    }
+    if (!app_.start()) return false;
+    SceneTree& tree = app_.tree();
+    tree.set_random(random_);
+
+    const std::filesystem::path data_dir = game_.data_dir.empty() ? SaveManager::default_data_dir() : game_.data_dir;
+    profile_ = std::make_unique<SaveManager>(data_dir);
+    profile_->load_save();
+    mark_startup("profile loaded");
+    // The update service comes first inside: a stored patch is mounted before
+    // anything else is read from the resources.
+    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, game_.updates);
+    mark_startup("sound and updates ready");
+    content_ = load_content(media_->updates);
+    if (!content_) return false;
+    rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
+    mark_startup("content and rules ready");
+
+    // The window rule is for a player's desktop window; a size asked for on
+    // the command line (screenshots, benchmarks) stands as given.
+    const AppOptions& o = app_.options();
+    Display* display = o.window_given || o.headless ? nullptr : &app_.display();
+    services_ = std::make_unique<MainServices>(
+        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, display});
+    main_ = std::make_unique<Main>(tree, *services_, memory_);
+    mark_startup("title built");
+    // After a pack mount the faces and images are already dropped; the scene
+    // is rebuilt at the end of the frame, outside the handler that asked.
+    media_->updates.set_reload_hook([this] { app_.tree().defer([this] { rebuild_main(); }); });
+
+    if (setup_.size() > 0) {
+        console_ = std::make_unique<RulesConsole>(*rules_, *content_, *profile_, random_, std::cout);
+        setup_.start(tree, *console_);
+    }
+    return true;
+}
+
+void GameSession::rebuild_main() {
+    main_.reset();
+    main_ = std::make_unique<Main>(app_.tree(), *services_, memory_);
+}
+
+int run_game(AppOptions options, const GameOptions& game) {
+    GameSession session(std::move(options), game);
+    if (!session.start()) return 1;
+    return session.run();
+}
+
+}  // namespace veldar

@@ -1,0 +1,67 @@
+#pragma once
+// The game as the binary runs it: the window, the four services in start-up
+// order, the content, the root screen controller (rebuilt after a content
+// patch is mounted) and the development setup of the rules.
+//
+//   GameSession game(app_options, game_options);
+//   if (!game.start()) return 1;
+//   return game.run();
+//
+// Tests drive a headless session frame by frame (game.app().run_frame(dt))
+// and look at its tree.
+
+#include <memory>
+#include <optional>
+
+#include "app/GameOptions.h"
+#include "app/RulesSetup.h"
+#include "core/CardDatabase.h"
+#include "foundation/Random.h"
+#include "platform/App.h"
+#include "services/GameManager.h"
+#include "services/MediaServices.h"
+#include "services/SaveManager.h"
+#include "ui/Main.h"
+
+namespace veldar {
+
+class GameSession {
+public:
+    GameSession(AppOptions options, GameOptions game);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Start-up: false (with the reason on stderr) when the window, the
+    // content or the rules setup cannot be had.
+    bool start();
+    // Runs until quit; the exit code.
+    int run() { return app_.run(); }
+
+    App& app() { return app_; }
+    SceneTree& tree() { return app_.tree(); }
+    GameManager& rules() { return *rules_; }
+    SaveManager& profile() { return *profile_; }
+    MediaServices& media() { return *media_; }
+    Main& main() { return *main_; }
+    // What the update service's reload does: a new Main over the same run.
+    void rebuild_main();
+
+private:
+    GameOptions game_;
+    App app_;
+    Random random_;
+    std::unique_ptr<SaveManager> profile_;
+    std::unique_ptr<MediaServices> media_;
+    std::optional<CardDatabase> content_;
+    std::unique_ptr<GameManager> rules_;
+    std::unique_ptr<MainServices> services_;
+    MainMemory memory_;
+    std::unique_ptr<Main> main_;
+    std::unique_ptr<RulesConsole> console_;
+    RulesSetup setup_;
+};
+
+int run_game(AppOptions options, const GameOptions& game);
+
+}  // namespace veldar

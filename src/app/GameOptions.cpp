@@ -1,0 +1,78 @@
+#include "app/GameOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace veldar {
+
+namespace {
+
+bool parse_seed(const std::string& text, std::uint64_t& seed) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    seed = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+}  // namespace
+
+bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error) {
+    // The update service reads its two options itself.
+    out.updates = take_update_overrides(args);
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takes_value = a == "--data-dir" || a == "--seed" || a == "--rules-setup";
+        if (!takes_value) {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = a + " needs a value";
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (a == "--data-dir") {
+            out.data_dir = v;
+        } else if (a == "--rules-setup") {
+            out.rules_setup = v;
+        } else {
+            std::uint64_t seed = 0;
+            if (!parse_seed(v, seed)) {
+                error = "--seed wants a whole number, e.g. --seed 42";
+                return false;
+            }
+            out.seed = seed;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+const char* game_usage() {
+    return "usage: veldar [options]            opens the game\n"
+           "  --data-dir DIR        the profile and the stored patch (default: the per-user data directory)\n"
+           "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
+           "  --update-server URL   the update server (scheme and host), instead of the build's\n"
+           "  --update-ca FILE      an extra certificate authority for that server\n"
+           "  --rules-setup FILE    JSON Lines of the rules console (set and calls), each at its \"at\" game time\n"
+           "  --window WxH          the window's size (a desktop window is otherwise held at 9:16)\n"
+           "  --fixed-dt S          every frame advances exactly S seconds of game time\n"
+           "  --frames N            quits after N frames\n"
+           "  --headless            runs without a window or drawing\n"
+           "  --screenshot PATH     writes the last frame as a PNG\n"
+           "  --script FILE         JSON Lines of clicks, keys, drags, screenshots and tree dumps at game times\n"
+           "  --bench N             measures N frames and prints the frame figures\n"
+           "  --bench-json PATH     also writes the benchmark's figures as one JSON line to PATH\n"
+           "  --no-vsync            does not wait for the display between frames\n"
+           "  --assets DIR          the packaged assets folder\n"
+           "  --shaders DIR         the shaders folder\n"
+           "  --gallery             the widgets of play with real cards\n"
+           "  --screen NAME         one screen over the stadium with real data (--screen list names them)\n"
+           "  --showcase            the platform layer's sample scene\n"
+           "  --version             prints the version\n"
+           "  --help                this list\n";
+}
+
+}  // namespace veldar

@@ -1,0 +1,38 @@
+#pragma once
+// The game binary's own options, after the platform has taken its own
+// (--window, --fixed-dt, --frames, --headless, --screenshot, --script,
+// --assets, --shaders, --bench, --no-vsync):
+//
+//   --data-dir DIR        where the profile and the patches live
+//   --seed N              seeds the one source of chance, so a script replays a run
+//   --update-server URL   the update server (and --update-ca FILE for a private one)
+//   --rules-setup FILE    JSON Lines of the rules console applied to the run
+//
+//   GameOptions game;
+//   if (!take_game_options(options.extra, game, error)) { usage(error); return 2; }
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/UpdateManager.h"
+
+namespace veldar {
+
+struct GameOptions {
+    std::filesystem::path data_dir;  // empty: the per-user data directory
+    std::optional<std::uint64_t> seed;
+    std::filesystem::path rules_setup;
+    UpdateOverrides updates;
+};
+
+// Takes the game's options out of `args`; false with `error` set when a value
+// is missing or malformed. What it does not know stays in `args`.
+bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error);
+
+// One line per option of the binary, platform's included.
+const char* game_usage();
+
+}  // namespace veldar

@@ -1,0 +1,394 @@
+// Main: start-up, the screen flow and the handlers of the rules' events.
+// Construction and layout are in MainScene.cpp, the HUD and the feedback in
+// MainHud.cpp.
+
+#include "ui/Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ui/kit/CinematicOverlay.h"
+#include "ui/kit/ParticleFX.h"
+#include "ui/screens/ChapterSplash.h"
+#include "ui/screens/ClubOfferScreen.h"
+#include "ui/screens/CodexModal.h"
+#include "ui/screens/GameOverModal.h"
+#include "ui/screens/ManagerSetupScreen.h"
+#include "ui/screens/SeasonSummaryModal.h"
+#include "ui/screens/UpdateModal.h"
+#include "ui/widgets/PillarMeter.h"
+#include "ui/widgets/SwipeCard.h"
+
+namespace veldar {
+
+Main::Main(SceneTree& tree, const MainServices& services, MainMemory& memory)
+    : tree_(tree),
+      services_(services),
+      memory_(memory),
+      screen_sounds_(services.audio),
+      widget_sounds_(services.audio),
+      context_{services.content, services.profile, screen_sounds_, services.random} {
+    // 1. The root fills the window.
+    root_ = &tree_.root().add<Control>("Main");
+    root_->set_anchors_preset(Preset::FullRect);
+    root_->mouse_filter = MouseFilter::Ignore;
+    // 2. The portrait window rule.
+    enforce_portrait_desktop_window();
+    // 3. Every layer, screen and modal, once.
+    build_scene();
+    // 4. Every subscription.
+    connect_signals();
+    // 5. The column rule now and on every change of the viewport.
+    subscriptions_.push_back(tree_.viewport_changed.connect([this](Vec2) { update_portrait_layout(); }));
+    update_portrait_layout();
+    // 6 and 7. The title, or where a run under way stands.
+    refresh_title_stats();
+    restore_from_rules();
+}
+
+Main::~Main() {
+    subscriptions_.clear();
+    if (root_ && root_->parent()) root_->parent()->remove_child(*root_);
+}
+
+void Main::connect_signals() {
+    auto& s = subscriptions_;
+    GameManager& rules = services_.rules;
+
+    s.push_back(setup_screen_->setup_completed.connect(
+        [this](std::string first, std::string last, std::string tactic) { on_manager_setup_completed(first, last, tactic); }));
+    s.push_back(setup_screen_->back_requested.connect([this] { return_to_title(); }));
+    s.push_back(offer_screen_->club_chosen.connect([this](std::string id) { on_club_chosen(id); }));
+    s.push_back(offer_screen_->edit_manager_requested.connect([this] {
+        if (screen_state_ == ScreenState::CLUB_OFFERS) open_manager_setup();
+    }));
+    s.push_back(splash_->dismissed.connect([this] { services_.rules.proceed_after_chapter_splash(); }));
+    s.push_back(report_modal_->continue_club_requested.connect([this] {
+        memory_.report.reset();
+        services_.rules.continue_at_current_club();
+    }));
+    s.push_back(report_modal_->seek_new_club_requested.connect([this] {
+        memory_.report.reset();
+        open_club_offers(REASON_AFTER_SEASON);
+    }));
+    s.push_back(swipe_card_->drag_updated.connect([this](std::string side, float p) { on_card_drag_updated(side, p); }));
+    s.push_back(swipe_card_->choice_committed.connect([this](std::string side, Vec2 at) { on_card_committed(side, at); }));
+
+    s.push_back(rules.club_signed.connect([this](HudSnapshot hud) { on_club_signed(hud); }));
+    s.push_back(rules.chapter_started.connect(
+        [this](int idx, Chapter chapter, int season) { on_chapter_started(idx, chapter, season); }));
+    s.push_back(rules.card_presented.connect([this](const Card& card) { on_card_presented(card); }));
+    s.push_back(rules.pillars_changed.connect([this](PillarSet v, PillarSet d) { on_pillars_changed(v, d); }));
+    s.push_back(rules.matchday_started.connect([this](MatchState m) { on_matchday_started(m); }));
+    s.push_back(rules.matchday_updated.connect(
+        [this](MatchState m, std::string line, Scorer who) { on_matchday_updated(m, line, who); }));
+    s.push_back(rules.matchday_finished.connect(
+        [this](MatchState m, MatchResult result, std::string line) { on_matchday_finished(m, result, line); }));
+    s.push_back(rules.status_changed.connect([this](StatusList list) { on_status_changed(list); }));
+    s.push_back(rules.season_summary_ready.connect([this](SeasonReport r) { on_season_summary_ready(r); }));
+    s.push_back(rules.trophy_unlocked.connect([this](Trophy t) { on_trophy_unlocked(t); }));
+    s.push_back(rules.game_over.connect(
+        [this](Ending ending, RunSummary summary, bool is_new) { on_game_over(ending, summary, is_new); }));
+
+    s.push_back(game_over_modal_->continue_free_agent_requested.connect([this] {
+        memory_.dismissal.reset();
+        open_club_offers(REASON_AFTER_DISMISSAL);
+    }));
+    s.push_back(game_over_modal_->new_manager_requested.connect([this] {
+        memory_.dismissal.reset();
+        open_manager_setup();
+    }));
+    s.push_back(game_over_modal_->codex_requested.connect([this] { open_codex("endings"); }));
+
+    UpdateManager& updates = services_.updates;
+    s.push_back(updates.update_available.connect([this](PendingUpdate offer) { on_update_available(offer); }));
+    s.push_back(updates.no_update.connect([this](std::string, bool manual) {
+        on_update_check_done(manual, "OYUNUN GÜNCEL!",
+                             "En son sürümü (" + services_.updates.get_display_version() + ") kullanıyorsun.",
+                             "assets/icons/laurel-crown.svg");
+    }));
+    s.push_back(updates.check_failed.connect([this](std::string reason, bool manual) {
+        on_update_check_done(manual, "KONTROL EDİLEMEDİ", reason, "assets/icons/whistle.svg");
+    }));
+
+    s.push_back(tree_.frame.connect([this](double dt) { step(dt); }));
+    s.push_back(tree_.unhandled_key.connect([this](KeyAction action, Key key) { on_key(action, key); }));
+}
+
+// A Main built mid-run (after a content patch) shows what the rules' phase
+// calls for; at start-up that is the title.
+void Main::restore_from_rules() {
+    GameManager& rules = services_.rules;
+    const Phase phase = rules.phase();
+    if (phase == Phase::no_career) {
+        screen_state_ = ScreenState::TITLE;
+        animate_title_intro();
+        return;
+    }
+    title_layer_->visible = false;
+    if (phase == Phase::choosing_club) {
+        open_club_offers(REASON_AFTER_SETUP);
+        return;
+    }
+    screen_state_ = ScreenState::PLAYING;
+    game_layer_->visible = true;
+    game_layer_->set_opacity(1);
+    const GameState& s = rules.state();
+    update_hud_labels(rules.get_hud_snapshot());
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) pillar_meters_[i]->set_value_animated(s.pillars[i], 0);
+    on_status_changed(s.active_statuses.to_list());
+    target_danger_ = static_cast<float>(rules.get_danger_level());
+    set_weather_for_chapter();
+    if (s.in_matchday && s.current_match) {
+        target_matchday_ = 1;
+        fx_->set_weather("matchday");
+        status_row_->visible = false;
+        match_banner_->visible = true;
+        update_scoreboard(*s.current_match);
+    }
+    switch (phase) {
+    case Phase::dismissed:
+        if (memory_.dismissal)
+            game_over_modal_->show_ending(memory_.dismissal->ending, memory_.dismissal->summary,
+                                          memory_.dismissal->is_new);
+        else
+            open_club_offers(REASON_AFTER_DISMISSAL);
+        break;
+    case Phase::season_report:
+        if (memory_.report) report_modal_->show_report(*memory_.report);
+        else open_club_offers(REASON_AFTER_SEASON);
+        break;
+    case Phase::chapter_splash:
+        splash_->show_chapter(services_.content.get_chapter(s.chapter_idx), s.season,
+                              rules.get_hud_snapshot().club_full_name);
+        break;
+    case Phase::card:
+        if (const Card* card = rules.current_card()) on_card_presented(*card);
+        break;
+    case Phase::no_career:
+    case Phase::choosing_club: break;
+    }
+}
+
+void Main::on_start_pressed() {
+    if (screen_state_ != ScreenState::TITLE) return;
+    services_.audio.play_sfx("ui_select", -3.0, 1.04);
+    fx_->spawn_swipe_burst(at_centre(620), COL_GOLD_BRIGHT, true);
+    open_manager_setup();
+}
+
+void Main::open_manager_setup() {
+    screen_state_ = ScreenState::MANAGER_SETUP;
+    title_layer_->visible = false;
+    offer_screen_->visible = false;
+    game_layer_->visible = false;
+    target_danger_ = 0;
+    target_matchday_ = 0;
+    target_accent_ = Color::hex("163932");
+    setup_screen_->open_screen();
+}
+
+void Main::on_manager_setup_completed(const std::string& first, const std::string& last, const std::string& tactic) {
+    if (screen_state_ != ScreenState::MANAGER_SETUP) return;
+    services_.rules.create_manager(first, last, tactic);
+    open_club_offers(REASON_AFTER_SETUP);
+}
+
+void Main::open_club_offers(const std::string& reason) {
+    screen_state_ = ScreenState::CLUB_OFFERS;
+    title_layer_->visible = false;
+    setup_screen_->visible = false;
+    game_layer_->visible = false;
+    target_danger_ = 0;
+    target_matchday_ = 0;
+    target_accent_ = Color::hex("1B3646");
+    offer_screen_->open_offers(services_.rules.get_manager_profile(), reason);
+}
+
+void Main::return_to_title() {
+    if (screen_state_ != ScreenState::MANAGER_SETUP) return;
+    screen_state_ = ScreenState::TITLE;
+    setup_screen_->visible = false;
+    offer_screen_->visible = false;
+    game_layer_->visible = false;
+    title_layer_->visible = true;
+    refresh_title_stats();
+    animate_title_intro();
+}
+
+void Main::on_club_chosen(const std::string& club_id) {
+    // One choice per visit to the offers: a second press during the stamp is dropped.
+    if (screen_state_ != ScreenState::CLUB_OFFERS || signing_) return;
+    screen_state_ = ScreenState::PLAYING;
+    signing_ = true;
+    offer_screen_->visible = false;
+    game_layer_->visible = true;
+    game_layer_->set_opacity(0);
+    top_bar_->move_to({0, -160});
+
+    const Club& club = services_.content.get_club(club_id);
+    add_shake(0.42f);
+    fx_->spawn_goal_celebration(at_centre(540));
+    overlay_->play_contract_stamp(club.name, color_of(club.primary), icon_path(club.icon),
+                                  [this, club_id] { on_contract_stamped(club_id); });
+}
+
+void Main::on_contract_stamped(const std::string& club_id) {
+    if (!signing_) return;
+    signing_ = false;
+    if (auto tw = tree_.create_tween(*game_layer_)) {
+        tw->property(*game_layer_, Prop::Opacity, 1.0f, 0.3);
+        game_layer_fade_ = tw;
+    }
+    if (auto tw = tree_.create_tween(*top_bar_)) {
+        tw->property(*top_bar_, Prop::Position, Vec2{0, 0}, 0.38).trans(Trans::Back).ease(EaseDir::Out);
+        top_bar_slide_ = tw;
+    }
+    // The rules learn of the choice only now; they answer at once with the
+    // season's first events.
+    services_.rules.sign_club(club_id);
+}
+
+void Main::on_club_signed(const HudSnapshot& hud) {
+    update_hud_labels(hud);
+    match_banner_->visible = false;
+    status_row_->visible = true;
+    match_event_lbl_->set_opacity(0);
+    target_matchday_ = 0;
+    target_danger_ = 0;
+    services_.audio.duck_music(false);
+}
+
+void Main::on_chapter_started(int index, const Chapter& chapter, int season) {
+    const HudSnapshot hud = services_.rules.get_hud_snapshot();
+    update_hud_labels(hud);
+    const Color accent = color_of(chapter.accent);
+    target_accent_ = accent.darkened(0.45f);
+    fx_->set_weather(index == 2 ? "winter" : "summer");
+    splash_->show_chapter(chapter, season, hud.club_full_name);
+    fx_->spawn_swipe_burst(at_centre(420), accent, true);
+}
+
+const Character& Main::character_of(const Card& card) const {
+    // get_character falls back to the chairman for a missing or unknown id.
+    return services_.content.get_character(card.character);
+}
+
+void Main::on_card_presented(const Card& card) {
+    update_hud_labels(services_.rules.get_hud_snapshot());
+    const Character& who = character_of(card);
+    target_accent_ = color_of(who.bg);
+
+    dialogue_label_->set_opacity(0);
+    dialogue_label_->set_text(card.text);
+    if (auto tw = tree_.create_tween(*dialogue_label_)) {
+        tw->property(*dialogue_label_, Prop::Opacity, 1.0f, 0.28).delay(0.08);
+        dialogue_fade_ = tw;
+    }
+    name_lbl_->set_text(who.name);
+    role_lbl_->set_text(who.role);
+    accent_bar_->color = color_of(who.accent);
+
+    swipe_card_->show_card(card, services_.rules.season_cards_played() < 2);
+
+    if (card.is_crisis) {
+        services_.audio.play_danger();
+        add_shake(0.35f);
+        fx_->spawn_danger_sparks(at_centre(640));
+    } else if (card.is_peak) {
+        services_.audio.play_sfx("positive", -3.0, 1.06);
+        fx_->spawn_goal_celebration(at_centre(480));
+    } else if (card.arc_id && !card.arc_step.starts_with("1/")) {
+        services_.audio.play_sfx("badge", -4.0, 1.08);
+    }
+}
+
+void Main::on_card_drag_updated(const std::string& side, float progress) {
+    if (side.empty() || progress <= 0.01f) {
+        target_swipe_bias_ = 0;
+        for (PillarMeter* m : pillar_meters_) m->set_preview(0, 0);
+        return;
+    }
+    target_swipe_bias_ = side == "left" ? -progress : progress;
+    const Card* card = services_.rules.current_card();
+    const CardChoice* choice = card ? card->side(side) : nullptr;
+    const PillarSet d = choice ? choice->deltas_for(std::string_view(services_.rules.tactic_id())) : PillarSet{};
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) pillar_meters_[i]->set_preview(d[i], progress);
+}
+
+void Main::on_card_committed(const std::string& side, Vec2 exit_point) {
+    last_commit_pos_ = exit_point;
+    target_swipe_bias_ = 0;
+    for (PillarMeter* m : pillar_meters_) m->set_preview(0, 0);
+    if (const Card* card = services_.rules.current_card()) {
+        const Character& who = character_of(*card);
+        fx_->spawn_swipe_burst(exit_point, color_of(who.accent), card->is_matchday);
+    }
+    // Everything that follows arrives as the rules' events inside this call.
+    if (const auto chosen = side_from_name(side)) services_.rules.commit_choice(*chosen);
+}
+
+void Main::on_pillars_changed(const PillarSet& values, const PillarSet& changes) {
+    int orbs = 0;
+    int largest = 0;
+    bool big_fall = false;
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+        PillarMeter* meter = pillar_meters_[i];
+        const int d = changes[i];
+        meter->set_value_animated(values[i], d);
+        if (d != 0) {
+            const bool up = d > 0;
+            fx_->spawn_pillar_orb(last_commit_pos_, meter->get_medallion_global_center(), up, 0.045 * orbs,
+                                  [meter, up] { meter->play_orb_impact(up); });
+            ++orbs;
+        }
+        largest = std::max(largest, std::abs(d));
+        if (d <= -10) big_fall = true;
+    }
+    if (largest > 0) services_.audio.play_meter_ping(changes.net() >= 0 ? 1 : -1);
+    if (big_fall) add_shake(0.32f);
+    const double danger = services_.rules.get_danger_level();
+    target_danger_ = static_cast<float>(danger);
+    if (danger >= 0.55 && largest > 0) services_.audio.play_danger();
+}
+
+void Main::on_season_summary_ready(const SeasonReport& report) {
+    memory_.report = report;
+    fx_->spawn_goal_celebration(at_centre(320));
+    report_modal_->show_report(report);
+}
+
+void Main::on_game_over(const Ending& ending, const RunSummary& summary, bool is_new) {
+    memory_.dismissal = MainMemory::Dismissal{ending, summary, is_new};
+    add_shake(0.75f);
+    fx_->spawn_danger_sparks(at_centre(640));
+    refresh_title_stats();
+    if (game_over_timer_) game_over_timer_->cancel();
+    game_over_timer_ = tree_.after(*root_, GAME_OVER_DELAY, [this, ending, summary, is_new] {
+        game_over_modal_->show_ending(ending, summary, is_new);
+    });
+}
+
+void Main::open_codex(const std::string& tab) { codex_modal_->open_modal(tab); }
+
+void Main::on_update_available(const PendingUpdate& offer) {
+    version_btn_->set_text(services_.updates.get_display_version() + "  •  ★ Yeni sürüm: v" + offer.version);
+    update_modal_->show_update(offer);
+}
+
+void Main::on_update_check_done(bool manual, const std::string& toast_title, const std::string& toast_subtitle,
+                                const char* toast_icon) {
+    version_btn_->set_text(version_caption("Güncellemeleri Kontrol Et"));
+    if (manual) show_toast(toast_title, toast_subtitle, toast_icon);
+}
+
+void Main::on_version_pressed() {
+    // While a patch downloads, its dialog speaks for the update service.
+    if (services_.updates.is_downloading()) return;
+    services_.audio.play_ui_click();
+    version_btn_->set_text("Güncelleme kontrol ediliyor...");
+    services_.updates.check_for_updates(true);
+}
+
+}  // namespace veldar
