@@ -191,7 +191,7 @@ void Main::open_manager_setup() {
 
 void Main::on_manager_setup_completed(const std::string& first, const std::string& last, const std::string& tactic) {
     if (screen_state_ != ScreenState::MANAGER_SETUP) return;
-    services_.rules.create_manager(first, last, tactic);
+    services_.rules.create_manager(first, last, tactic, setup_screen_->selected_difficulty());
     open_club_offers(REASON_AFTER_SETUP);
 }
 
