@@ -48,6 +48,33 @@ Image::~Image() {
         if (r.texture) orphaned_textures().push_back(r.texture);
 }
 
+// Decodes JPG or PNG bytes into the image's pixels (stb's buffer kept as it
+// is: no second copy of a large picture).
+bool Image::decode(const std::string& bytes, Image& img) {
+    int w = 0, h = 0, n = 0;
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    if (!stbi_info_from_memory(data, size, &w, &h, &n) || w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
+        return false;
+    stbi_uc* px = stbi_load_from_memory(data, size, &w, &h, &n, 4);
+    if (!px) return false;
+    if (img.width_ != 0 && (w != img.width_ || h != img.height_)) {
+        stbi_image_free(px);  // a reload found another picture: keep what is on the GPU
+        return false;
+    }
+    img.width_ = w;
+    img.height_ = h;
+    img.pixels_.reset(px);
+    return true;
+}
+
+bool Image::reload_pixels() {
+    if (!can_reload()) return false;
+    const auto bytes = ResourceFS::instance().read(path_);
+    return bytes && !bytes->empty() && decode(*bytes, *this);
+}
+
 ImageRef Image::load(std::string_view path) {
     auto& c = cache();
     if (auto it = c.find(path); it != c.end())
@@ -75,19 +102,8 @@ ImageRef Image::load(std::string_view path) {
         img->svg_ = h;
         img->width_ = static_cast<int>(std::lround(w));
         img->height_ = static_cast<int>(std::lround(hgt));
-    } else {
-        int w = 0, h = 0, n = 0;
-        if (bytes->size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()), &w, &h, &n) ||
-            w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
-            return nullptr;
-        stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                                              static_cast<int>(bytes->size()), &w, &h, &n, 4);
-        if (!data) return nullptr;
-        img->width_ = w;
-        img->height_ = h;
-        img->pixels_.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(data);
+    } else if (!decode(*bytes, *img)) {
+        return nullptr;
     }
     c[img->path_] = img;
     return img;
@@ -98,7 +114,9 @@ ImageRef Image::from_pixels(int width, int height, std::vector<std::uint8_t> rgb
     auto img = std::make_shared<Image>();
     img->width_ = width;
     img->height_ = height;
-    img->pixels_ = std::move(rgba);
+    img->pixels_.reset(static_cast<std::uint8_t*>(std::malloc(rgba.size())));
+    if (!img->pixels_) return nullptr;
+    std::copy(rgba.begin(), rgba.end(), img->pixels_.get());
     return img;
 }
 

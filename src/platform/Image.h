@@ -4,11 +4,16 @@
 //   auto img = Image::load("assets/cards/card_back.jpg");  // nullptr when missing or broken
 //   if (asset_exists("assets/icons/sound-on.svg")) ...
 //
-// JPG and PNG are decoded on load. SVG is parsed on load and rasterised by the
-// renderer at the pixel size it is drawn at (logical size × display scale ×
-// the node's scale); the raster is kept and redone only when that size changes.
+// JPG and PNG are decoded on load; once the pixels are on the GPU the CPU
+// copy is freed. A large picture goes to the GPU at the size it is first
+// drawn (halved while it would still be twice that), and is decoded again
+// from its file if it is later drawn larger than that copy. SVG is parsed on
+// load and rasterised by the renderer at the pixel size it is drawn at
+// (logical size × display scale × the node's scale); the raster is kept and
+// redone only when that size changes.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,11 +36,15 @@ public:
     Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     bool is_vector() const { return svg_ != nullptr; }
 
-    // RGBA8 pixels of a raster image (empty after the GPU took them) or an
-    // SVG rasterised at w×h. Used by the renderer.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // RGBA8 pixels of a raster image, size() of them (nullptr after the GPU
+    // took them), or an SVG rasterised at w×h. Used by the renderer.
+    const std::uint8_t* pixels() const { return pixels_.get(); }
     bool rasterize(int w, int h, std::vector<std::uint8_t>& out_rgba) const;
-    void release_pixels() { pixels_.clear(); pixels_.shrink_to_fit(); }
+    void release_pixels() { pixels_.reset(); }
+    // Whether the pixels can be decoded again from the image's file.
+    bool can_reload() const { return !path_.empty() && !svg_; }
+    // Decodes the file again; false (pixels unchanged) when it cannot.
+    bool reload_pixels();
 
     // GPU texture of this image, managed by the renderer.
     std::uint32_t gl_texture = 0;
@@ -64,9 +73,10 @@ public:
     Image& operator=(const Image&) = delete;
 
 private:
+    static bool decode(const std::string& bytes, Image& img);
     std::string path_;
     int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<std::uint8_t, void (*)(void*)> pixels_{nullptr, &std::free};  // malloc'd (stb's own buffer)
     void* svg_ = nullptr;  // RsvgHandle
 };
 

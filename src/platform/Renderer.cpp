@@ -69,6 +69,7 @@ layout(location = 6) in vec4 a_shadow_color;
 layout(location = 7) in vec4 a_shadow_off; // offset x, y
 uniform vec2 u_view;
 uniform float u_flip_y;  // -1 while capturing: the texture's first row is the top
+uniform vec2 u_uv_scale;  // atlas quads carry atlas pixels; images 0..1
 out vec2 v_uv;
 out vec4 v_color;
 flat out int v_mode;
@@ -83,7 +84,7 @@ flat out vec2 v_shadow_off;
 void main() {
     vec2 ndc = vec2(a_pos_uv.x / u_view.x * 2.0 - 1.0, (1.0 - a_pos_uv.y / u_view.y * 2.0) * u_flip_y);
     gl_Position = vec4(ndc, 0.0, 1.0);
-    v_uv = a_pos_uv.zw;
+    v_uv = a_pos_uv.zw * u_uv_scale;
     v_color = a_color;
     v_mode = int(a_misc.x + 0.5);
     v_radius = a_misc.z;
@@ -247,7 +248,7 @@ enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2, ITEM_EFFEC
 
 struct QuadProgram {
     GLuint program = 0;
-    GLint loc_view = -1, loc_flip = -1;
+    GLint loc_view = -1, loc_flip = -1, loc_uv_scale = -1;
 };
 
 void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
@@ -275,7 +276,7 @@ struct Renderer::Impl {
     QuadProgram textured, boxes;
     GLuint ibo = 0;
     GLuint atlas_tex = 0;
-    std::uint32_t atlas_generation = ~0u;
+    int atlas_height = 0;  // of the texture, which follows the atlas's growth
     GLuint passthrough = 0;
     // Lifetime: one program per effect name, compiled on first use and
     // dropped when the assets change (a pack may bring a new shader file).
@@ -344,6 +345,7 @@ struct Renderer::Impl {
     std::vector<Clip> saved_clips;
 
     std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
     std::vector<std::uint8_t> last_frame;
     int last_w = 0, last_h = 0;
 };
@@ -380,6 +382,7 @@ bool Renderer::init() {
         if (!q.program) return false;
         q.loc_view = glGetUniformLocation(q.program, "u_view");
         q.loc_flip = glGetUniformLocation(q.program, "u_flip_y");
+        q.loc_uv_scale = glGetUniformLocation(q.program, "u_uv_scale");
         glUseProgram(q.program);
         glUniform1i(glGetUniformLocation(q.program, "u_tex0"), 0);
     }
@@ -399,16 +402,12 @@ bool Renderer::init() {
 
     glGenTextures(1, &m.atlas_tex);
     glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::SIZE, GlyphAtlas::SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // The whole atlas goes up once; later frames send only the rows that changed.
-    GlyphAtlas& atlas = GlyphAtlas::instance();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::SIZE, GlyphAtlas::SIZE, GL_RGBA, GL_UNSIGNED_BYTE, atlas.pixels().data());
-    atlas.clear_dirty();
-    m.atlas_generation = atlas.generation();
+    // The whole atlas goes up at the first batch; later ones send only the rows that changed.
+    m.atlas_height = 0;
 
     m.items.reserve(128);
     m.clips.reserve(16);
@@ -429,11 +428,19 @@ void apply_blend(int blend) {
 
 static void upload_atlas(Renderer::Impl& m) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
+    if (m.atlas_height != atlas.height()) {
+        glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::WIDTH, atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     atlas.pixels().data());
+        m.atlas_height = atlas.height();
+        atlas.clear_dirty();
+        return;
+    }
     if (atlas.dirty_bottom() <= atlas.dirty_top()) return;
     glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
     const int top = atlas.dirty_top(), rows = atlas.dirty_bottom() - atlas.dirty_top();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::SIZE, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    atlas.pixels().data() + static_cast<std::size_t>(top) * GlyphAtlas::SIZE * 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::WIDTH, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    atlas.pixels().data() + static_cast<std::size_t>(top) * GlyphAtlas::WIDTH * 4);
     atlas.clear_dirty();
 }
 
@@ -484,6 +491,10 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
     glUseProgram(q.program);
     glUniform2f(q.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
     glUniform1f(q.loc_flip, flip ? -1.0f : 1.0f);
+    if (texture == m.atlas_tex)
+        glUniform2f(q.loc_uv_scale, 1.0f / static_cast<float>(GlyphAtlas::WIDTH), 1.0f / static_cast<float>(m.atlas_height));
+    else
+        glUniform2f(q.loc_uv_scale, 1.0f, 1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     apply_blend(blend);
@@ -703,22 +714,66 @@ struct TextureRegion {
     Rect2 uv{0, 0, 1, 1};
 };
 
-static TextureRegion raster_texture(Renderer::Impl&, RenderStats& stats, Image& img) {
-    if (!img.gl_texture && !img.pixels().empty()) {
+// Pictures of more pixels than this go to the GPU at the size they are drawn.
+constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
+
+// Halves w×h RGBA pixels by averaging each 2×2 block (an odd last row or
+// column folds into its neighbour), as the GPU's own mipmaps would.
+static void halve(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out) {
+    const int hw = w / 2, hh = h / 2;
+    out.resize(static_cast<std::size_t>(hw) * hh * 4);
+    for (int y = 0; y < hh; ++y) {
+        const std::uint8_t* r0 = src + static_cast<std::size_t>(2 * y) * w * 4;
+        const std::uint8_t* r1 = r0 + static_cast<std::size_t>(w) * 4;
+        std::uint8_t* d = &out[static_cast<std::size_t>(y) * hw * 4];
+        for (int x = 0; x < hw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int i = x * 8 + c;
+                d[x * 4 + c] = static_cast<std::uint8_t>((r0[i] + r0[i + 4] + r1[i] + r1[i + 4] + 2) / 4);
+            }
+    }
+}
+
+// `want_w`×`want_h`: the device pixels the whole picture covers at its laid-out size.
+static TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, int want_w, int want_h) {
+    const int natural_w = static_cast<int>(img.size().x), natural_h = static_cast<int>(img.size().y);
+    if (img.gl_texture && (want_w > img.gl_width || want_h > img.gl_height) &&
+        (img.gl_width < natural_w || img.gl_height < natural_h) && img.reload_pixels()) {
+        // Drawn larger than the reduced copy (a larger window): from the file again.
+        Image::orphaned_textures().push_back(img.gl_texture);
+        img.gl_texture = 0;
+    }
+    if (!img.gl_texture && img.pixels()) {
+        const std::uint8_t* src = img.pixels();
+        int w = natural_w, h = natural_h;
+        if (img.can_reload() && static_cast<long>(w) * h > LARGE_IMAGE_PIXELS) {
+            std::vector<std::uint8_t>* from = nullptr;
+            while (w >= 2 * std::max(1, want_w) && h >= 2 * std::max(1, want_h)) {
+                std::vector<std::uint8_t>& to = from == &m.halves[0] ? m.halves[1] : m.halves[0];
+                halve(src, w, h, to);
+                from = &to;
+                src = to.data();
+                w /= 2;
+                h /= 2;
+            }
+        }
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.size().x), static_cast<GLsizei>(img.size().y), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         img.gl_texture = t;
-        img.gl_width = static_cast<int>(img.size().x);
-        img.gl_height = static_cast<int>(img.size().y);
+        img.gl_width = w;
+        img.gl_height = h;
         img.release_pixels();
+        for (auto& half : m.halves) {
+            half.clear();
+            half.shrink_to_fit();
+        }
         ++stats.texture_uploads;
     }
     return {img.gl_texture, {0, 0, 1, 1}};
@@ -733,7 +788,6 @@ static int size_step_up(int px) {
 
 static TextureRegion vector_texture(Renderer::Impl& m, RenderStats& stats, Image& img, int want_w, int want_h) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
-    const float inv = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
     want_w = std::clamp(want_w, 1, 4096);
     want_h = std::clamp(want_h, 1, 4096);
     auto live = [&](const Image::Raster& r) {
@@ -742,7 +796,8 @@ static TextureRegion vector_texture(Renderer::Impl& m, RenderStats& stats, Image
     auto region = [&](Image::Raster& r) -> TextureRegion {
         r.last_used = ++img.raster_clock;
         if (r.texture) return {r.texture, {0, 0, 1, 1}};
-        return {m.atlas_tex, {r.atlas_x * inv, r.atlas_y * inv, r.w * inv, r.h * inv}};
+        return {m.atlas_tex, {static_cast<float>(r.atlas_x), static_cast<float>(r.atlas_y), static_cast<float>(r.w),
+                              static_cast<float>(r.h)}};
     };
     // The exact size, else one up to a step larger (drawn slightly reduced).
     Image::Raster* near = nullptr;
@@ -804,7 +859,11 @@ void Renderer::draw_image(Image& image, Rect2 dest, Rect2 uv, Color tint) {
     const float s = dx.uniform_scale();
     const int want_w = static_cast<int>(std::ceil(dest.size.x / std::max(uv.size.x, 1e-3f) * s));
     const int want_h = static_cast<int>(std::ceil(dest.size.y / std::max(uv.size.y, 1e-3f) * s));
-    const TextureRegion t = image.is_vector() ? vector_texture(m, stats_, image, want_w, want_h) : raster_texture(m, stats_, image);
+    // A picture's GPU copy follows the size it is laid out at on this display,
+    // not the scale it passes through while animating.
+    const int layout_w = static_cast<int>(std::ceil(dest.size.x / std::max(uv.size.x, 1e-3f) * scale_));
+    const int layout_h = static_cast<int>(std::ceil(dest.size.y / std::max(uv.size.y, 1e-3f) * scale_));
+    const TextureRegion t = image.is_vector() ? vector_texture(m, stats_, image, want_w, want_h) : raster_texture(m, stats_, image, layout_w, layout_h);
     if (!t.texture) return;
     const Rect2 sub{t.uv.position + uv.position * t.uv.size, uv.size * t.uv.size};
     emit_textured(m, dx, dest, sub, t.texture, c);
@@ -824,7 +883,6 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
     const float device_size = layout.font_size * s_q;
     const bool snap = dx.is_axis_aligned() && std::abs(s_q - s_dev) < 1e-3f;
     GlyphAtlas& atlas = GlyphAtlas::instance();
-    const float inv = 1.0f / static_cast<float>(GlyphAtlas::SIZE);
 
     auto pass = [&](Vec2 offset, float outline_px, Color color, bool skip_color_glyphs) {
         if (color.a <= 0) return;
@@ -847,8 +905,8 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
             }
             const Rect2 r{pen.x + sp.left / s_q, pen.y - sp.top / s_q, static_cast<float>(sp.w) / s_q,
                           static_cast<float>(sp.h) / s_q};
-            const Rect2 uv{static_cast<float>(sp.atlas_x) * inv, static_cast<float>(sp.atlas_y) * inv,
-                           static_cast<float>(sp.w) * inv, static_cast<float>(sp.h) * inv};
+            const Rect2 uv{static_cast<float>(sp.atlas_x), static_cast<float>(sp.atlas_y), static_cast<float>(sp.w),
+                           static_cast<float>(sp.h)};
             const Color gc = sp.color ? Color{1, 1, 1, c.a} : c;
             emit_textured(m, dx, r, uv, m.atlas_tex, gc);
         }

@@ -478,7 +478,7 @@ GlyphAtlas& GlyphAtlas::instance() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(SIZE) * SIZE * 4, 0), table_(TABLE_SIZE) {
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(TABLE_SIZE) {
     // A white pixel at (0, 0) serves untextured quads drawn with the atlas bound.
     for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
     dirty_top_ = 0;
@@ -501,20 +501,27 @@ void GlyphAtlas::wipe() {
     shelf_h_ = 0;
     ++generation_;
     dirty_top_ = 0;
-    dirty_bottom_ = SIZE;
+    dirty_bottom_ = height_;
     std::fill(pixels_.begin(), pixels_.end(), 0);
     for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
 }
 
 bool GlyphAtlas::place(int w, int h, int& x, int& y) {
-    if (w + 2 > SIZE || h + 2 > SIZE) return false;
+    if (w + 2 > WIDTH || h + 2 > MAX_HEIGHT) return false;
     if (shelf_y_ < 2) shelf_y_ = 2;
-    if (shelf_x_ + w + 1 > SIZE) {
+    if (shelf_x_ + w + 1 > WIDTH) {
         shelf_y_ += shelf_h_ + 1;
         shelf_x_ = 1;
         shelf_h_ = 0;
     }
-    if (shelf_y_ + h + 1 > SIZE) return false;
+    if (shelf_y_ + h + 1 > height_) {
+        if (shelf_y_ + h + 1 > MAX_HEIGHT) return false;
+        // Taller by doubling: new rows below, the placed ones untouched.
+        while (shelf_y_ + h + 1 > height_) height_ *= 2;
+        pixels_.resize(static_cast<std::size_t>(WIDTH) * height_ * 4, 0);
+        dirty_top_ = 0;
+        dirty_bottom_ = height_;
+    }
     x = shelf_x_;
     y = shelf_y_;
     shelf_x_ += w + 1;
@@ -530,7 +537,7 @@ bool GlyphAtlas::add_image(int w, int h, const std::uint8_t* rgba, int& x, int& 
     }
     for (int row = 0; row < h; ++row)
         std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4,
-                    &pixels_[(static_cast<std::size_t>(y + row) * SIZE + x) * 4]);
+                    &pixels_[(static_cast<std::size_t>(y + row) * WIDTH + x) * 4]);
     dirty_top_ = std::min(dirty_top_, y);
     dirty_bottom_ = std::max(dirty_bottom_, y + h);
     return true;
@@ -580,7 +587,7 @@ const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, floa
                     return get(face, glyph, device_size, outline_px);
                 }
                 for (int y = 0; y < h; ++y) {
-                    std::uint8_t* row = &pixels_[(static_cast<std::size_t>(ay + y) * SIZE + ax) * 4];
+                    std::uint8_t* row = &pixels_[(static_cast<std::size_t>(ay + y) * WIDTH + ax) * 4];
                     for (int x = 0; x < w; ++x) {
                         std::uint8_t* px = row + x * 4;
                         if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {

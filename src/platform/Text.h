@@ -104,19 +104,26 @@ struct GlyphSprite {
 };
 
 // The CPU side of the glyph atlas; the renderer uploads the changed rows.
+// It starts small and grows taller as it fills (the rows already placed
+// stay where they are), so a screen of a few faces holds a few megabytes,
+// not the largest atlas it might ever need. Sprite positions are in atlas
+// pixels; the renderer scales them by the size at the moment it draws.
 class GlyphAtlas {
 public:
-    static constexpr int SIZE = 2048;
+    static constexpr int WIDTH = 1024;
+    static constexpr int FIRST_HEIGHT = 512;
+    static constexpr int MAX_HEIGHT = 4096;
     static GlyphAtlas& instance();
 
     // The glyph of `face` (whose pixel size is the device size) with an
     // outline of `outline_px` device pixels (0: the filled glyph).
     const GlyphSprite& get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px);
 
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, SIZE×SIZE
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, WIDTH×height()
+    int height() const { return height_; }
     int dirty_top() const { return dirty_top_; }
     int dirty_bottom() const { return dirty_bottom_; }
-    void clear_dirty() { dirty_top_ = SIZE; dirty_bottom_ = 0; }
+    void clear_dirty() { dirty_top_ = height_; dirty_bottom_ = 0; }
     // Bumps whenever the atlas was wiped to make room.
     std::uint32_t generation() const { return generation_; }
     // Small images (SVG rasters) share the atlas so icons and text draw in
@@ -143,7 +150,8 @@ private:
     std::vector<Entry> table_;  // open addressing, no allocation per lookup
     std::size_t used_ = 0;
     int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
-    int dirty_top_ = SIZE, dirty_bottom_ = 0;
+    int height_ = FIRST_HEIGHT;
+    int dirty_top_ = FIRST_HEIGHT, dirty_bottom_ = 0;
     std::uint32_t generation_ = 0;
     GlyphSprite invalid_;
 };

@@ -321,6 +321,59 @@ int run_game(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A large picture goes to the GPU at the size it is drawn and is decoded
+// again, once, when it is drawn larger; what shows is the picture throughout.
+TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
+    const fs::path dir = temp_file("large");
+    fs::create_directories(dir / "pics");
+    // 1024×1024: a white frame 64 px wide round red (left) and blue (right).
+    std::vector<std::uint8_t> px(1024 * 1024 * 4);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 1024 + x) * 4];
+            const bool frame = x < 64 || y < 64 || x >= 960 || y >= 960;
+            p[0] = frame || x < 512 ? 255 : 0, p[1] = frame ? 255 : 0, p[2] = frame || x >= 512 ? 255 : 0, p[3] = 255;
+        }
+    ASSERT_TRUE(stbi_write_png((dir / "pics/big.png").c_str(), 1024, 1024, 4, px.data(), 1024 * 4));
+
+    AppOptions o;
+    o.assets_dir = dir.string();
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 8;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    auto& pic = app.tree().root().add<ImageRect>("Big", Image::load("assets/pics/big.png"));
+    pic.set_rect(0, 0, 100, 100);  // 50 device pixels: a small copy will do
+    std::vector<int> uploads;
+    std::vector<Color> middle_left, corner;
+    app.on_frame_done = [&](const FrameTiming&) {
+        uploads.push_back(app.renderer()->stats().texture_uploads);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(app.renderer()->read_pixels(w, h, rgba));
+        auto at = [&](float lx, float ly) {
+            const int x = static_cast<int>(lx * 0.5f), y = static_cast<int>(ly * 0.5f);
+            const std::uint8_t* q = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            return Color{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1};
+        };
+        const float side = pic.size().x;
+        middle_left.push_back(at(side * 0.3f, side * 0.5f));
+        corner.push_back(at(side * 0.02f, side * 0.02f));
+        if (uploads.size() == 3) pic.set_rect(0, 0, 700, 700);  // now 350 device pixels
+    };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(uploads.size(), 8u);
+    EXPECT_EQ(uploads, (std::vector<int>{1, 0, 0, 1, 0, 0, 0, 0}));
+    for (std::size_t i : {2u, 7u}) {
+        expect_colour(middle_left[i], Color::hex("FF0000"), 0.05f, "red half");
+        expect_colour(corner[i], Color::white(), 0.05f, "white frame");
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Render, TheShowcaseDraws) {
     const fs::path shot = temp_file("showcase.png");
     ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
