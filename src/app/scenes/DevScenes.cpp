@@ -82,6 +82,7 @@ const DevSceneRegistry& dev_scenes() {
     static const DevSceneRegistry registry = [] {
         DevSceneRegistry r;
         register_career_scenes(r);
+        register_modal_scenes(r);
         return r;
     }();
     return registry;

@@ -92,6 +92,7 @@ private:
 
 // Each group of scenes registers itself here.
 void register_career_scenes(DevSceneRegistry& scenes);
+void register_modal_scenes(DevSceneRegistry& scenes);
 
 // Every scene of the game, in the order `--screen list` prints them.
 const DevSceneRegistry& dev_scenes();

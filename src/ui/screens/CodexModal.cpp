@@ -179,8 +179,6 @@ void CodexModal::style_tab_buttons() {
         b.style_hover = slab();
         b.style_pressed = slab();
         b.style_focus = slab();
-        b.font = ThemeHelper::cond_bold();
-        b.font_size = 19;
         const Color ink = Color::hex("1D1304");
         b.label_normal = b.label_hover = b.label_pressed = b.label_focus = ink;
         b.outline_color = Color::hex("FFF0B8").with_alpha(0.45f);

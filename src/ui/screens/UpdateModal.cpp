@@ -15,6 +15,7 @@ constexpr Color FAILURE_INK = Color::hex("FF9494");
 constexpr Color BROWSER_INK = Color::hex("8EF5BF");
 constexpr Color LIP = Color::hex("8F6012");
 constexpr float RING = 84;
+constexpr float NOTES_MIN_HEIGHT = 72;
 
 }  // namespace
 
@@ -63,11 +64,11 @@ void UpdateModal::build() {
 
     auto notes_box = ThemeHelper::make_panel({0.05f, 0.09f, 0.12f, 0.9f}, {0.9f, 0.75f, 0.35f, 0.3f}, 14, 1);
     notes_box->content_margin = {10, 14, 8, 10};
-    auto& notes_panel = column.add<Panel>("UpdateNotesPanel", notes_box);
-    notes_panel.v_flags.expand = true;
-    notes_panel.custom_minimum_size = {0, 72};
-    notes_panel.mouse_filter = MouseFilter::Ignore;
-    notes_scroll_ = &notes_panel.add<ScrollArea>("UpdateNotesScroll");
+    notes_panel_ = &column.add<Panel>("UpdateNotesPanel", notes_box);
+    notes_panel_->custom_minimum_size = {0, NOTES_MIN_HEIGHT};
+    notes_panel_->v_flags.expand = true;
+    notes_panel_->mouse_filter = MouseFilter::Ignore;
+    notes_scroll_ = &notes_panel_->add<ScrollArea>("UpdateNotesScroll");
     notes_scroll_->set_anchors_preset(Preset::FullRect);
     auto& notes_pad = notes_scroll_->add<MarginBox>("UpdateNotesPad");
     notes_pad.margin_right = 8;

@@ -76,6 +76,7 @@ private:
 
     PressableDimmer* dimmer_ = nullptr;
     Panel* sheet_ = nullptr;
+    Panel* notes_panel_ = nullptr;
     Label* badge_ = nullptr;
     Label* title_ = nullptr;
     Label* comparison_ = nullptr;

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The dismissal paper's, the codex's and the update dialog's development
+# scenes, headless: a scripted press prints the modal's event, and the update
+# scenes get their offer from the loopback server, and the cut-off download
+# ends in the service's failure.
+#   modal_scenes_check.sh path/to/veldar
+set -u
+veldar=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passed=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { passed=$((passed + 1)); }
+
+# A press at 1.2 s of a fixed-step run, and the line it must print.
+check_press() {  # scene node expected-line
+    printf '{"at": 1.2, "click": "%s"}\n' "$2" >"$work/script.jsonl"
+    local out
+    out=$("$veldar" --screen "$1" --headless --fixed-dt 0.016667 --frames 150 --script "$work/script.jsonl" \
+        2>"$work/err") || { fail "$1: the run exited $? ($(tail -n 2 "$work/err"))"; return; }
+    grep -qxF -- "$3" <<<"$out" && ok || fail "$1: pressing $2 printed [$out], not [$3]"
+}
+check_press gameover-new GameOverCodexButton '{"event":"codex_requested","args":[]}'
+check_press gameover-again GameOverNewManagerButton '{"event":"new_manager_requested","args":[]}'
+check_press gameover-first-season GameOverFreeAgentButton '{"event":"continue_free_agent_requested","args":[]}'
+
+# The update scenes talk to their server in real time: wait for the
+# line (at most 30 s), then stop the scene.
+wait_for() {  # scene prefix-of-line
+    "$veldar" --screen "$1" --headless --frames 100000000 >"$work/out" 2>"$work/err" &
+    local pid=$! i
+    for i in $(seq 300); do
+        grep -qF -- "$2" "$work/out" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    grep -qF -- "$2" "$work/out" && ok || fail "$1: no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
+}
+wait_for update-offer '{"event":"update_available","args":["pck","1.0.1"]}'
+wait_for update-forced '{"event":"update_available","args":["pck","1.0.1"]}'
+wait_for update-apk '{"event":"update_available","args":["apk","2.0.0"]}'
+wait_for update-failed '{"event":"download_failed","args":['
+# The slow download is for a look at the moving bar (some 20 s); here only its offer.
+wait_for update-progress '{"event":"update_available","args":["pck","1.0.1"]}'
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
