@@ -35,6 +35,7 @@ void ensure_coach(SceneEnv& env) {
 struct Standing {
     const char* club;
     int season;
+    int reputation;  // before the season's judgement
     int league_pos, points, wins, draws, losses;
     bool cup_won;
     const char* cup_stage;
@@ -49,6 +50,7 @@ SeasonReport finish_season(SceneEnv& env, const Standing& s) {
     env.rules.sign_club(s.club);
     GameState& st = GameManagerAccess::state(env.rules);
     st.season = s.season;
+    st.career_reputation = s.reputation;
     st.chapter_idx = 4;
     st.chapter_schedule = GameManagerAccess::schedule_of(env.rules, 4);
     st.chapter_step = static_cast<int>(st.chapter_schedule.size());
@@ -136,7 +138,7 @@ void register_career_scenes(DevSceneRegistry& scenes) {
                 }});
     scenes.add({"offers-after-season", "the offers after a season, seeking a new club", [](SceneEnv& env) {
                     ensure_coach(env);
-                    finish_season(env, {"ege_firtinasi", 1, 7, 7, 3, 2, 2, false, "Elendi (Yarı Final)",
+                    finish_season(env, {"ege_firtinasi", 1, 4, 7, 7, 3, 2, 2, false, "Elendi (Yarı Final)",
                                         PillarSet::of(58, 44, 61, 63)});
                     open_offers(env, AFTER_SEASON);
                 }});
@@ -157,19 +159,19 @@ void register_career_scenes(DevSceneRegistry& scenes) {
                     [i, c](SceneEnv& env) { open_splash(env, i, c.club, c.season); }});
     }
     scenes.add({"report-champion", "a champion who also won the cup", [](SceneEnv& env) {
-                    open_report(env, {"anadolu_kartali", 3, 1, 10, 6, 1, 0, true, "ŞAMPİYON ★",
+                    open_report(env, {"anadolu_kartali", 3, 4, 1, 10, 6, 1, 0, true, "ŞAMPİYON ★",
                                       PillarSet::of(71, 55, 66, 74)});
                 }});
     scenes.add({"report-cup", "the target met by winning the cup", [](SceneEnv& env) {
-                    open_report(env, {"bogaz_gunesi", 1, 6, 5, 4, 2, 1, true, "ŞAMPİYON ★",
+                    open_report(env, {"bogaz_gunesi", 1, 2, 6, 5, 4, 2, 1, true, "ŞAMPİYON ★",
                                       PillarSet::of(62, 58, 49, 41)});
                 }});
     scenes.add({"report-renewal", "the target missed, the board still renews", [](SceneEnv& env) {
-                    open_report(env, {"ege_firtinasi", 2, 13, 4, 1, 1, 3, false, "Elendi (Çeyrek Final)",
+                    open_report(env, {"ege_firtinasi", 2, 3, 13, 4, 1, 1, 3, false, "Elendi (Çeyrek Final)",
                                       PillarSet::of(47, 35, 52, 34)});
                 }});
     scenes.add({"report-no-renewal", "the target missed with the board under 30", [](SceneEnv& env) {
-                    open_report(env, {"toros_demir", 1, 17, 1, 1, 1, 4, false, "Elendi (Yarı Final)",
+                    open_report(env, {"toros_demir", 1, 2, 17, 1, 1, 1, 4, false, "Elendi (Yarı Final)",
                                       PillarSet::of(28, 19, 33, 22)});
                 }});
 }
