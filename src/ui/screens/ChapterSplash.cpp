@@ -6,7 +6,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
-#include "ui/screens/CareerTexts.h"
+#include "ui/screens/ModalParts.h"
 
 namespace veldar {
 
@@ -22,17 +22,6 @@ const Color CARD_FILL = Color::hex("0D171D");
 const Color CARD_LIP = Color::hex("8F6012");
 const Color RING_FILL{0.07f, 0.14f, 0.16f, 0.96f};
 
-// The dimmed backdrop: a press of the primary button on it closes the splash.
-class SplashDimmer final : public ColorRect {
-public:
-    explicit SplashDimmer(std::string name) : ColorRect(std::move(name), DIM) {}
-    Signal<> pressed_down;
-    bool on_pointer(const PointerEvent& e) override {
-        if (e.phase == PointerPhase::Down && e.button == 1) pressed_down.emit();
-        return true;
-    }
-};
-
 template <typename T>
 T& quiet(T& control) {
     control.mouse_filter = MouseFilter::Ignore;
@@ -40,13 +29,7 @@ T& quiet(T& control) {
 }
 
 Label& add_centred_label(Control& parent, std::string name, const FontRef& font, float size, Color color) {
-    auto& l = quiet(parent.add<Label>(std::move(name)));
-    l.font = font;
-    l.font_size = size;
-    l.color = color;
-    l.h_align = HAlign::Center;
-    l.autowrap = true;
-    return l;
+    return modal_parts::add_label(parent, std::move(name), "", font, size, color, true, HAlign::Center);
 }
 
 }  // namespace
@@ -57,9 +40,8 @@ ChapterSplash::ChapterSplash(const ScreenContext& context, std::string name) : M
 }
 
 void ChapterSplash::build() {
-    auto& dimmer = add<SplashDimmer>("ChapterSplashDimmer");
-    subs_.push_back(dimmer.pressed_down.connect([this] { close_splash(); }));
-    dimmer_ = &dimmer;
+    dimmer_ = &modal_parts::add_window_dimmer(*this, "ChapterSplashDimmer", DIM);
+    subs_.push_back(dimmer_->pressed.connect([this] { close_splash(); }));
 
     auto box = ThemeHelper::make_3d_panel(CARD_FILL, CARD_LIP, 26, 10, 28);
     box->content_margin = {28, 34, 34, 38};
@@ -110,17 +92,6 @@ void ChapterSplash::build() {
     continue_btn_->h_flags.fill = false;
     continue_btn_->h_flags.align = Anchor::Center;
     subs_.push_back(continue_btn_->pressed.connect([this] { close_splash(); }));
-}
-
-void ChapterSplash::layout_children() {
-    Control::layout_children();
-    // The dimmer reaches past the column to the whole window.
-    if (SceneTree* t = tree()) {
-        const Vec2 origin = global_transform().apply({0, 0});
-        dimmer_->set_rect(-origin.x, -origin.y, t->viewport_size().x, t->viewport_size().y);
-    } else {
-        dimmer_->set_rect(0, 0, size().x, size().y);
-    }
 }
 
 void ChapterSplash::show_chapter(const Chapter& chapter_data, int season_num, const std::string& club_name) {

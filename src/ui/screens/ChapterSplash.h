@@ -24,6 +24,8 @@
 
 namespace veldar {
 
+class PressableDimmer;
+
 class ChapterSplash final : public ModalBase {
 public:
     static constexpr const char* FLARE_IMAGE = "assets/particles/flare_01.png";
@@ -38,8 +40,6 @@ public:
 
     Signal<> dismissed;
 
-    void layout_children() override;
-
 protected:
     void entrance(Tween& tw) override;
     void exit(Tween& tw) override;
@@ -50,7 +50,7 @@ protected:
 private:
     void build();
 
-    ColorRect* dimmer_ = nullptr;
+    PressableDimmer* dimmer_ = nullptr;
     Panel* card_ = nullptr;
     Control* emblem_ = nullptr;
     Panel* ring_ = nullptr;

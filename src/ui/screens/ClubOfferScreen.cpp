@@ -7,10 +7,13 @@
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
+#include "ui/screens/ModalParts.h"
 #include "ui/screens/ScrollPage.h"
 #include "ui/screens/SelectableCard.h"
 
 namespace veldar {
+
+using modal_parts::add_label;
 
 namespace {
 
@@ -33,20 +36,10 @@ T& quiet(T& control) {
     return control;
 }
 
-Label& add_label(Control& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
-                 bool wrap = false) {
-    auto& l = quiet(parent.add<Label>(std::move(name), std::move(text)));
-    l.font = font;
-    l.font_size = size;
-    l.color = color;
-    l.autowrap = wrap;
-    return l;
-}
-
 }  // namespace
 
 ClubOfferScreen::ClubOfferScreen(const ScreenContext& context, std::string name)
-    : ScreenBase(std::move(name), context) {
+    : ChoiceListScreen(std::move(name), context) {
     build();
 }
 
@@ -55,8 +48,7 @@ int ClubOfferScreen::preview_value(const Club& club, const Tactic& tactic, std::
 }
 
 void ClubOfferScreen::build() {
-    page_ = &add<ScrollPage>("OffersPage");
-    VBox& col = page_->column();
+    VBox& col = page().column();
 
     auto header_box = ThemeHelper::make_panel(HEADER_FILL, COL_GOLD, 18, 2, 10);
     header_box->content_margin = {16, 20, 18, 18};
@@ -91,16 +83,6 @@ void ClubOfferScreen::build() {
     subs_.push_back(sign_btn_->pressed.connect([this] { on_sign_pressed(); }));
 }
 
-void ClubOfferScreen::on_enter_tree() {
-    ScreenBase::on_enter_tree();
-    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
-}
-
-void ClubOfferScreen::on_exit_tree() {
-    key_sub_.reset();
-    ScreenBase::on_exit_tree();
-}
-
 void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::string& reason_hint) {
     profile_label_->set_text(upper_case(profile.full_name) + "  •  " + profile.tactic.name);
     const std::string stars = reputation_stars(profile.reputation);
@@ -110,21 +92,14 @@ void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::stri
     rebuild_club_cards(profile.tactic);
     select_club(FIRST_CLUB, false);
 
-    page_->scroll_to_top();
+    page().scroll_to_top();
     open();
-    for (std::size_t i = 0; i < club_order_.size(); ++i)
-        club_cards_[club_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
+    play_card_entrances(CARD_STAGGER, CARD_GROW);
     sign_btn_->grab_focus();
 }
 
-void ClubOfferScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
-
 void ClubOfferScreen::rebuild_club_cards(const Tactic& tactic) {
-    card_subs_.clear();
-    // Removed at once, so the new cards are the only ones a lookup finds.
-    while (card_list_->child_count() > 0) card_list_->remove_child(*card_list_->child(0));
-    club_cards_.clear();
-    club_order_.clear();
+    remove_cards();
     for (const Club& club : context().content.CLUBS()) build_club_card(club, tactic);
 }
 
@@ -132,13 +107,7 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
     const Color primary = color_of(club.primary);
     auto box = ThemeHelper::make_3d_panel(CARD_FILL, primary.scaled(0.55f, 0.88f), 18, 7, 12);
     box->content_margin = {16, 18, 18, 22};
-    auto& card = card_list_->add<SelectableCard>("ClubOffer_" + club.id, box);
-    const std::string id = club.id;
-    card_subs_.push_back(card.chosen.connect([this, id] {
-        select_club(id, true);
-        // A press elsewhere drops the focus; Enter signs from the card.
-        sign_btn_->grab_focus();
-    }));
+    auto& card = add_card(*card_list_, "ClubOffer_" + club.id, club.id, box);
 
     auto& body = quiet(card.add<VBox>("ClubBody"));
     body.separation = 14;
@@ -187,9 +156,6 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
         fill.set_anchors(0, 0, static_cast<float>(value) / 100.0f, 1);
         fill.set_offsets(0, 0, 0, 0);
     }
-
-    club_cards_[club.id] = &card;
-    club_order_.push_back(club.id);
 }
 
 void ClubOfferScreen::select_club(const std::string& cid, bool animate) {
@@ -197,15 +163,14 @@ void ClubOfferScreen::select_club(const std::string& cid, bool animate) {
     sign_btn_->set_text("SÖZLEŞME İMZALA  —  " + context().content.get_club(cid).short_name);
     if (animate) context().sounds.play_sfx("ui_select", -5.0, 1.05);
     for (const Club& club : context().content.CLUBS()) {
-        auto it = club_cards_.find(club.id);
-        if (it == club_cards_.end()) continue;
+        SelectableCard* c = card(club.id);
+        if (!c) continue;
         if (club.id == cid)
-            it->second->set_look(true, color_of(club.secondary).mixed(SELECTED_MIX_TARGET, 0.38f), CARD_BORDER_SELECTED);
+            c->set_look(true, color_of(club.secondary).mixed(SELECTED_MIX_TARGET, 0.38f), CARD_BORDER_SELECTED);
         else
-            it->second->set_look(false, CARD_FILL_IDLE, color_of(club.primary).scaled(0.45f, 0.65f));
+            c->set_look(false, CARD_FILL_IDLE, color_of(club.primary).scaled(0.45f, 0.65f));
     }
-    auto it = club_cards_.find(cid);
-    if (animate && it != club_cards_.end()) it->second->pop();
+    if (SelectableCard* chosen = card(cid); chosen && animate) chosen->pop();
 }
 
 void ClubOfferScreen::on_sign_pressed() {
@@ -223,25 +188,14 @@ bool ClubOfferScreen::on_escape() {
     return true;
 }
 
-void ClubOfferScreen::move_selection(int step) {
-    if (club_order_.empty()) return;
-    const auto at = std::find(club_order_.begin(), club_order_.end(), selected_club_id_);
-    int i = at == club_order_.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - club_order_.begin());
-    i = std::clamp(i + step, 0, static_cast<int>(club_order_.size()) - 1);
-    const std::string id = club_order_[static_cast<std::size_t>(i)];
-    select_club(id, true);
-    page_->ensure_visible(*club_cards_[id]);
-}
-
-void ClubOfferScreen::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_topmost_showing()) return;
+void ClubOfferScreen::on_list_key(KeyAction action, Key key) {
     if (key == Key::Up || action == KeyAction::Left) return move_selection(-1);
     if (key == Key::Down || action == KeyAction::Right) return move_selection(1);
     if (action == KeyAction::Accept && tree() && !tree()->focus_owner()) {
         sign_btn_->grab_focus();
         return on_sign_pressed();
     }
-    page_->scroll_by_key(key, false);
+    page().scroll_by_key(key, false);
 }
 
 }  // namespace veldar

@@ -14,7 +14,6 @@
 // Enter presses the focused button (the sign button at opening), Page Up /
 // Page Down / Home / End scroll, Escape asks to edit the coach.
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,14 +21,11 @@
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
 #include "services/RulesRecords.h"
-#include "ui/screens/ScreenBase.h"
+#include "ui/screens/ChoiceListScreen.h"
 
 namespace veldar {
 
-class ScrollPage;
-class SelectableCard;
-
-class ClubOfferScreen final : public ScreenBase {
+class ClubOfferScreen final : public ChoiceListScreen {
 public:
     static constexpr const char* FIRST_CLUB = "anadolu_kartali";
     static constexpr int PREVIEW_MIN = 18;
@@ -51,11 +47,12 @@ public:
     static int preview_value(const Club& club, const Tactic& tactic, std::size_t pillar);
 
 protected:
-    void entrance(Tween& tw) override;
     // Escape asks to edit the coach, as the edit button does.
     bool on_escape() override;
-    void on_enter_tree() override;
-    void on_exit_tree() override;
+    const std::string& selected_id() const override { return selected_club_id_; }
+    void select(const std::string& id, bool animate) override { select_club(id, animate); }
+    Control* focus_after_press() override { return sign_btn_; }
+    void on_list_key(KeyAction action, Key key) override;
 
 private:
     void build();
@@ -64,20 +61,13 @@ private:
     void select_club(const std::string& cid, bool animate);
     void on_sign_pressed();
     void on_edit_pressed();
-    void on_key(KeyAction action, Key key);
-    void move_selection(int step);
 
-    ScrollPage* page_ = nullptr;
     Label* profile_label_ = nullptr;
     Label* sub_label_ = nullptr;
     VBox* card_list_ = nullptr;
     Button* sign_btn_ = nullptr;
     std::string selected_club_id_ = FIRST_CLUB;
-    std::map<std::string, SelectableCard*> club_cards_;
-    std::vector<std::string> club_order_;
     std::vector<Connection> subs_;
-    std::vector<Connection> card_subs_;
-    Connection key_sub_;
 };
 
 }  // namespace veldar

@@ -7,10 +7,13 @@
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
+#include "ui/screens/ModalParts.h"
 #include "ui/screens/ScrollPage.h"
 #include "ui/screens/SelectableCard.h"
 
 namespace veldar {
+
+using modal_parts::add_label;
 
 namespace {
 
@@ -43,16 +46,6 @@ T& quiet(T& control) {
     return control;
 }
 
-Label& add_label(Control& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
-                 bool wrap = false) {
-    auto& l = quiet(parent.add<Label>(std::move(name), std::move(text)));
-    l.font = font;
-    l.font_size = size;
-    l.color = color;
-    l.autowrap = wrap;
-    return l;
-}
-
 TextInput& add_name_input(Control& parent, std::string name, std::string placeholder) {
     auto& input = parent.add<TextInput>(std::move(name));
     input.max_length = ManagerSetupScreen::NAME_CHARS;
@@ -73,13 +66,12 @@ TextInput& add_name_input(Control& parent, std::string name, std::string placeho
 }  // namespace
 
 ManagerSetupScreen::ManagerSetupScreen(const ScreenContext& context, std::string name)
-    : ScreenBase(std::move(name), context) {
+    : ChoiceListScreen(std::move(name), context) {
     build();
 }
 
 void ManagerSetupScreen::build() {
-    page_ = &add<ScrollPage>("SetupPage");
-    VBox& col = page_->column();
+    VBox& col = page().column();
 
     // Back button and the title block.
     auto& head = col.add<HBox>("SetupHeader");
@@ -147,13 +139,7 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     const Color accent = color_of(t.color);
     auto box = ThemeHelper::make_3d_panel(CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f), 18, 6, 12);
     box->content_margin = {16, 18, 18, 22};
-    auto& card = list.add<SelectableCard>("TacticCard_" + t.id, box);
-    const std::string id = t.id;
-    subs_.push_back(card.chosen.connect([this, id] {
-        select_tactic(id, true);
-        // A press elsewhere drops the focus; Enter goes on from the card.
-        continue_btn_->grab_focus();
-    }));
+    auto& card = add_card(list, "TacticCard_" + t.id, t.id, box);
 
     auto& row = quiet(card.add<HBox>("TacticRow"));
     row.separation = 16;
@@ -184,9 +170,6 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     add_label(text, "TacticDesc", t.desc, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
     add_label(text, "TacticBonus", t.bonus_text, ThemeHelper::sans_bold(), 15, accent.lightened(0.32f), true)
         .line_spacing = 2;
-
-    tactic_cards_[t.id] = &card;
-    tactic_order_.push_back(t.id);
 }
 
 void ManagerSetupScreen::build_difficulty_row(VBox& col) {
@@ -215,16 +198,6 @@ void ManagerSetupScreen::build_difficulty_row(VBox& col) {
     }
 }
 
-void ManagerSetupScreen::on_enter_tree() {
-    ScreenBase::on_enter_tree();
-    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
-}
-
-void ManagerSetupScreen::on_exit_tree() {
-    key_sub_.reset();
-    ScreenBase::on_exit_tree();
-}
-
 void ManagerSetupScreen::open_screen() {
     const ProfileData& p = context().profile.data();
     if (p.last_manager_first.empty()) {
@@ -236,30 +209,25 @@ void ManagerSetupScreen::open_screen() {
     select_tactic(p.last_tactic_id, false);
     select_difficulty(p.last_difficulty, false);
 
-    page_->scroll_to_top();
+    page().scroll_to_top();
     open();
-    for (std::size_t i = 0; i < tactic_order_.size(); ++i)
-        tactic_cards_[tactic_order_[i]]->play_entrance(CARD_STAGGER * static_cast<double>(i), CARD_GROW);
+    play_card_entrances(CARD_STAGGER, CARD_GROW);
     continue_btn_->grab_focus();
 }
-
-void ManagerSetupScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
 
 void ManagerSetupScreen::select_tactic(const std::string& tid, bool animate) {
     selected_tactic_ = tid;
     if (animate) context().sounds.play_sfx("ui_select", -5.0, 1.06);
     for (const Tactic& t : context().content.TACTICS()) {
-        auto it = tactic_cards_.find(t.id);
-        if (it == tactic_cards_.end()) continue;
-        SelectableCard& card = *it->second;
+        SelectableCard* c = card(t.id);
+        if (!c) continue;
         const Color accent = color_of(t.color);
         const bool on = t.id == tid;
-        if (on) card.set_look(true, accent.scaled(0.26f, 0.96f), CARD_BORDER_SELECTED);
-        else card.set_look(false, CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f));
-        if (Node* badge = card.find("SelectedBadge")) badge->visible = on;
+        if (on) c->set_look(true, accent.scaled(0.26f, 0.96f), CARD_BORDER_SELECTED);
+        else c->set_look(false, CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f));
+        if (Node* badge = c->find("SelectedBadge")) badge->visible = on;
     }
-    auto it = tactic_cards_.find(tid);
-    if (animate && it != tactic_cards_.end()) it->second->pop();
+    if (SelectableCard* chosen = card(tid); chosen && animate) chosen->pop();
 }
 
 // An id the table lacks (an old or patched profile) falls back to normal, as
@@ -272,14 +240,14 @@ void ManagerSetupScreen::select_difficulty(const std::string& id, bool animate) 
         if (level == selected_difficulty_) card->set_look(true, accent.scaled(0.26f, 0.96f), accent);
         else card->set_look(false, CARD_FILL_IDLE, accent.scaled(0.45f, 0.65f));
     }
-    if (animate) difficulty_cards_[selected_difficulty_]->pop();
+    if (animate && difficulty_cards_.count(selected_difficulty_)) difficulty_cards_[selected_difficulty_]->pop();
 }
 
 void ManagerSetupScreen::move_difficulty(int step) {
     if (difficulty_order_.empty()) return;
     const std::string& id = step_in(difficulty_order_, selected_difficulty_, step);
     select_difficulty(id, true);
-    page_->ensure_visible(*difficulty_cards_[id]);
+    page().ensure_visible(*difficulty_cards_[id]);
 }
 
 void ManagerSetupScreen::randomize_name(bool play_sound) {
@@ -309,15 +277,7 @@ bool ManagerSetupScreen::on_escape() {
     return true;
 }
 
-void ManagerSetupScreen::move_selection(int step) {
-    if (tactic_order_.empty()) return;
-    const std::string& id = step_in(tactic_order_, selected_tactic_, step);
-    select_tactic(id, true);
-    page_->ensure_visible(*tactic_cards_[id]);
-}
-
-void ManagerSetupScreen::on_key(KeyAction action, Key key) {
-    if (!is_open() || !is_topmost_showing()) return;
+void ManagerSetupScreen::on_list_key(KeyAction action, Key key) {
     SceneTree* t = tree();
     const Control* focus = t ? t->focus_owner() : nullptr;
     const bool typing = focus == first_input_ || focus == last_input_;
@@ -336,7 +296,7 @@ void ManagerSetupScreen::on_key(KeyAction action, Key key) {
         continue_btn_->grab_focus();
         return on_continue_pressed();
     }
-    page_->scroll_by_key(key, false);
+    page().scroll_by_key(key, false);
 }
 
 }  // namespace veldar

@@ -12,9 +12,10 @@
 //   setup.open_screen();
 //
 // Keys while it shows: Up / Down move the tactic selection, Left / Right
-// (outside the name fields) the difficulty, Enter presses the focused control (Continue at
-// opening; in a name field it moves on to the next), Tab walks the name fields
-// and Continue, Page Up / Page Down / Home / End scroll, Escape goes back.
+// (outside the name fields) the difficulty, Enter presses the focused control
+// (Continue at opening; in a name field it moves on to the next), Tab walks
+// the name fields and Continue, Page Up / Page Down / Home / End scroll,
+// Escape goes back.
 
 #include <map>
 #include <string>
@@ -23,14 +24,13 @@
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "ui/screens/ScreenBase.h"
+#include "ui/screens/ChoiceListScreen.h"
 
 namespace veldar {
 
-class ScrollPage;
 class SelectableCard;
 
-class ManagerSetupScreen final : public ScreenBase {
+class ManagerSetupScreen final : public ChoiceListScreen {
 public:
     static constexpr int NAME_CHARS = 16;
     static constexpr const char* DEFAULT_TACTIC = "high_press";
@@ -50,11 +50,12 @@ public:
     const std::string& selected_difficulty() const { return selected_difficulty_; }
 
 protected:
-    void entrance(Tween& tw) override;
     // Escape goes back, as the back button does.
     bool on_escape() override;
-    void on_enter_tree() override;
-    void on_exit_tree() override;
+    const std::string& selected_id() const override { return selected_tactic_; }
+    void select(const std::string& id, bool animate) override { select_tactic(id, animate); }
+    Control* focus_after_press() override { return continue_btn_; }
+    void on_list_key(KeyAction action, Key key) override;
 
 private:
     void build();
@@ -63,24 +64,18 @@ private:
     void randomize_name(bool play_sound);
     void on_continue_pressed();
     void on_back_pressed();
-    void on_key(KeyAction action, Key key);
-    void move_selection(int step);
     void build_difficulty_row(VBox& col);
     void select_difficulty(const std::string& id, bool animate);
     void move_difficulty(int step);
 
-    ScrollPage* page_ = nullptr;
     TextInput* first_input_ = nullptr;
     TextInput* last_input_ = nullptr;
     Button* continue_btn_ = nullptr;
     std::string selected_tactic_ = DEFAULT_TACTIC;
-    std::map<std::string, SelectableCard*> tactic_cards_;
-    std::vector<std::string> tactic_order_;
     std::string selected_difficulty_ = "normal";
     std::map<std::string, SelectableCard*> difficulty_cards_;
     std::vector<std::string> difficulty_order_;
     std::vector<Connection> subs_;
-    Connection key_sub_;
 };
 
 }  // namespace veldar

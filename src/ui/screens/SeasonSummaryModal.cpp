@@ -4,6 +4,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
+#include "ui/screens/ModalParts.h"
 
 namespace veldar {
 
@@ -42,13 +43,7 @@ T& quiet(T& control) {
 
 Label& add_label(Control& parent, std::string name, const FontRef& font, float size, Color color,
                  HAlign align = HAlign::Center) {
-    auto& l = quiet(parent.add<Label>(std::move(name)));
-    l.font = font;
-    l.font_size = size;
-    l.color = color;
-    l.h_align = align;
-    l.autowrap = true;
-    return l;
+    return modal_parts::add_label(parent, std::move(name), "", font, size, color, true, align);
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ SeasonSummaryModal::SeasonSummaryModal(const ScreenContext& context, std::string
 
 void SeasonSummaryModal::build() {
     // Stops every press, so nothing on the play screen beneath answers.
-    dimmer_ = &add<ColorRect>("ReportDimmer", DIM);
+    dimmer_ = &modal_parts::add_window_dimmer(*this, "ReportDimmer", DIM);
 
     sheet_holder_ = &quiet(add<Control>("ReportSheetHolder"));
     sheet_holder_->set_anchors(0.05f, 0.09f, 0.95f, 0.91f);
@@ -127,17 +122,6 @@ void SeasonSummaryModal::build() {
         context().sounds.play_ui_click();
         close([this] { seek_new_club_requested.emit(); });
     }));
-}
-
-void SeasonSummaryModal::layout_children() {
-    Control::layout_children();
-    // The dimmer reaches past the column to the whole window.
-    if (SceneTree* t = tree()) {
-        const Vec2 origin = global_transform().apply({0, 0});
-        dimmer_->set_rect(-origin.x, -origin.y, t->viewport_size().x, t->viewport_size().y);
-    } else {
-        dimmer_->set_rect(0, 0, size().x, size().y);
-    }
 }
 
 void SeasonSummaryModal::on_enter_tree() {

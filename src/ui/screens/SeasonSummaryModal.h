@@ -45,8 +45,6 @@ public:
     Signal<> continue_club_requested;
     Signal<> seek_new_club_requested;
 
-    void layout_children() override;
-
 protected:
     void entrance(Tween& tw) override;
     void exit(Tween& tw) override;

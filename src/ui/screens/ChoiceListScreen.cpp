@@ -1,0 +1,71 @@
+#include "ui/screens/ChoiceListScreen.h"
+
+#include <algorithm>
+
+#include "platform/SceneTree.h"
+#include "ui/screens/ScrollPage.h"
+#include "ui/screens/SelectableCard.h"
+
+namespace veldar {
+
+ChoiceListScreen::ChoiceListScreen(std::string name, const ScreenContext& context)
+    : ScreenBase(name, context) {
+    page_ = &add<ScrollPage>(name + "Page");
+}
+
+SelectableCard& ChoiceListScreen::add_card(Control& list, std::string name, const std::string& id, BoxStyleRef box) {
+    auto& card = list.add<SelectableCard>(std::move(name), std::move(box));
+    card_links_.push_back(card.chosen.connect([this, id] {
+        select(id, true);
+        // A press elsewhere drops the focus; Enter goes on from the card.
+        if (Control* next = focus_after_press()) next->grab_focus();
+    }));
+    cards_.emplace_back(id, &card);
+    return card;
+}
+
+void ChoiceListScreen::remove_cards() {
+    card_links_.clear();
+    for (auto& [id, card] : cards_)
+        if (Node* parent = card->parent()) parent->remove_child(*card);
+    cards_.clear();
+}
+
+SelectableCard* ChoiceListScreen::card(const std::string& id) const {
+    for (const auto& [cid, c] : cards_)
+        if (cid == id) return c;
+    return nullptr;
+}
+
+void ChoiceListScreen::play_card_entrances(double stagger, double grow_time) {
+    for (std::size_t i = 0; i < cards_.size(); ++i)
+        cards_[i].second->play_entrance(stagger * static_cast<double>(i), grow_time);
+}
+
+void ChoiceListScreen::move_selection(int step) {
+    if (cards_.empty()) return;
+    const auto at = std::find_if(cards_.begin(), cards_.end(), [&](const auto& c) { return c.first == selected_id(); });
+    int i = at == cards_.end() ? (step > 0 ? -1 : static_cast<int>(cards_.size()))
+                               : static_cast<int>(at - cards_.begin());
+    i = std::clamp(i + step, 0, static_cast<int>(cards_.size()) - 1);
+    const auto& [id, card] = cards_[static_cast<std::size_t>(i)];
+    select(id, true);
+    page_->ensure_visible(*card);
+}
+
+void ChoiceListScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
+
+void ChoiceListScreen::on_enter_tree() {
+    ScreenBase::on_enter_tree();
+    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) {
+        if (!is_open() || !is_topmost_showing()) return;
+        on_list_key(action, key);
+    });
+}
+
+void ChoiceListScreen::on_exit_tree() {
+    key_link_.reset();
+    ScreenBase::on_exit_tree();
+}
+
+}  // namespace veldar

@@ -1,0 +1,68 @@
+#pragma once
+// What the setup and the offer screens share: a scrolling page holding a list
+// of raised cards in table order, one of them selected. A press on a card
+// selects it (with the screen's sound and pop) and hands the focus to the
+// screen's main button, so Enter goes on from there; the arrow keys move the
+// selection along the list, held at its ends, and scroll it into view; Page
+// Up / Page Down / Home / End scroll the page. Keys reach the screen only
+// while it is the topmost open screen showing.
+//
+//   class ClubOfferScreen final : public ChoiceListScreen {
+//       ...
+//       auto& card = add_card(list, "ClubOffer_" + club.id, club.id, ThemeHelper::make_3d_panel(...));
+//       const std::string& selected_id() const override { return selected_club_id_; }
+//       void select(const std::string& id, bool animate) override { select_club(id, animate); }
+//       Control* focus_after_press() override { return sign_btn_; }
+//       void on_list_key(KeyAction a, Key k) override { ... move_selection(1) ... }
+//   };
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/BoxStyle.h"
+#include "platform/Input.h"
+#include "ui/screens/ScreenBase.h"
+
+namespace veldar {
+
+class ScrollPage;
+class SelectableCard;
+
+class ChoiceListScreen : public ScreenBase {
+public:
+    ChoiceListScreen(std::string name, const ScreenContext& context);
+
+protected:
+    ScrollPage& page() { return *page_; }
+
+    // A card named `name` for `id` at the end of `list` (cards come in table
+    // order); its presses select it.
+    SelectableCard& add_card(Control& list, std::string name, const std::string& id, BoxStyleRef box);
+    // Removes every card at once, so a lookup by name finds only new ones.
+    void remove_cards();
+    SelectableCard* card(const std::string& id) const;
+    // Starts card i's entrance after stagger × i seconds (see SelectableCard).
+    void play_card_entrances(double stagger, double grow_time);
+    // Selects the card `step` places along the list from the selected one
+    // (the first or last when the selection names none), held at the ends.
+    void move_selection(int step);
+
+    virtual const std::string& selected_id() const = 0;
+    virtual void select(const std::string& id, bool animate) = 0;
+    virtual Control* focus_after_press() = 0;
+    // A key that no focused control took, while this screen is topmost.
+    virtual void on_list_key(KeyAction action, Key key) = 0;
+
+    void entrance(Tween& tw) override;
+    void on_enter_tree() override;
+    void on_exit_tree() override;
+
+private:
+    ScrollPage* page_ = nullptr;
+    std::vector<std::pair<std::string, SelectableCard*>> cards_;
+    std::vector<Connection> card_links_;
+    Connection key_link_;
+};
+
+}  // namespace veldar
