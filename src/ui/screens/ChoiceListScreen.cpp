@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/ThemeHelper.h"
+#include "ui/screens/ModalParts.h"
 #include "ui/screens/ScrollPage.h"
 #include "ui/screens/SelectableCard.h"
 
@@ -22,6 +24,38 @@ SelectableCard& ChoiceListScreen::add_card(Control& list, std::string name, cons
     }));
     cards_.emplace_back(id, &card);
     return card;
+}
+
+ChoiceListScreen::CardHead ChoiceListScreen::add_card_head(Control& parent, const CardHeadLook& look) {
+    auto& emblem = parent.add<Panel>(
+        look.prefix + "Emblem",
+        ThemeHelper::make_panel(look.emblem_fill, look.emblem_border, look.emblem / 2, look.emblem_border_w));
+    emblem.mouse_filter = MouseFilter::Ignore;
+    emblem.custom_minimum_size = {look.emblem, look.emblem};
+    emblem.v_flags.fill = false;
+    emblem.v_flags.align = Anchor::Begin;
+    auto& icon = emblem.add<ImageRect>(look.prefix + "Icon");
+    icon.mouse_filter = MouseFilter::Ignore;
+    icon.set_path(look.icon);
+    icon.stretch = StretchMode::KeepCentered;
+    icon.tint = look.icon_tint;
+    icon.set_anchors_preset(Preset::FullRect, look.icon_inset);
+
+    auto& text = parent.add<VBox>(look.prefix + "Text");
+    text.mouse_filter = MouseFilter::Ignore;
+    text.h_flags.expand = true;
+    text.separation = 6;
+    auto& line = text.add<HBox>(look.prefix + "TitleLine");
+    line.mouse_filter = MouseFilter::Ignore;
+    line.separation = 10;
+    modal_parts::add_label(line, look.prefix + "Title", look.title, look.title_font, look.title_size, look.title_color,
+                           true)
+        .h_flags.expand = true;
+    auto& tag = modal_parts::add_label(line, look.tag_name, look.tag, ThemeHelper::cond_bold(), look.tag_size,
+                                       look.tag_color);
+    tag.v_flags.fill = false;
+    tag.v_flags.align = Anchor::Begin;
+    return {text, tag};
 }
 
 void ChoiceListScreen::remove_cards() {

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "platform/BoxStyle.h"
+#include "platform/Containers.h"
 #include "platform/Input.h"
+#include "platform/Widgets.h"
 #include "ui/screens/ScreenBase.h"
 
 namespace veldar {
@@ -39,6 +41,30 @@ protected:
     // A card named `name` for `id` at the end of `list` (cards come in table
     // order); its presses select it.
     SelectableCard& add_card(Control& list, std::string name, const std::string& id, BoxStyleRef box);
+    // The head every card of a list starts with: a round emblem holding a
+    // tinted icon, beside a column whose first line has a wrapping title and,
+    // at its right end, a tag. The caller adds its lines under `text`.
+    struct CardHeadLook {
+        std::string prefix;  // names the parts: prefix + "Emblem", "Icon", "Text", "Title"
+        float emblem = 76;
+        Color emblem_fill, emblem_border;
+        float emblem_border_w = 2;
+        std::string icon;
+        Color icon_tint;
+        float icon_inset = 17;
+        std::string title;
+        FontRef title_font;
+        float title_size = 22;
+        Color title_color;
+        std::string tag_name, tag;
+        float tag_size = 19;
+        Color tag_color;
+    };
+    struct CardHead {
+        VBox& text;
+        Label& tag;
+    };
+    static CardHead add_card_head(Control& parent, const CardHeadLook& look);
     // Removes every card at once, so a lookup by name finds only new ones.
     void remove_cards();
     SelectableCard* card(const std::string& id) const;

@@ -114,27 +114,10 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
     body.set_anchors_preset(Preset::FullRect);
     auto& top = quiet(body.add<HBox>("ClubTop"));
     top.separation = 16;
-    auto& crest = quiet(top.add<Panel>(
-        "ClubCrest", ThemeHelper::make_panel(color_of(club.secondary), primary, CREST / 2, 3)));
-    crest.custom_minimum_size = {CREST, CREST};
-    crest.v_flags.fill = false;
-    crest.v_flags.align = Anchor::Begin;
-    auto& icon = quiet(crest.add<ImageRect>("ClubIcon"));
-    icon.set_path(icon_path(club.icon));
-    icon.stretch = StretchMode::KeepCentered;
-    icon.tint = primary.lightened(0.32f);
-    icon.set_anchors_preset(Preset::FullRect, 19);
-
-    auto& text = quiet(top.add<VBox>("ClubText"));
-    text.h_flags.expand = true;
-    text.separation = 6;
-    auto& name_line = quiet(text.add<HBox>("ClubNameLine"));
-    name_line.separation = 10;
-    auto& name = add_label(name_line, "ClubName", club.name, ThemeHelper::serif_bold(), 24, primary.lightened(0.3f), true);
-    name.h_flags.expand = true;
-    auto& diff = add_label(name_line, "ClubDifficulty", club.diff_label, ThemeHelper::cond_bold(), 19, COL_GOLD);
-    diff.v_flags.fill = false;
-    diff.v_flags.align = Anchor::Begin;
+    VBox& text = add_card_head(top, {"Club", CREST, color_of(club.secondary), primary, 3, icon_path(club.icon),
+                                     primary.lightened(0.32f), 19, club.name, ThemeHelper::serif_bold(), 24,
+                                     primary.lightened(0.3f), "ClubDifficulty", club.diff_label, 19, COL_GOLD})
+                     .text;
     add_label(text, "ClubTarget", club.tier + "  •  " + club.target_text, ThemeHelper::cond_bold(), 18, COL_CREAM, true);
     add_label(text, "ClubPitch", club.pitch, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
 

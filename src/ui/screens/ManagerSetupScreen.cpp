@@ -144,29 +144,12 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     auto& row = quiet(card.add<HBox>("TacticRow"));
     row.separation = 16;
     row.set_anchors_preset(Preset::FullRect);
-    auto& medallion = quiet(
-        row.add<Panel>("TacticMedallion", ThemeHelper::make_panel(accent.scaled(0.22f, 0.95f), accent, MEDALLION / 2, 2)));
-    medallion.custom_minimum_size = {MEDALLION, MEDALLION};
-    medallion.v_flags.fill = false;
-    medallion.v_flags.align = Anchor::Begin;
-    auto& icon = quiet(medallion.add<ImageRect>("TacticIcon"));
-    icon.set_path(icon_path(t.icon));
-    icon.stretch = StretchMode::KeepCentered;
-    icon.tint = accent.lightened(0.28f);
-    icon.set_anchors_preset(Preset::FullRect, 17);
-
-    auto& text = quiet(row.add<VBox>("TacticText"));
-    text.h_flags.expand = true;
-    text.separation = 6;
-    auto& name_line = quiet(text.add<HBox>("TacticNameLine"));
-    name_line.separation = 10;
-    auto& name = add_label(name_line, "TacticName", upper_case(t.name) + "  •  " + t.short_name,
-                           ThemeHelper::cond_bold(), 22, COL_CREAM, true);
-    name.h_flags.expand = true;
-    auto& badge = add_label(name_line, "SelectedBadge", "★ SEÇİLİ", ThemeHelper::cond_bold(), 19, COL_GOLD_BRIGHT);
-    badge.v_flags.fill = false;
-    badge.v_flags.align = Anchor::Begin;
-    badge.visible = false;
+    const CardHead head = add_card_head(
+        row, {"Tactic", MEDALLION, accent.scaled(0.22f, 0.95f), accent, 2, icon_path(t.icon), accent.lightened(0.28f), 17,
+              upper_case(t.name) + "  •  " + t.short_name, ThemeHelper::cond_bold(), 22, COL_CREAM, "SelectedBadge",
+              "★ SEÇİLİ", 19, COL_GOLD_BRIGHT});
+    head.tag.visible = false;
+    VBox& text = head.text;
     add_label(text, "TacticDesc", t.desc, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
     add_label(text, "TacticBonus", t.bonus_text, ThemeHelper::sans_bold(), 15, accent.lightened(0.32f), true)
         .line_spacing = 2;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 #include <unistd.h>
 
+#include "../PngFrame.h"
 #include "platform/Geometry.h"
 
 namespace veldar {
@@ -22,47 +22,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
-        if (!data) return false;
-        rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    std::array<int, 3> at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // The share of the pixels along a row of the rectangle (at 30 % of its
-    // height, above the label) that pass the test.
-    template <typename Test>
-    double share_of_row(const Rect2& r, Test test) const {
-        const int y = static_cast<int>(r.position.y + r.size.y * 0.3f);
-        int hits = 0, all = 0;
-        for (int x = static_cast<int>(r.position.x + 8); x < static_cast<int>(r.end().x - 8); ++x, ++all)
-            hits += test(at(x, y));
-        return all ? static_cast<double>(hits) / all : 0;
-    }
-    // Whether some pixel within `r` of (x, y) is within `tolerance` of the colour.
-    bool near(Vec2 p, int r, Color c, int tolerance) const {
-        const int cr = static_cast<int>(c.r * 255 + 0.5f), cg = static_cast<int>(c.g * 255 + 0.5f),
-                  cb = static_cast<int>(c.b * 255 + 0.5f);
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const int x = static_cast<int>(p.x) + dx, y = static_cast<int>(p.y) + dy;
-                if (x < 0 || y < 0 || x >= w || y >= h) continue;
-                const auto px = at(x, y);
-                if (std::abs(px[0] - cr) <= tolerance && std::abs(px[1] - cg) <= tolerance &&
-                    std::abs(px[2] - cb) <= tolerance)
-                    return true;
-            }
-        return false;
-    }
-};
+// Whether some pixel within `r` of p is within `tolerance` of the colour.
+bool near_colour(const testing::Png& png, Vec2 p, int r, Color c, int tolerance) {
+    return png.near(static_cast<int>(p.x), static_cast<int>(p.y), r, [&](const std::array<int, 3>& px) {
+        return testing::close_to(px, static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                                 static_cast<int>(c.b * 255 + 0.5f), tolerance);
+    });
+}
+
+// The share of the pixels along a row of the rectangle (at 30 % of its
+// height, above the label) that pass the test.
+template <typename Test>
+double share_of_row(const testing::Png& png, const Rect2& r, Test test) {
+    const int y = static_cast<int>(r.position.y + r.size.y * 0.3f);
+    int hits = 0, all = 0;
+    for (int x = static_cast<int>(r.position.x + 8); x < static_cast<int>(r.end().x - 8); ++x, ++all)
+        hits += test(png.at(x, y));
+    return all ? static_cast<double>(hits) / all : 0;
+}
 
 // The buttons' faces carry a travelling sheen, so they are told by hue.
 bool gold(const std::array<int, 3>& p) { return p[0] > 190 && p[1] > 140 && p[2] + 40 < p[1]; }
@@ -120,7 +97,7 @@ protected:
     // Middle of the left border of a box.
     Vec2 left_edge(const Rect2& r) { return {r.position.x + 1, r.position.y + r.size.y * 0.4f}; }
 
-    Png png;
+    testing::Png png;
     nlohmann::json tree;
 };
 
@@ -128,40 +105,40 @@ TEST_F(CareerRender, SetupShowsTheSelectedTacticAndTheGoldContinue) {
     draw("setup");
     // The selected card's bronze border and its fill of the tactic colour.
     const Rect2 selected = rect("TacticCard_high_press");
-    EXPECT_TRUE(png.near(left_edge(selected), 2, Color::hex("B5801E"), 40));
-    EXPECT_TRUE(png.near(selected.center() + Vec2{0, 10}, 6, Color::hex("E35A3B").scaled(0.26f, 1), 30));
+    EXPECT_TRUE(near_colour(png, left_edge(selected), 2, Color::hex("B5801E"), 40));
+    EXPECT_TRUE(near_colour(png, selected.center() + Vec2{0, 10}, 6, Color::hex("E35A3B").scaled(0.26f, 1), 30));
     // Another card keeps the dark fill.
-    EXPECT_TRUE(png.near(rect("TacticCard_counter").center() + Vec2{0, 10}, 6, Color{0.07f, 0.12f, 0.16f}, 30));
+    EXPECT_TRUE(near_colour(png, rect("TacticCard_counter").center() + Vec2{0, 10}, 6, Color{0.07f, 0.12f, 0.16f}, 30));
     // Continue: gold, focused at opening.
-    EXPECT_GT(png.share_of_row(rect("ContinueToOffersButton"), gold), 0.6);
+    EXPECT_GT(share_of_row(png, rect("ContinueToOffersButton"), gold), 0.6);
 }
 
 TEST_F(CareerRender, OffersShowTheSelectedClubAndTheEmeraldSign) {
     draw("offers");
-    EXPECT_TRUE(png.near(left_edge(rect("ClubOffer_anadolu_kartali")), 2, Color::hex("B8841E"), 40));
+    EXPECT_TRUE(near_colour(png, left_edge(rect("ClubOffer_anadolu_kartali")), 2, Color::hex("B8841E"), 40));
     const Rect2 sign = rect("SignContractButton");
-    EXPECT_GT(png.share_of_row(sign, emerald), 0.6);
+    EXPECT_GT(share_of_row(png, sign, emerald), 0.6);
     // A preview bar: the fill in the pillar's colour, then the track.
     const Rect2 track = rect("PreviewTrack_budget");
-    EXPECT_TRUE(png.near(track.position + Vec2{4, 3}, 2, Color::hex("E5B94C"), 50));
-    EXPECT_TRUE(png.near(track.position + Vec2{track.size.x - 4, 3}, 2, Color{0.18f, 0.22f, 0.26f}, 30));
+    EXPECT_TRUE(near_colour(png, track.position + Vec2{4, 3}, 2, Color::hex("E5B94C"), 50));
+    EXPECT_TRUE(near_colour(png, track.position + Vec2{track.size.x - 4, 3}, 2, Color{0.18f, 0.22f, 0.26f}, 30));
 }
 
 TEST_F(CareerRender, SplashDimsTheColumnAndDrawsTheChaptersAccent) {
     draw("splash-3");
-    EXPECT_TRUE(png.near({20, 100}, 0, Color{0.02f, 0.04f, 0.06f}, 30)) << "the dimmer";
-    EXPECT_TRUE(png.near(rect("ChapterRule").center(), 1, Color::hex("A965D6"), 20));
-    EXPECT_TRUE(png.near(left_edge(rect("ChapterSplashCard")), 2, Color::hex("A965D6").darkened(0.25f), 40));
-    EXPECT_GT(png.share_of_row(rect("ChapterContinueButton"), gold), 0.6);
+    EXPECT_TRUE(near_colour(png, {20, 100}, 0, Color{0.02f, 0.04f, 0.06f}, 30)) << "the dimmer";
+    EXPECT_TRUE(near_colour(png, rect("ChapterRule").center(), 1, Color::hex("A965D6"), 20));
+    EXPECT_TRUE(near_colour(png, left_edge(rect("ChapterSplashCard")), 2, Color::hex("A965D6").darkened(0.25f), 40));
+    EXPECT_GT(share_of_row(png, rect("ChapterContinueButton"), gold), 0.6);
 }
 
 TEST_F(CareerRender, ReportWithoutRenewalShowsTheRedVerdictAndOnlyTheLeaveButton) {
     draw("report-no-renewal");
-    EXPECT_TRUE(png.near(left_edge(rect("ReportVerdict")), 2, Color::hex("E34B4B"), 40));
+    EXPECT_TRUE(near_colour(png, left_edge(rect("ReportVerdict")), 2, Color::hex("E34B4B"), 40));
     EXPECT_FALSE(rect_of(tree, "ReportStayButton").has_value());
     // The leave button is focused: the ghost's hover face.
-    EXPECT_TRUE(png.near(rect("ReportLeaveButton").center() + Vec2{-250, 0}, 6, Color::hex("253B4A"), 30));
-    EXPECT_TRUE(png.near(rect("ReportLaurel").center(), 30, Color::hex("FFE285"), 40)) << "the laurel crown";
+    EXPECT_TRUE(near_colour(png, rect("ReportLeaveButton").center() + Vec2{-250, 0}, 6, Color::hex("253B4A"), 30));
+    EXPECT_TRUE(near_colour(png, rect("ReportLaurel").center(), 30, Color::hex("FFE285"), 40)) << "the laurel crown";
 }
 
 }  // namespace
