@@ -54,7 +54,9 @@ void Main::update_hud_labels(const HudSnapshot& hud) {
     club_season_lbl_->color = color_of(hud.club_primary).lightened(0.3f);
     rank_lbl_->set_text(std::to_string(hud.league_pos) + ". SIRA • " + std::to_string(hud.points) + " P");
     chapter_bar_->update_progress(hud.chapter_idx, hud.chapter_step, hud.chapter_total);
-    manager_lbl_->set_text(upper_case(hud.manager_name) + "  •  " + upper_case(hud.tactic_name));
+    // The coach's line also names the difficulty he plays, which stays for the career.
+    manager_lbl_->set_text(upper_case(hud.manager_name) + "  •  " + upper_case(hud.tactic_name) + "  •  " +
+                           services_.rules.difficulty().name);
     record_lbl_->set_text(std::to_string(hud.wins) + "G • " + std::to_string(hud.draws) + "B • " +
                           std::to_string(hud.losses) + "M");
 }

@@ -168,6 +168,17 @@ TEST_F(MainTest, ScoreboardTexts) {
     }
 }
 
+TEST_F(MainTest, TheFooterNamesTheCoachTacticAndDifficulty) {
+    start();
+    run(0.1);
+    for (const auto& [level, shown] : {std::pair{"zor", "ZOR"}, std::pair{"normal", "NORMAL"}}) {
+        rules().create_manager("Ali", "Veli", "counter", level);
+        rules().sign_club("toros_demir");
+        run(0.2);
+        EXPECT_EQ(text_in("ManagerLabel"), std::string("T.D. ALI VELI  •  KONTRA SAVUNMA  •  ") + shown);
+    }
+}
+
 TEST_F(MainTest, TheEventLineKeepsItsTextThroughAnEmptyUpdateAndClearsAtTheEnd) {
     start();
     run(0.1);
