@@ -263,6 +263,8 @@ bool App::start() {
         return false;
     }
     window_ = w;
+    // Resizable, but never so small that the column's text stops being legible.
+    SDL_SetWindowMinimumSize(w, 270, 480);
     mark_startup("window open");
     gl_context_ = SDL_GL_CreateContext(w);
     if (!gl_context_) {
@@ -324,11 +326,8 @@ void App::pump_events() {
             // Read from the flags, as window managers differ in which events
             // they send on the way back (restored, shown, maximised).
             const auto flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));
-            const bool minimised = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-            if (minimised != minimised_) {
-                minimised_ = minimised;
-                minimised_changed.emit(minimised);
-            }
+            minimised_ = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+            tree_.set_window_minimised(minimised_);
             break;
         }
         // Touch arrives as SDL's synthesised primary mouse, so a finger drags like the pointer.

@@ -105,9 +105,8 @@ public:
     // too): true when it took this one.
     bool take_window_key(Key key, bool alt, bool pressed, bool repeat);
     void toggle_fullscreen();
-    // True when the window is minimised or hidden, false when it is back.
-    // While minimised nothing is drawn; the tree still steps.
-    Signal<bool> minimised_changed;
+    // While the window is minimised or hidden nothing is drawn; the tree
+    // still steps and hears of it (SceneTree::window_minimised).
     bool is_minimised() const { return minimised_; }
 
     // Per-frame timing of the last frame, and a hook called after each frame.

@@ -26,6 +26,12 @@ void SceneTree::set_viewport_size(Vec2 size) {
     viewport_changed.emit(viewport_);
 }
 
+void SceneTree::set_window_minimised(bool minimised) {
+    if (minimised == window_minimised_) return;
+    window_minimised_ = minimised;
+    window_minimised.emit(minimised);
+}
+
 void SceneTree::clear() {
     for (auto& t : tweens_) t->kill();
     for (auto& t : new_tweens_) t->kill();

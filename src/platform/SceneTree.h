@@ -49,6 +49,11 @@ public:
     void set_viewport_size(Vec2 size);
     // Fires after the viewport's logical size changed (and the root resized).
     Signal<Vec2> viewport_changed;
+    // The window was minimised (true) or came back (false); the app reports
+    // it, the sound service holds its music meanwhile. Fires on a change only.
+    void set_window_minimised(bool minimised);
+    bool is_window_minimised() const { return window_minimised_; }
+    Signal<bool> window_minimised;
 
     // One frame of dt seconds (the caller clamps). Order: tweens, timers, the
     // `frame` signal, the update of every visible node (a hidden node's
@@ -121,6 +126,7 @@ private:
 
     std::unique_ptr<Control> root_;
     Vec2 viewport_;
+    bool window_minimised_ = false;
     double time_ = 0;
     std::uint64_t frames_ = 0;
     std::vector<TweenRef> tweens_;

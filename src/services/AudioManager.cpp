@@ -34,6 +34,10 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     finished_connection_ =
         backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
     frame_connection_ = tree_.frame.connect([this](double) { backend_.update(); });
+    window_connection_ = tree_.window_minimised.connect([this](bool minimised) {
+        if (minimised) pause_music();
+        else resume_music();
+    });
     // The profile is read only then, so the order in which the services are
     // built does not matter.
     tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {

@@ -114,7 +114,8 @@ public:
     void duck_music(bool duck) override;
     // While the window is minimised the music holds where it is; resume
     // carries on from there (or stays silent if the music was switched off
-    // meanwhile). Effects are not affected.
+    // meanwhile). Effects are not affected. The tree's window_minimised
+    // notice calls these.
     void pause_music();
     void resume_music();
     bool is_music_paused() const { return window_paused_; }
@@ -146,6 +147,7 @@ private:
     TweenSlot fade_;
     Connection finished_connection_;
     Connection frame_connection_;
+    Connection window_connection_;
     // Lets the deferred first synchronisation see whether this still exists.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

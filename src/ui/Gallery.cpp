@@ -461,12 +461,6 @@ int run_gallery(AppOptions options, WidgetSounds* sounds) {
         audio_sounds = std::make_unique<SoundsOf<AudioManager>>(*audio);
         sounds = audio_sounds.get();
     }
-    // The music holds while the window is minimised.
-    Connection music_follows_window = app.minimised_changed.connect([&](bool minimised) {
-        if (!audio) return;
-        if (minimised) audio->pause_music();
-        else audio->resume_music();
-    });
 #endif
     Gallery gallery(app, *db, sounds ? *sounds : silent_widget_sounds());
 

@@ -429,14 +429,14 @@ TEST(AudioManager, MinimisingPausesTheMusicAndRestoringResumesIt) {
     const std::size_t plays = rig.backend.plays.size();
     const std::string voice = std::to_string(rig.music_voice());
 
-    rig.audio->pause_music();
+    rig.tree.set_window_minimised(true);
     EXPECT_TRUE(rig.audio->is_music_paused());
     EXPECT_FALSE(rig.audio->is_music_playing());
     rig.audio->pause_music();  // a second notice changes nothing
     rig.audio->duck_music(true);
     rig.run(2.0);
     rig.audio->play_sfx("tick", -3, 1, 0);  // effects still play
-    rig.audio->resume_music();
+    rig.tree.set_window_minimised(false);
     EXPECT_FALSE(rig.audio->is_music_paused());
     EXPECT_TRUE(rig.audio->is_music_playing());
     EXPECT_EQ(rig.backend.plays.size(), plays + 1);
