@@ -19,25 +19,7 @@ function iconSvg() {
   const goldDeep = '#8a5e14';
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512" width="512" height="512">
   <defs>
-    <radialGradient id="felt" cx="0.5" cy="0.42" r="0.72">
-      <stop offset="0" stop-color="#17573f"/>
-      <stop offset="0.6" stop-color="#0d3a2a"/>
-      <stop offset="1" stop-color="#061c14"/>
-    </radialGradient>
-    <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1">
-      <stop offset="0" stop-color="${goldBright}"/>
-      <stop offset="0.45" stop-color="${gold}"/>
-      <stop offset="1" stop-color="${goldDeep}"/>
-    </linearGradient>
-    <radialGradient id="halo" cx="0.5" cy="0.5" r="0.5">
-      <stop offset="0" stop-color="${goldBright}" stop-opacity="0.3"/>
-      <stop offset="1" stop-color="${goldBright}" stop-opacity="0"/>
-    </radialGradient>
-    <linearGradient id="shieldFill" x1="0" y1="0" x2="0" y2="1">
-      <stop offset="0" stop-color="#145a40"/>
-      <stop offset="1" stop-color="#0a2e21"/>
-    </linearGradient>
-  </defs>
+${C.defs(gold, goldBright, goldDeep)}  </defs>
   <rect x="16" y="16" width="480" height="480" rx="104" fill="url(#felt)"/>
   <rect x="27" y="27" width="458" height="458" rx="94" fill="none" stroke="url(#gold)" stroke-width="6"/>
   <circle cx="256" cy="256" r="220" fill="url(#halo)"/>

@@ -50,4 +50,28 @@ function emblem(gold, goldBright, { ribbon = true } = {}) {
   `;
 }
 
-module.exports = { emblem, starPath };
+// The felt, the gold and the shield's fill that the emblem and the card back
+// paint with, as the content of a <defs>.
+function defs(gold, goldBright, goldDeep) {
+  return `    <radialGradient id="felt" cx="0.5" cy="0.45" r="0.75">
+      <stop offset="0" stop-color="#17573f"/>
+      <stop offset="0.55" stop-color="#0d3a2a"/>
+      <stop offset="1" stop-color="#061c14"/>
+    </radialGradient>
+    <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="${goldBright}"/>
+      <stop offset="0.45" stop-color="${gold}"/>
+      <stop offset="1" stop-color="${goldDeep}"/>
+    </linearGradient>
+    <radialGradient id="halo" cx="0.5" cy="0.5" r="0.5">
+      <stop offset="0" stop-color="${goldBright}" stop-opacity="0.35"/>
+      <stop offset="1" stop-color="${goldBright}" stop-opacity="0"/>
+    </radialGradient>
+    <linearGradient id="shieldFill" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#145a40"/>
+      <stop offset="1" stop-color="#0a2e21"/>
+    </linearGradient>
+`;
+}
+
+module.exports = { emblem, defs, starPath };
