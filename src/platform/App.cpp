@@ -319,6 +319,11 @@ void App::pump_events() {
     if (!window_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // A script owns the pointer: a real one resting over the window (other
+        // windows opening over it on a shared test display) must not move its hover.
+        const bool pointer_event = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                                   e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
+        if (script_ && pointer_event) continue;
         switch (e.type) {
         case SDL_QUIT: quit(0); break;
         case SDL_WINDOWEVENT: {
@@ -326,7 +331,7 @@ void App::pump_events() {
             // Read from the flags, as window managers differ in which events
             // they send on the way back (restored, shown, maximised).
             const auto flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));
-            minimised_ = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+            minimised_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
             tree_.set_window_minimised(minimised_);
             break;
         }
@@ -394,7 +399,7 @@ void App::toggle_fullscreen() {
 }
 
 void App::draw_frame() {
-    if (!renderer_ || minimised_) return;
+    if (!renderer_ || (minimised_ && pending_shots_.empty())) return;
     renderer_->begin_frame(pixel_w_, pixel_h_, scale_, tree_.time(), Color::hex("0B1116"));
     tree_.draw(*renderer_);
     renderer_->end_frame();

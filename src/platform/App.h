@@ -105,7 +105,7 @@ public:
     // too): true when it took this one.
     bool take_window_key(Key key, bool alt, bool pressed, bool repeat);
     void toggle_fullscreen();
-    // While the window is minimised or hidden nothing is drawn; the tree
+    // While the window is minimised nothing is drawn; the tree
     // still steps and hears of it (SceneTree::window_minimised).
     bool is_minimised() const { return minimised_; }
 

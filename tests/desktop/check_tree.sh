@@ -50,7 +50,7 @@ exec_bin=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo names another launcher"
 for page in man6/veldar.6 man1/veldar-rules.1 man1/veldar-sim.1 man1/veldar-ota.1; do
-  zcat "$prefix/share/man/$page.gz" | grep -q '^\.TH ' || fail "$page.gz is not a man page"
+  [ "$(zcat "$prefix/share/man/$page.gz" | head -c 4)" = ".TH " ] || fail "$page.gz is not a man page"
 done
 
 # The programs run from anywhere, with nothing of the build around them.
@@ -78,19 +78,18 @@ if "$prefix/bin/veldar" --gallery --headless --frames 5 --fixed-dt 0.016667 > /d
 fi
 cp "$data/tactics.json" "$tactics"
 
-if [ -n "${DISPLAY:-}" ]; then
-  shader="$prefix/share/veldar/shaders/button_3d.frag"
-  cp "$shader" "$data/button_3d.frag"
-  echo 'this does not compile' >> "$shader"
-  "$prefix/bin/veldar" --gallery --window 360x640 --frames 10 --fixed-dt 0.016667 \
-    > /dev/null 2> "$data/broken.err" || true
-  cp "$data/button_3d.frag" "$shader"
-  grep -q 'shader button_3d' "$data/broken.err" || fail "the game read its shaders from somewhere else"
-  "$prefix/bin/veldar" --gallery --window 360x640 --frames 20 --fixed-dt 0.016667 \
-    --screenshot "$data/shot.png" 2> "$data/clean.err" || fail "the game did not start in a window"
-  grep -q '^shader ' "$data/clean.err" && fail "shader errors from the installed tree: $(cat "$data/clean.err")"
-  [ -s "$data/shot.png" ] || fail "no screenshot"
-else
-  echo "no display: the windowed start was not checked"
-fi
+# The windowed runs get an X server of their own: a window opened on a shared
+# display would cross the pointer of other tests' windows.
+windowed() { xvfb-run -a -s "-screen 0 1440x2560x24" "$@"; }
+shader="$prefix/share/veldar/shaders/button_3d.frag"
+cp "$shader" "$data/button_3d.frag"
+echo 'this does not compile' >> "$shader"
+windowed "$prefix/bin/veldar" --gallery --window 360x640 --frames 10 --fixed-dt 0.016667 \
+  > /dev/null 2> "$data/broken.err" || true
+cp "$data/button_3d.frag" "$shader"
+grep -q 'shader button_3d' "$data/broken.err" || fail "the game read its shaders from somewhere else"
+windowed "$prefix/bin/veldar" --gallery --window 360x640 --frames 20 --fixed-dt 0.016667 \
+  --screenshot "$data/shot.png" 2> "$data/clean.err" || fail "the game did not start in a window"
+grep -q '^shader ' "$data/clean.err" && fail "shader errors from the installed tree: $(cat "$data/clean.err")"
+[ -s "$data/shot.png" ] || fail "no screenshot"
 echo "installed tree $prefix: ok"

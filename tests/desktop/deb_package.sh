@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Description | head -1 | grep -q . || fail "no Description"
+[ -n "$(field Description)" ] || fail "no Description"
 # The libraries the binaries link, as dpkg-shlibdeps found them, and what they
 # load without linking.
 depends=$(field Depends)
@@ -33,14 +33,16 @@ for dep in libc6 libstdc++6 libsdl2-2.0-0 libopenal1 libcurl4 libphysfs1 libepox
   [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "Depends lacks $dep: $depends"
 done
 # Installed under /usr, nothing of the build machine inside.
-dpkg-deb -c "$deb" | awk '{print $6}' > "$work/contents.txt"
+dpkg-deb -c "$deb" > "$work/listing.txt"
+awk '{print $6}' "$work/listing.txt" > "$work/contents.txt"
 grep -q '^\./usr/bin/veldar$' "$work/contents.txt" || fail "no /usr/bin/veldar"
-grep -vq '^\./usr/' "$work/contents.txt" && grep -v '^\./usr/\|^\./$' "$work/contents.txt" | grep -q . &&
-  fail "files outside /usr: $(grep -v '^\./usr/\|^\./$' "$work/contents.txt" | head -3)"
-if dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$'; then fail "files not owned by root"; fi
+outside=$(grep -v '^\./usr/\|^\./$' "$work/contents.txt" || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+if awk '{print $2}' "$work/listing.txt" | grep -v '^root/root$' > "$work/owners.txt"; then fail "files not owned by root: $(head -3 "$work/owners.txt")"; fi
 
 dpkg-deb -x "$deb" "$work/root"
 [ "$(head -c 4 "$work/root/usr/bin/veldar" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "/usr/bin/veldar is not a program"
 # Stripped: a player downloads no debugging information.
-if readelf -S "$work/root/usr/bin/veldar" | grep -q '\.debug_info'; then fail "/usr/bin/veldar is not stripped"; fi
+readelf -S "$work/root/usr/bin/veldar" > "$work/sections.txt"
+if grep -q '\.debug_info' "$work/sections.txt"; then fail "/usr/bin/veldar is not stripped"; fi
 bash "$source_dir/tests/desktop/check_tree.sh" "$work/root/usr" "$source_dir"
