@@ -5,6 +5,7 @@
 
 #include "platform/FrameBench.h"
 #include "platform/ResourceFS.h"
+#include "platform/os/DataDirectory.h"
 
 namespace veldar {
 
@@ -57,13 +58,19 @@ bool GameSession::start() {
     SceneTree& tree = app_.tree();
     tree.set_random(random_);
 
-    const std::filesystem::path data_dir = game_.data_dir.empty() ? SaveManager::default_data_dir() : game_.data_dir;
+    // The data folder is made before anything is written to it, for its
+    // owner alone; without it play goes on and nothing is kept.
+    const std::filesystem::path data_dir = resolve_data_dir(game_);
+    std::string problem;
+    if (!prepare_data_dir(data_dir, problem)) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
+    UpdateOverrides updates = game_.updates;
+    updates.server_url = resolve_update_server(game_, data_dir);
     profile_ = std::make_unique<SaveManager>(data_dir);
     profile_->load_save();
     mark_startup("profile loaded");
     // The update service comes first inside: a stored patch is mounted before
     // anything else is read from the resources.
-    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, game_.updates);
+    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates);
     mark_startup("sound and updates ready");
     content_ = load_content(media_->updates);
     if (!content_) return false;

@@ -1,7 +1,11 @@
 #include "app/GameOptions.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/os/DataDirectory.h"
+#include "services/UpdateServerSetting.h"
 
 namespace veldar {
 
@@ -19,6 +23,7 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
 
 bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error) {
     // The update service reads its two options itself.
+    out.update_server_given = names_update_server(args);
     out.updates = take_update_overrides(args);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -50,11 +55,24 @@ bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::st
     return true;
 }
 
+std::filesystem::path resolve_data_dir(const GameOptions& game) {
+    return game.data_dir.empty() ? user_data_dir() : game.data_dir;
+}
+
+std::string resolve_update_server(const GameOptions& game, const std::filesystem::path& data_dir) {
+    UpdateOverrides chosen = game.updates;
+    if (game.update_server_given) return chosen.server_url;
+    std::string warning;
+    apply_update_server_setting(chosen, data_dir, warning);
+    if (!warning.empty()) std::fprintf(stderr, "veldar: %s\n", warning.c_str());
+    return chosen.server_url;
+}
+
 const char* game_usage() {
     return "usage: veldar [options]            opens the game\n"
            "  --data-dir DIR        the profile and the stored patch (default: the per-user data directory)\n"
            "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
-           "  --update-server URL   the update server (scheme and host), instead of the build's\n"
+           "  --update-server URL   the update server (https://host), instead of settings.json's or the build's\n"
            "  --update-ca FILE      an extra certificate authority for that server\n"
            "  --rules-setup FILE    JSON Lines of the rules console (set and calls), each at its \"at\" game time\n"
            "  --window WxH          the window's size (a desktop window is otherwise held at 9:16)\n"

@@ -26,11 +26,19 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;
     std::filesystem::path rules_setup;
     UpdateOverrides updates;
+    bool update_server_given = false;  // --update-server: the settings file does not count
 };
 
 // Takes the game's options out of `args`; false with `error` set when a value
 // is missing or malformed. What it does not know stays in `args`.
 bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error);
+
+// Where this run keeps the profile and patches: --data-dir, else the per-user
+// data directory (empty when there is no home to put it in).
+std::filesystem::path resolve_data_dir(const GameOptions& game);
+// The update server of this run: --update-server, else the settings file in
+// data_dir, else the build's own. An unusable settings file is said on stderr.
+std::string resolve_update_server(const GameOptions& game, const std::filesystem::path& data_dir);
 
 // One line per option of the binary, platform's included.
 const char* game_usage();

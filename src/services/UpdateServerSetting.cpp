@@ -50,14 +50,14 @@ std::optional<std::string> read_update_server_setting(const std::filesystem::pat
     return it->get<std::string>();
 }
 
-UpdateOverrides take_update_settings(std::vector<std::string>& args, const std::filesystem::path& data_dir,
-                                     std::string& warning) {
+void apply_update_server_setting(UpdateOverrides& overrides, const std::filesystem::path& data_dir,
+                                 std::string& warning) {
+    if (auto configured = read_update_server_setting(data_dir, warning)) overrides.server_url = std::move(*configured);
+}
+
+bool names_update_server(const std::vector<std::string>& args) {
     const auto flag = std::find(args.begin(), args.end(), "--update-server");
-    const bool given = flag != args.end() && flag + 1 != args.end();
-    UpdateOverrides overrides = take_update_overrides(args);
-    if (!given)
-        if (auto configured = read_update_server_setting(data_dir, warning)) overrides.server_url = std::move(*configured);
-    return overrides;
+    return flag != args.end() && flag + 1 != args.end();
 }
 
 }  // namespace veldar

@@ -27,9 +27,13 @@ inline constexpr const char* SETTINGS_FILE_NAME = "settings.json";
 // names something other than an https:// address.
 std::optional<std::string> read_update_server_setting(const std::filesystem::path& data_dir, std::string& warning);
 
-// take_update_overrides, with the settings file between the command line and
-// the build's default. `warning` is set when the file was there but unusable.
-UpdateOverrides take_update_settings(std::vector<std::string>& args, const std::filesystem::path& data_dir,
-                                     std::string& warning);
+// For a run whose command line named no server: the settings file's server
+// replaces the build's in `overrides`. `warning` is set when the file was
+// there but unusable; overrides then stay as they were.
+void apply_update_server_setting(UpdateOverrides& overrides, const std::filesystem::path& data_dir,
+                                 std::string& warning);
+
+// Whether the arguments name a server ("--update-server URL").
+bool names_update_server(const std::vector<std::string>& args);
 
 }  // namespace veldar

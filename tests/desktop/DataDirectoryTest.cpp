@@ -12,6 +12,7 @@
 
 #include "platform/os/DataDirectory.h"
 #include "services/SaveManager.h"
+#include "app/GameOptions.h"
 #include "services/UpdateServerSetting.h"
 
 namespace veldar {
@@ -159,24 +160,25 @@ TEST_F(DataDirTest, SettingsFileNamesTheUpdateServer) {
     }
 }
 
+// The game's own start-up, through the options it is given.
 TEST_F(DataDirTest, CommandLineBeatsTheSettingsFileWhichBeatsTheBuild) {
-    std::string warning;
-    std::vector<std::string> none;
-    EXPECT_EQ(take_update_settings(none, root_, warning).server_url, default_update_server());
+    GameOptions game;
+    std::string error;
+    const auto server_for = [&](std::vector<std::string> args) {
+        game = GameOptions{};
+        EXPECT_TRUE(take_game_options(args, game, error)) << error;
+        return resolve_update_server(game, root_);
+    };
+    EXPECT_EQ(server_for({}), default_update_server());
 
     std::ofstream(root_ / SETTINGS_FILE_NAME) << R"({"update_server": "https://patches.example.org"})";
-    std::vector<std::string> args{"--gallery"};
-    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://patches.example.org");
-    EXPECT_EQ(args, std::vector<std::string>{"--gallery"});
+    EXPECT_EQ(server_for({}), "https://patches.example.org");
+    EXPECT_EQ(server_for({"--update-server", "https://127.0.0.1:8443"}), "https://127.0.0.1:8443");
+    // Naming the build's own server on the command line still beats the file.
+    EXPECT_EQ(server_for({"--update-server", default_update_server()}), default_update_server());
 
-    args = {"--update-server", "https://127.0.0.1:8443", "--gallery"};
-    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://127.0.0.1:8443");
-    EXPECT_EQ(args, std::vector<std::string>{"--gallery"});
-    EXPECT_TRUE(warning.empty()) << warning;
-
-    // A dangling flag is no choice: the file still counts.
-    args = {"--update-server"};
-    EXPECT_EQ(take_update_settings(args, root_, warning).server_url, "https://patches.example.org");
+    std::ofstream(root_ / SETTINGS_FILE_NAME) << R"({"update_server": "http://patches.example.org"})";
+    EXPECT_EQ(server_for({}), default_update_server());
 }
 
 }  // namespace

@@ -62,7 +62,10 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 "$prefix/bin/veldar-rules" --data-dir "$data" --content-report > "$data/report.txt" || fail "veldar-rules --content-report"
 [ -s "$data/report.txt" ] || fail "the content report is empty"
-"$prefix/bin/veldar" --gallery --headless --frames 30 --fixed-dt 0.016667 || fail "the game did not start headless"
+# The first start makes the per-user data folder, for its owner alone.
+XDG_DATA_HOME="$data/xdg" "$prefix/bin/veldar" --headless --frames 30 --fixed-dt 0.016667 ||
+  fail "the game did not start headless"
+[ "$(stat -c %a "$data/xdg/veldar")" = 700 ] || fail "the data folder is not the owner's alone"
 
 # What ran came from this tree, not from a build folder: a broken copy of a
 # content table here stops the rules, a broken shader here is reported by the
@@ -73,7 +76,7 @@ echo '{' > "$tactics"
 if "$prefix/bin/veldar-rules" --data-dir "$data" --content-report > /dev/null 2>&1; then
   cp "$data/tactics.json" "$tactics"; fail "veldar-rules read its content from somewhere else"
 fi
-if "$prefix/bin/veldar" --gallery --headless --frames 5 --fixed-dt 0.016667 > /dev/null 2>&1; then
+if "$prefix/bin/veldar" --data-dir "$data/game" --headless --frames 5 --fixed-dt 0.016667 > /dev/null 2>&1; then
   cp "$data/tactics.json" "$tactics"; fail "the game read its content from somewhere else"
 fi
 cp "$data/tactics.json" "$tactics"
@@ -84,11 +87,11 @@ windowed() { xvfb-run -a -s "-screen 0 1440x2560x24" "$@"; }
 shader="$prefix/share/veldar/shaders/button_3d.frag"
 cp "$shader" "$data/button_3d.frag"
 echo 'this does not compile' >> "$shader"
-windowed "$prefix/bin/veldar" --gallery --window 360x640 --frames 10 --fixed-dt 0.016667 \
+windowed "$prefix/bin/veldar" --data-dir "$data/game" --window 360x640 --frames 10 --fixed-dt 0.016667 \
   > /dev/null 2> "$data/broken.err" || true
 cp "$data/button_3d.frag" "$shader"
 grep -q 'shader button_3d' "$data/broken.err" || fail "the game read its shaders from somewhere else"
-windowed "$prefix/bin/veldar" --gallery --window 360x640 --frames 20 --fixed-dt 0.016667 \
+windowed "$prefix/bin/veldar" --data-dir "$data/game" --window 360x640 --frames 20 --fixed-dt 0.016667 \
   --screenshot "$data/shot.png" 2> "$data/clean.err" || fail "the game did not start in a window"
 grep -q '^shader ' "$data/clean.err" && fail "shader errors from the installed tree: $(cat "$data/clean.err")"
 [ -s "$data/shot.png" ] || fail "no screenshot"
