@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::Png;
 
 std::array<int, 3> pixel(const Png& frame, Vec2 p) {
-    return pixel(frame, std::clamp(static_cast<int>(p.x), 0, frame.w - 1), std::clamp(static_cast<int>(p.y), 0, frame.h - 1));
+    return frame.at(std::clamp(static_cast<int>(p.x), 0, frame.w - 1), std::clamp(static_cast<int>(p.y), 0, frame.h - 1));
 }
 
 bool close_to(const std::array<int, 3>& p, Color c, int tolerance) {
