@@ -207,5 +207,36 @@ TEST_F(SetupTest, KeysMoveTheSelectionContinueAndGoBack) {
     EXPECT_NE(tree.focus_owner(), &node("SetupBackButton"));
 }
 
+TEST_F(SetupTest, ContentTallerThanTheColumnScrollsByWheelDragAndKeys) {
+    column().set_rect(0, 0, 720, 640);
+    open();
+    auto& scroll = node<ScrollArea>("ManagerSetupScreenPageScroll");
+    ASSERT_GT(scroll.max_scroll(), 0.0f);
+    tree.wheel({360, 400}, 2);
+    step();
+    EXPECT_GT(scroll.scroll(), 0.0f);
+    press_key(Key::Home);
+    EXPECT_EQ(scroll.scroll(), 0.0f);
+    press_key(Key::PageDown);
+    EXPECT_GT(scroll.scroll(), 0.0f);
+    press_key(Key::Home);
+    // A drag that starts on a card scrolls the page (the press still selects the card).
+    tree.pointer_down({360, 500});
+    for (int y = 490; y >= 300; y -= 10) {
+        tree.pointer_move({360, static_cast<float>(y)});
+        step();
+    }
+    tree.pointer_up({360, 300});
+    step();
+    EXPECT_NEAR(scroll.scroll(), 200.0f, 12.0f);
+    // Moving the selection brings the selected card into view.
+    press_key(Key::Home);
+    for (int i = 0; i < 3; ++i) press_key(Key::Down);
+    const Rect2 view = scroll.global_rect();
+    const Rect2 card = node("TacticCard_youth").global_rect();
+    EXPECT_GE(card.position.y, view.position.y);
+    EXPECT_LE(card.end().y, view.end().y);
+}
+
 }  // namespace
 }  // namespace veldar
