@@ -418,9 +418,11 @@ void App::run_frame(double dt) {
     if (script_) script_->step(tree_);
     tree_.step(dt);
     timing_.update_ms = ms_since(t0);
+    if (frame_index_ == 0) mark_startup("first frame stepped");
     const auto t1 = std::chrono::steady_clock::now();
     draw_frame();
     timing_.submit_ms = ms_since(t1);
+    if (frame_index_ == 0) mark_startup("first frame submitted");
     timing_.draw_calls = renderer_ ? renderer_->stats().draw_calls : 0;
     ++frame_index_;
     for (const std::string& path : pending_shots_) screenshot(path);

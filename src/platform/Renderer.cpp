@@ -720,16 +720,18 @@ constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
 // Halves w×h RGBA pixels by averaging each 2×2 block (an odd last row or
 // column folds into its neighbour), as the GPU's own mipmaps would.
 static void halve(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out) {
-    const int hw = w / 2, hh = h / 2;
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    const int dx = w > 1 ? 4 : 0;  // a side of 1 pixel averages with itself
+    const std::size_t dy = h > 1 ? static_cast<std::size_t>(w) * 4 : 0;
     out.resize(static_cast<std::size_t>(hw) * hh * 4);
     for (int y = 0; y < hh; ++y) {
-        const std::uint8_t* r0 = src + static_cast<std::size_t>(2 * y) * w * 4;
-        const std::uint8_t* r1 = r0 + static_cast<std::size_t>(w) * 4;
+        const std::uint8_t* r0 = src + static_cast<std::size_t>(h > 1 ? 2 * y : y) * w * 4;
+        const std::uint8_t* r1 = r0 + dy;
         std::uint8_t* d = &out[static_cast<std::size_t>(y) * hw * 4];
         for (int x = 0; x < hw; ++x)
             for (int c = 0; c < 4; ++c) {
-                const int i = x * 8 + c;
-                d[x * 4 + c] = static_cast<std::uint8_t>((r0[i] + r0[i + 4] + r1[i] + r1[i + 4] + 2) / 4);
+                const int i = (w > 1 ? x * 8 : x * 4) + c;
+                d[x * 4 + c] = static_cast<std::uint8_t>((r0[i] + r0[i + dx] + r1[i] + r1[i + dx] + 2) / 4);
             }
     }
 }
@@ -746,8 +748,8 @@ static TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image
     if (!img.gl_texture && img.pixels()) {
         const std::uint8_t* src = img.pixels();
         int w = natural_w, h = natural_h;
+        std::vector<std::uint8_t>* from = nullptr;  // the scratch holding src, if any
         if (img.can_reload() && static_cast<long>(w) * h > LARGE_IMAGE_PIXELS) {
-            std::vector<std::uint8_t>* from = nullptr;
             while (w >= 2 * std::max(1, want_w) && h >= 2 * std::max(1, want_h)) {
                 std::vector<std::uint8_t>& to = from == &m.halves[0] ? m.halves[1] : m.halves[0];
                 halve(src, w, h, to);
@@ -760,8 +762,22 @@ static TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The smaller levels are averaged here: a software driver makes its
+        // mipmaps by drawing, which waits for every draw queued before it.
+        int level = 0, lw = w, lh = h;
+        const std::uint8_t* level_px = src;
+        std::vector<std::uint8_t>* last = from;
+        while (lw > 1 || lh > 1) {
+            std::vector<std::uint8_t>& next = last == &m.halves[0] ? m.halves[1] : m.halves[0];
+            halve(level_px, lw, lh, next);
+            lw = std::max(1, lw / 2);
+            lh = std::max(1, lh / 2);
+            level_px = next.data();
+            last = &next;
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level_px);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
