@@ -30,6 +30,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     return true;
 }
 
+// Pictures this large are decoded on a worker thread.
+constexpr long ASYNC_DECODE_PIXELS = 512L * 512L;
+
 // Larger than any texture the GPU takes, and a header claiming more would
 // make the decoder ask for gigabytes before failing.
 constexpr int MAX_IMAGE_SIDE = 8192;
@@ -42,6 +45,7 @@ std::vector<std::uint32_t>& Image::orphaned_textures() {
 }
 
 Image::~Image() {
+    wait_decoded();
     if (svg_) g_object_unref(static_cast<RsvgHandle*>(svg_));
     if (gl_texture) orphaned_textures().push_back(gl_texture);
     for (const Raster& r : rasters)
@@ -70,6 +74,7 @@ bool Image::decode(const std::string& bytes, Image& img) {
 }
 
 bool Image::reload_pixels() {
+    wait_decoded();
     if (!can_reload()) return false;
     const auto bytes = ResourceFS::instance().read(path_);
     return bytes && !bytes->empty() && decode(*bytes, *this);
@@ -79,7 +84,7 @@ ImageRef Image::load(std::string_view path) {
     auto& c = cache();
     if (auto it = c.find(path); it != c.end())
         if (auto live = it->second.lock()) return live;
-    const auto bytes = ResourceFS::instance().read(path);
+    auto bytes = ResourceFS::instance().read(path);
     if (!bytes || bytes->empty()) return nullptr;
     auto img = std::make_shared<Image>();
     img->path_ = std::string(path);
@@ -102,8 +107,21 @@ ImageRef Image::load(std::string_view path) {
         img->svg_ = h;
         img->width_ = static_cast<int>(std::lround(w));
         img->height_ = static_cast<int>(std::lround(hgt));
-    } else if (!decode(*bytes, *img)) {
-        return nullptr;
+    } else {
+        int w = 0, h = 0, n = 0;
+        const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+        if (bytes->size() > static_cast<std::size_t>(INT32_MAX) ||
+            !stbi_info_from_memory(data, static_cast<int>(bytes->size()), &w, &h, &n) || w <= 0 || h <= 0 ||
+            w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
+            return nullptr;
+        if (static_cast<long>(w) * h >= ASYNC_DECODE_PIXELS) {
+            img->width_ = w;
+            img->height_ = h;
+            Image* target = img.get();  // the image waits for its decode before it goes
+            img->decoding_ = std::async(std::launch::async, [target, b = std::move(*bytes)] { return decode(b, *target); });
+        } else if (!decode(*bytes, *img)) {
+            return nullptr;
+        }
     }
     c[img->path_] = img;
     return img;

@@ -4,7 +4,10 @@
 //   auto img = Image::load("assets/cards/card_back.jpg");  // nullptr when missing or broken
 //   if (asset_exists("assets/icons/sound-on.svg")) ...
 //
-// JPG and PNG are decoded on load; once the pixels are on the GPU the CPU
+// JPG and PNG are decoded on load (a large one on a worker thread, so the
+// screen goes on being built meanwhile; its pixels are waited for when it is
+// first drawn, and a file whose header reads but whose data does not then
+// draws nothing). Once the pixels are on the GPU the CPU
 // copy is freed. A large picture goes to the GPU at the size it is first
 // drawn (halved while it would still be twice that), and is decoded again
 // from its file if it is later drawn larger than that copy. SVG is parsed on
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,9 +42,15 @@ public:
 
     // RGBA8 pixels of a raster image, size() of them (nullptr after the GPU
     // took them), or an SVG rasterised at w×h. Used by the renderer.
-    const std::uint8_t* pixels() const { return pixels_.get(); }
+    const std::uint8_t* pixels() const {
+        wait_decoded();
+        return pixels_.get();
+    }
     bool rasterize(int w, int h, std::vector<std::uint8_t>& out_rgba) const;
-    void release_pixels() { pixels_.reset(); }
+    void release_pixels() {
+        wait_decoded();
+        pixels_.reset();
+    }
     // Whether the pixels can be decoded again from the image's file.
     bool can_reload() const { return !path_.empty() && !svg_; }
     // Decodes the file again; false (pixels unchanged) when it cannot.
@@ -74,6 +84,10 @@ public:
 
 private:
     static bool decode(const std::string& bytes, Image& img);
+    void wait_decoded() const {
+        if (decoding_.valid()) decoding_.get();
+    }
+    mutable std::future<bool> decoding_;  // a decode running on a worker thread
     std::string path_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<std::uint8_t, void (*)(void*)> pixels_{nullptr, &std::free};  // malloc'd (stb's own buffer)
