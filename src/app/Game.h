@@ -43,6 +43,7 @@ public:
     GameManager& rules() { return *rules_; }
     SaveManager& profile() { return *profile_; }
     MediaServices& media() { return *media_; }
+    const CardDatabase& content() const { return *content_; }
     Main& main() { return *main_; }
     // What the update service's reload does: a new Main over the same run.
     void rebuild_main();

@@ -15,6 +15,7 @@
 #include "app/Game.h"
 #include "platform/Automation.h"
 #include "platform/Widgets.h"
+#include "ui/widgets/SwipeCard.h"
 
 namespace veldar::testing {
 
@@ -38,9 +39,10 @@ protected:
 
     // A headless game at 720 × 1280 with its own profile, a fixed seed and an
     // update server that answers at once with a refusal.
-    void start(const std::string& rules_setup = {}, Vec2 window = {720, 1280}) {
+    void start(const std::string& rules_setup = {}, Vec2 window = {720, 1280}, bool with_window = false) {
         AppOptions o;
-        o.headless = true;
+        o.headless = !with_window;
+        o.vsync = false;
         o.window_w = static_cast<int>(window.x);
         o.window_h = static_cast<int>(window.y);
         o.window_given = true;
@@ -100,11 +102,65 @@ protected:
         tree().pointer_down(p);
         tree().pointer_up(p);
     }
+    // Two presses at the centre of the named control, as fast as a double click.
+    void double_click(const std::string& name) {
+        Control* c = shown(name);
+        ASSERT_NE(c, nullptr) << name << " is not shown";
+        const Vec2 p = c->global_transform().apply(c->size() * 0.5f);
+        for (int i = 0; i < 2; ++i) {
+            tree().pointer_move(p);
+            tree().pointer_down(p);
+            tree().pointer_up(p);
+        }
+    }
     void press(Key key) {
         tree().key(key, true);
         tree().key(key, false);
     }
     nlohmann::json dump() { return dump_tree(tree().root()); }
+
+    SwipeCard& card() { return *tree().root().find_as<SwipeCard>("SwipeCard"); }
+
+    // Title, setup with the coach's names, offers, the chosen club's card and
+    // the sign button; returns once the contract stamp has ended and the
+    // rules have signed.
+    void sign_up(const std::string& club_id) {
+        run(1.0);
+        double_click("PlayButton");  // the second press during the move changes nothing
+        ASSERT_EQ(game->main().screen_state(), Main::ScreenState::MANAGER_SETUP);
+        run(0.6);
+        auto* first = tree().root().find_as<TextInput>("FirstNameInput");
+        auto* last = tree().root().find_as<TextInput>("LastNameInput");
+        ASSERT_TRUE(first && last);
+        first->set_text("Şükrü");
+        last->set_text("İnce");
+        click("ContinueToOffersButton");
+        ASSERT_EQ(game->main().screen_state(), Main::ScreenState::CLUB_OFFERS);
+        EXPECT_EQ(rules().phase(), Phase::choosing_club);
+        run(0.8);
+        click("ClubOffer_" + club_id);
+        run(0.3);
+        double_click("SignContractButton");  // signs once
+        // The rules hear of it only when the stamp has played: until then the
+        // play screen shows but is transparent and takes no answer.
+        EXPECT_EQ(game->main().screen_state(), Main::ScreenState::PLAYING);
+        EXPECT_EQ(rules().phase(), Phase::choosing_club);
+        run(1.0);
+        EXPECT_FLOAT_EQ(shown("GameLayer")->opacity(), 0.0f);
+        press(Key::Right);
+        EXPECT_EQ(rules().phase(), Phase::choosing_club);
+        ASSERT_TRUE(run_until([&] { return rules().phase() == Phase::chapter_splash; }, 2.0));
+        run(0.5);
+        EXPECT_FLOAT_EQ(shown("GameLayer")->opacity(), 1.0f);
+    }
+
+    // Closes the splash and waits for the chapter's first card.
+    void begin_chapter() {
+        ASSERT_TRUE(run_until([&] { return is_shown("ChapterSplash"); }, 2.0));
+        run(0.5);
+        press(Key::Enter);
+        ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
+    }
 };
 
 // The first node of a dump with that name, or null.
