@@ -8,49 +8,30 @@
 #include <cstdlib>
 #include <set>
 
-#include <stb_image.h>
-
 #include "GameFixture.h"
+#include "PngFrame.h"
 #include "services/GameManagerAccess.h"
 #include "ui/widgets/PillarMeter.h"
 
 namespace veldar::testing {
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    bool load(const std::string& path) {
-        int n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
-        if (!data) return false;
-        rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    std::array<int, 3> at(int x, int y) const {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    template <typename Test>
-    bool near(Vec2 p, int r, Test test) const {
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx)
-                if (test(at(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy))) return true;
-        return false;
-    }
-    std::size_t colours() const {
-        std::set<int> seen;
-        for (int y = 0; y < h; y += 7)
-            for (int x = 0; x < w; x += 7) {
-                const auto p = at(x, y);
-                seen.insert(p[0] << 16 | p[1] << 8 | p[2]);
-            }
-        return seen.size();
-    }
-};
+// Whether some pixel within `r` of a point of the frame passes the test.
+template <typename Test>
+bool near(const Png& png, Vec2 p, int r, Test test) {
+    return png.near(static_cast<int>(p.x), static_cast<int>(p.y), r, test);
+}
+
+// Distinct colours on a coarse grid: a blank or half-drawn frame has few.
+std::size_t colours(const Png& png) {
+    std::set<int> seen;
+    for (int y = 0; y < png.h; y += 7)
+        for (int x = 0; x < png.w; x += 7) {
+            const auto p = png.at(x, y);
+            seen.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    return seen.size();
+}
 
 bool gold(const std::array<int, 3>& p) { return p[0] > 190 && p[1] > 140 && p[2] < 150 && p[0] > p[2] + 60; }
 bool dark(const std::array<int, 3>& p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; }
@@ -97,12 +78,12 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
         const Png title = picture("title");
         ASSERT_EQ(title.w, 720);
         ASSERT_EQ(title.h, 1280);
-        EXPECT_GT(title.colours(), 1500u) << "the title looks blank";
-        EXPECT_TRUE(title.near(centre_of("PlayButton"), 6, gold)) << "the gold play button";
+        EXPECT_GT(colours(title), 1500u) << "the title looks blank";
+        EXPECT_TRUE(near(title, centre_of("PlayButton"), 6, gold)) << "the gold play button";
         // The crest's gold frame at its left edge, in the middle of its height.
         Control* crest = shown("TitleCrest");
         const Rect2 r = crest->global_rect();
-        EXPECT_TRUE(title.near({r.position.x + 3, r.position.y + r.size.y / 2}, 6, gold));
+        EXPECT_TRUE(near(title, {r.position.x + 3, r.position.y + r.size.y / 2}, 6, gold));
     }
 
     ASSERT_NO_FATAL_FAILURE(sign_up("ege_firtinasi"));
@@ -118,8 +99,8 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
             run(1.0 / 60);
         }
         const Png drag = picture("play_drag");
-        EXPECT_TRUE(drag.near({8, 151}, 2, gold)) << "the top bar's gold edge";
-        EXPECT_TRUE(drag.near(centre_of("LeftChoice3DBtn"), 6, gold)) << "the gold quick button";
+        EXPECT_TRUE(near(drag, {8, 151}, 2, gold)) << "the top bar's gold edge";
+        EXPECT_TRUE(near(drag, centre_of("LeftChoice3DBtn"), 6, gold)) << "the gold quick button";
         const PillarSet moves =
             rules().current_card()->right.deltas_for(std::string_view(rules().tactic_id()));
         auto dot = [](auto p) { return p[0] > 110 && p[1] > 105 && p[2] > 85; };
@@ -127,7 +108,7 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
             auto* meter = tree().root().find_as<PillarMeter>("Meter_" + std::string(PILLARS[i]));
             ASSERT_NE(meter, nullptr);
             const Vec2 at = meter->dot()->global_rect().center();
-            EXPECT_EQ(drag.near(at, 3, dot), moves[i] != 0) << PILLARS[i];
+            EXPECT_EQ(near(drag, at, 3, dot), moves[i] != 0) << PILLARS[i];
         }
         tree().pointer_move(from);
         tree().pointer_up(from);
@@ -144,11 +125,11 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
     ASSERT_TRUE(run_until([&] { return rules().state().in_matchday && card().is_interactable; }, 3.0));
     {
         const Png match = picture("match");
-        EXPECT_TRUE(match.near(centre_of("ScoreLabel"), 4, gold)) << "the score in bright gold";
+        EXPECT_TRUE(near(match, centre_of("ScoreLabel"), 4, gold)) << "the score in bright gold";
         Control* banner = shown("MatchBanner");
         ASSERT_NE(banner, nullptr);
         const Rect2 b = banner->global_rect();
-        EXPECT_TRUE(match.near({b.position.x + 1, b.center().y}, 3, gold)) << "the scoreboard's gold border";
+        EXPECT_TRUE(near(match, {b.position.x + 1, b.center().y}, 3, gold)) << "the scoreboard's gold border";
     }
 
     // The season's last step: the report opens after the match.
@@ -173,10 +154,10 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
         const Png report = picture("report");
         Control* modal = shown("SeasonSummaryModal");
         ASSERT_NE(modal, nullptr);
-        EXPECT_TRUE(report.near(centre_of("ReportLeaveButton"), 8,
+        EXPECT_TRUE(near(report, centre_of("ReportLeaveButton"), 8,
                                 [](auto p) { return p[0] > 20 || p[1] > 20 || p[2] > 20; }));
         // The play screen is dimmed behind the sheet.
-        EXPECT_TRUE(report.near({12, 1270}, 2, dark));
+        EXPECT_TRUE(near(report, {12, 1270}, 2, dark));
     }
 
     click("ReportStayButton");
@@ -192,8 +173,8 @@ TEST_F(GameRender, TitlePlayMatchReportAndPaper) {
         const Vec2 c = centre_of("GameOverModal");
         // Newsprint: a pale, warm page in the middle of the column.
         auto newsprint = [](auto p) { return p[0] > 180 && p[1] > 165 && p[2] > 130 && p[0] >= p[2]; };
-        EXPECT_TRUE(paper.near({c.x, c.y}, 40, newsprint));
-        EXPECT_TRUE(paper.near(centre_of("GameOverFreeAgentButton"), 6, gold)) << "the gold way on";
+        EXPECT_TRUE(near(paper, {c.x, c.y}, 40, newsprint));
+        EXPECT_TRUE(near(paper, centre_of("GameOverFreeAgentButton"), 6, gold)) << "the gold way on";
     }
 }
 

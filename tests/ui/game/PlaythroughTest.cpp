@@ -37,7 +37,8 @@ TEST_F(Playthrough, ASeasonOnTheKeysFromTheTitleToTheReportAndARenewal) {
     const Club& club = *rules().current_club();
     EXPECT_EQ(club.id, "ege_firtinasi");
     EXPECT_EQ(game->profile().data().last_manager_first, "Şükrü");
-    EXPECT_EQ(text_of("ManagerLabel"), "T.D. ŞÜKRÜ İNCE  •  " + upper_case(rules().get_hud_snapshot().tactic_name));
+    EXPECT_EQ(text_of("ManagerLabel"), "T.D. ŞÜKRÜ İNCE  •  " + upper_case(rules().get_hud_snapshot().tactic_name) +
+                                           "  •  " + upper_case(rules().difficulty().name));
 
     int splashes = 0, answers = 0, matches_checked = 0;
     std::vector<std::string> results;
