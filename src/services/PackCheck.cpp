@@ -30,30 +30,32 @@ PackVerdict refuse(std::string reason) {
 
 PackVerdict check(std::uint64_t size, const ReadAt& read_at, const PackLimits& limits) {
     if (size < END_SIZE) return refuse("too short to be a ZIP");
-    // The end record sits in the last 22 bytes plus at most a 64 KiB comment;
-    // the last signature whose comment reaches exactly to the end is the one.
+    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
+    // The resource file system takes the last signature it finds, so this
+    // does too, and then its comment must reach exactly to the end.
     const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(size, END_SIZE + MAX_COMMENT));
     std::string tail;
     if (!read_at(size - tail_size, tail_size, tail)) return refuse("cannot read the end of the file");
     std::size_t end_at = std::string::npos;
-    for (std::size_t i = tail_size - END_SIZE + 1; i-- > 0;) {
-        if (u32(tail.data() + i) != END_SIGNATURE) continue;
-        if (i + END_SIZE + u16(tail.data() + i + 20) == tail_size) {
+    for (std::size_t i = tail_size - END_SIZE + 1; i-- > 0;)
+        if (u32(tail.data() + i) == END_SIGNATURE) {
             end_at = i;
             break;
         }
-    }
     if (end_at == std::string::npos) return refuse("no ZIP end record");
     const char* end = tail.data() + end_at;
+    if (end_at + END_SIZE + u16(end + 20) != tail_size) return refuse("the ZIP comment does not end with the file");
     const std::uint16_t disk = u16(end + 4), cd_disk = u16(end + 6);
     const std::uint16_t entries_here = u16(end + 8), entries = u16(end + 10);
     const std::uint32_t cd_size = u32(end + 12), cd_offset = u32(end + 16);
     if (disk != 0 || cd_disk != 0 || entries_here != entries) return refuse("a ZIP split over several disks");
     if (entries == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF)
         return refuse("a ZIP64 archive, which no patch needs");
+    // A reader that finds a gap here takes it for data prepended to the
+    // archive and looks for the directory elsewhere: a pack has no such gap.
     const std::uint64_t end_offset = size - tail_size + end_at;
-    if (static_cast<std::uint64_t>(cd_offset) + cd_size > end_offset)
-        return refuse("the central directory lies outside the file");
+    if (static_cast<std::uint64_t>(cd_offset) + cd_size != end_offset)
+        return refuse("the central directory does not end where the end record starts");
     if (entries == 0) return refuse("the pack is empty");
     if (entries > limits.max_entries)
         return refuse("too many entries (" + std::to_string(entries) + ", at most " +
@@ -70,6 +72,9 @@ PackVerdict check(std::uint64_t size, const ReadAt& read_at, const PackLimits& l
         const std::uint32_t packed = u32(e + 20), unpacked = u32(e + 24);
         const std::size_t name_len = u16(e + 28), extra_len = u16(e + 30), comment_len = u16(e + 32);
         const std::uint32_t local_offset = u32(e + 42);
+        // A symbolic link made on Unix: the entry's bytes would name another path.
+        const bool unix_made = (u16(e + 4) >> 8) == 3;
+        if (unix_made && ((u32(e + 38) >> 16) & 0170000) == 0120000) return refuse("a symbolic link entry");
         if (packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || local_offset == 0xFFFFFFFF)
             return refuse("a ZIP64 entry, which no patch needs");
         if (at + ENTRY_SIZE + name_len + extra_len + comment_len > directory.size())

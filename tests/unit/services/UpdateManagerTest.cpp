@@ -148,6 +148,18 @@ protected:
 
     fs::path updates() const { return data_dir_ / "updates"; }
 
+    // Serves `pack` under the offer's address, checks, and downloads what is
+    // offered; events_ then holds only what the download announced.
+    void offer_and_download(UpdateManager& m, test::TlsTestServer::Route pack_route, const std::string& sha) {
+        server_->route("/files/patch.pck", pack_route);
+        manifest(offer_json("1.0.1", 2, sha, 0));
+        m.check_for_updates(false);
+        settle(m);
+        events_.clear();
+        m.start_update();
+        settle(m);
+    }
+
     struct Progress {
         std::int64_t received, total;
         double ratio;
@@ -562,13 +574,7 @@ TEST_F(UpdateManagerTest, FailedDownloadsLeaveNothingBehindAndCanBeRetried) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server_->route("/files/patch.pck", {c.status, pack});
-        manifest(offer_json("1.0.1", 2, c.digest, 0));
-        m->check_for_updates(false);
-        settle(*m);
-        events_.clear();
-        m->start_update();
-        settle(*m);
+        offer_and_download(*m, {c.status, pack}, c.digest);
         EXPECT_EQ(events_, std::vector<std::string>{c.expected});
         EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
         EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
@@ -607,13 +613,7 @@ TEST_F(UpdateManagerTest, TransfersThatEndBadlySayWhatHappened) {
     auto m = make();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server_->route("/files/patch.pck", c.route);
-        manifest(offer_json("1.0.1", 2, sha256_hex(pack), 0));
-        m->check_for_updates(false);
-        settle(*m);
-        events_.clear();
-        m->start_update();
-        settle(*m);
+        offer_and_download(*m, c.route, sha256_hex(pack));
         EXPECT_EQ(events_, std::vector<std::string>{c.expected});
         EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
         EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
@@ -650,13 +650,7 @@ TEST_F(UpdateManagerTest, APackThatIsNotPurelyGameAssetsIsNeverStored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string pack = c.entries.empty() ? std::string("plain bytes") : test::make_zip(c.entries);
-        server_->route("/files/patch.pck", {200, pack});
-        manifest(offer_json("1.0.1", 2, sha256_hex(pack), 0));
-        m->check_for_updates(false);
-        settle(*m);
-        events_.clear();
-        m->start_update();
-        settle(*m);
+        offer_and_download(*m, {200, pack}, sha256_hex(pack));
         EXPECT_EQ(events_, std::vector<std::string>{"download_failed Yama paketi denetimi başarısız."});
         EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
         EXPECT_FALSE(fs::exists(updates() / "patch.pck"));
@@ -691,6 +685,20 @@ TEST(PackCheck, ReadsTheCentralDirectoryOfARealPackAndRefusesBrokenOnes) {
     commented[commented.size() - 2] = 3;
     EXPECT_FALSE(check_pack_bytes(commented).ok);
     EXPECT_TRUE(check_pack_bytes(commented + "abc").ok);
+}
+
+TEST(PackCheck, ADirectoryThatDoesNotEndAtTheEndRecordIsRefused) {
+    // A reader that meets a gap before the end record takes it for data
+    // prepended to the archive and reads the directory that ends there: here
+    // a second one, naming a path outside the game's folders.
+    const auto zip = test::make_zip({{"assets/a", "{}"}});
+    const std::size_t end_at = zip.size() - 22;
+    const std::size_t directory_size = 46 + 8;
+    std::string lookalike = zip.substr(end_at - directory_size, directory_size);
+    lookalike.replace(46, 8, "../../ab");
+    const std::string gapped = zip.substr(0, end_at) + lookalike + zip.substr(end_at);
+    EXPECT_FALSE(check_pack_bytes(gapped).ok);
+    EXPECT_TRUE(check_pack_bytes(zip).ok);
 }
 
 TEST_F(UpdateManagerTest, AStoredPatchThatCannotBeReplacedIsReported) {
