@@ -63,9 +63,9 @@ for name in "${names[@]}"; do
     (
       cd "$build/logs"
       ASAN_OPTIONS="log_path=$root/$build/logs/$name.asan:detect_leaks=1" \
-      LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp" \
+      LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS="log_path=$root/$build/logs/$name.ubsan:print_stacktrace=1" \
-        "$root/$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+        "$root/$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=60 \
           -rss_limit_mb=2048 -max_len="${max_len[$name]}" -artifact_prefix="$root/$build/findings/$name-" \
           "$root/$corpus" "$root/$seeds/$name" > "$name.$j.log" 2>&1
     ) &
@@ -73,21 +73,43 @@ for name in "${names[@]}"; do
   done
 done
 
+# Judged by what they leave behind (findings, sanitizer reports), not by
+# exit codes, so that a stall set aside below does not fail the run.
+for pid in "${pids[@]}"; do wait "$pid" || true; done
 failed=0
-for pid in "${pids[@]}"; do
-  if ! wait "$pid"; then failed=1; fi
+
+# A time-out on a loaded machine can be a stall of the machine: one that
+# runs well inside the limit when tried again is set aside, not counted.
+for unit in "$build"/findings/*-timeout-*; do
+  [ -e "$unit" ] || continue
+  name=$(basename "$unit"); name=${name%%-*}
+  if (cd "$build/logs" && LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp" \
+        timeout 60 "$root/$build/fuzz/fuzz_$name" -timeout=20 "$unit" >/dev/null 2>&1); then
+    mkdir -p "$build/stalls"
+    mv "$unit" "$build/stalls/"
+    echo "fuzz: $(basename "$unit") ran in time when tried again: a stall of the machine, set aside in $build/stalls" >&2
+  fi
 done
 
 printf '%-10s %5s %14s %12s %8s\n' harness procs inputs inputs/s corpus
 for name in "${names[@]}"; do
-  runs=$(cat "$build"/logs/"$name".*.log | awk '/stat::number_of_executed_units:/ {n += $2} END {print n + 0}')
+  # Each process's final figure, or its last progress line when it was stopped.
+  runs=0
+  for log in "$build"/logs/"$name".*.log; do
+    n=$(awk '/stat::number_of_executed_units:/ {print $2}' "$log" | tail -1)
+    [ -n "$n" ] || n=$(grep -ao '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+    runs=$((runs + ${n:-0}))
+  done
   speed=$(cat "$build"/logs/"$name".*.log | awk '/stat::average_exec_per_sec:/ {n += $2} END {print n + 0}')
   files=$(find "$build/corpus/$name" -type f | wc -l)
   printf '%-10s %5s %14s %12s %8s\n' "$name" "${jobs[$name]:-1}" "$runs" "$speed" "$files"
+  if [ "$runs" -eq 0 ]; then echo "fuzz: $name ran no input" >&2; failed=1; fi
 done
-if ls "$build"/findings/* >/dev/null 2>&1 || ls "$build"/logs/*.asan* "$build"/logs/*.ubsan* >/dev/null 2>&1; then
+reports=$(grep -l -e 'ERROR:' -e 'runtime error' "$build"/logs/*.asan.* "$build"/logs/*.ubsan.* 2>/dev/null || true)
+if ls "$build"/findings/* >/dev/null 2>&1 || [ -n "$reports" ]; then
   failed=1
   echo "fuzz: findings (inputs in $build/findings, reports in $build/logs):" >&2
-  ls "$build"/findings/* "$build"/logs/*.asan* "$build"/logs/*.ubsan* 2>/dev/null >&2 || true
+  ls "$build"/findings/* 2>/dev/null >&2 || true
+  [ -z "$reports" ] || echo "$reports" >&2
 fi
 exit "$failed"

@@ -64,16 +64,34 @@ MemorySource& packaged() {
 
 }  // namespace
 
+// With the first byte's top bit set the input is the only file there is:
+// every other file is missing, so the load checks the input's own file and
+// little else, many times faster than a load of the whole tree.
+class AloneSource final : public ResourceSource {
+public:
+    AloneSource(std::string path, std::string_view text) : path_(std::move(path)), text_(text) {}
+    std::optional<std::string> read(std::string_view path) const override {
+        if (path == path_) return std::string(text_);
+        return std::nullopt;
+    }
+    bool exists(std::string_view path) const override { return path == path_; }
+
+private:
+    std::string path_;
+    std::string_view text_;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     MemorySource& source = packaged();
     auto it = source.files.begin();
-    std::advance(it, data[0] % source.files.size());
+    std::advance(it, (data[0] & 0x7F) % source.files.size());
     source.replaced_path = it->first;
     source.replacement = fuzz::as_text(data + 1, size - 1);
+    const AloneSource alone(it->first, source.replacement);
 
     std::vector<ContentError> errors;
-    const auto db = CardDatabase::load(source, errors);
+    const auto db = CardDatabase::load(data[0] & 0x80 ? static_cast<const ResourceSource&>(alone) : source, errors);
     if (db.has_value() != errors.empty()) std::abort();
     if (errors.size() > CardDatabase::MAX_LISTED_ERRORS + 1) std::abort();
     for (const auto& e : errors) (void)e.text();
