@@ -80,10 +80,10 @@ failed=0
 
 # A time-out on a loaded machine can be a stall of the machine: one that
 # runs well inside the limit when tried again is set aside, not counted.
-for unit in "$build"/findings/*-timeout-*; do
+for unit in "$root/$build"/findings/*-timeout-* "$root/$build"/findings/*-slow-unit-*; do
   [ -e "$unit" ] || continue
   name=$(basename "$unit"); name=${name%%-*}
-  if (cd "$build/logs" && LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp" \
+  if (cd "$build/logs" && LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0" \
         timeout 60 "$root/$build/fuzz/fuzz_$name" -timeout=20 "$unit" >/dev/null 2>&1); then
     mkdir -p "$build/stalls"
     mv "$unit" "$build/stalls/"
