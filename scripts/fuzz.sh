@@ -8,7 +8,9 @@
 #   scripts/fuzz.sh [SECONDS] [BUILD_DIR]        (make fuzz SECONDS=N)
 #
 # FUZZ_JOBS="content=4 text=2" runs that many processes of a harness, sharing
-# its corpus (the figures add up); one each by default.
+# its corpus (the figures add up); one each by default. FUZZ_TIMEOUT is the
+# seconds one input may take (60); a long run on a busy machine wants more,
+# since the first time-out stops a process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -62,10 +64,10 @@ for name in "${names[@]}"; do
   for ((j = 1; j <= ${jobs[$name]:-1}; j++)); do
     (
       cd "$build/logs"
-      ASAN_OPTIONS="log_path=$root/$build/logs/$name.asan:detect_leaks=1" \
+      ASAN_OPTIONS="log_path=$root/$build/logs/$name.asan:detect_leaks=1:quarantine_size_mb=16" \
       LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS="log_path=$root/$build/logs/$name.ubsan:print_stacktrace=1" \
-        "$root/$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=60 \
+        "$root/$build/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout="${FUZZ_TIMEOUT:-60}" \
           -rss_limit_mb=2048 -max_len="${max_len[$name]}" -artifact_prefix="$root/$build/findings/$name-" \
           "$root/$corpus" "$root/$seeds/$name" > "$name.$j.log" 2>&1
     ) &
