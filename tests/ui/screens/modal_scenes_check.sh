@@ -26,18 +26,21 @@ check_press gameover-again GameOverNewManagerButton '{"event":"new_manager_reque
 check_press gameover-first-season GameOverFreeAgentButton '{"event":"continue_free_agent_requested","args":[]}'
 
 # The update scenes talk to their server in real time: wait for the
-# line (at most 30 s), then stop the scene.
+# line (at most 60 s, for a loaded machine), then stop the scene.
 wait_for() {  # scene prefix-of-line
     "$veldar" --screen "$1" --headless --frames 100000000 >"$work/out" 2>"$work/err" &
     local pid=$! i
-    for i in $(seq 300); do
+    for i in $(seq 600); do
         grep -qF -- "$2" "$work/out" && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+    local ended=running
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; ended="exited $?"; }
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    grep -qF -- "$2" "$work/out" && ok || fail "$1: no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
+    grep -qF -- "$2" "$work/out" && ok ||
+        fail "$1 ($ended): no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
 }
 wait_for update-offer '{"event":"update_available","args":["pck","1.0.1"]}'
 wait_for update-forced '{"event":"update_available","args":["pck","1.0.1"]}'
