@@ -297,7 +297,10 @@ void register_modal_scenes(DevSceneRegistry& scenes) {
                     open_update(env, [](const UpdateSceneHost& h) { return h.patch_manifest(false, LONG_NOTES); });
                 }});
     scenes.add({"update-forced", "a patch the player may not put off", [](SceneEnv& env) {
-                    open_update(env, [](const UpdateSceneHost& h) { return h.patch_manifest(true, ""); });
+                    open_update(env, [](const UpdateSceneHost& h) {
+                        return h.patch_manifest(true, "Kritik düzeltme: sezon sonu karnesinde puanların yanlış "
+                                                      "sayılmasına yol açan hata giderildi. Bu güncelleme zorunludur.");
+                    });
                 }});
     scenes.add({"update-apk", "a newer application, sent to its download page", [](SceneEnv& env) {
                     open_update(env, [](const UpdateSceneHost& h) {
