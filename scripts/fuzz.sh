@@ -56,7 +56,7 @@ mkdir -p "$build/logs" "$build/findings"
 names=(profile content manifest pack script text)
 declare -A max_len=([profile]=16384 [content]=65536 [manifest]=8192 [pack]=65536 [script]=8192 [text]=2048)
 declare -A jobs=()
-for spec in ${FUZZ_JOBS:-}; do jobs[${spec%%=*}]=${spec#*=}; done
+for setting in ${FUZZ_JOBS:-}; do jobs[${setting%%=*}]=${setting#*=}; done
 pids=()
 for name in "${names[@]}"; do
   corpus="$build/corpus/$name"
