@@ -21,7 +21,7 @@ game="$build/veldar"
 # The season: the game itself, played by keys from a script over a fresh profile.
 season_dir=$(mktemp -d)
 trap 'rm -rf "$season_dir"' EXIT
-scenes=("gallery|--gallery"
+scenes=("gallery|--gallery --seed 1"
         "season|--script $(dirname "$0")/../tools/bench/season.jsonl --seed 1 --data-dir $season_dir --update-server http://127.0.0.1:9")
 
 run_in_window=()

@@ -424,6 +424,7 @@ void App::run_frame(double dt) {
     timing_.submit_ms = ms_since(t1);
     if (frame_index_ == 0) mark_startup("first frame submitted");
     timing_.draw_calls = renderer_ ? renderer_->stats().draw_calls : 0;
+    timing_.captures_drawn = renderer_ ? renderer_->stats().captures_drawn : 0;
     ++frame_index_;
     for (const std::string& path : pending_shots_) screenshot(path);
     pending_shots_.clear();

@@ -74,6 +74,7 @@ struct FrameTiming {
     double gpu_wait_ms = 0;  // benchmark only: waiting for the frame to be rasterised
     double frame_ms = 0;     // benchmark only: the whole frame, swap and rasterising included
     int draw_calls = 0;
+    int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
 };
 
 class App {

@@ -96,6 +96,7 @@ bool FrameBench::add(const FrameTiming& t) {
     submit_.push_back(t.submit_ms);
     whole_.push_back(t.frame_ms);
     calls_.push_back(t.draw_calls);
+    captures_ += t.captures_drawn;
     if (done() && g_allocations) alloc_end_ = g_allocations();
     return done();
 }
@@ -117,6 +118,7 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     double sum = 0;
     for (int c : calls_) f.draw_calls_max = std::max(f.draw_calls_max, c), sum += c;
     f.draw_calls_mean = calls_.empty() ? 0 : sum / static_cast<double>(calls_.size());
+    f.captures_per_frame = calls_.empty() ? 0 : static_cast<double>(captures_) / static_cast<double>(calls_.size());
     if (g_allocations && f.frames > 0)
         f.allocations_per_frame = static_cast<double>((done() ? alloc_end_ : g_allocations()) - alloc_start_) /
                                   static_cast<double>(f.frames);
@@ -151,7 +153,8 @@ std::string bench_report(const BenchFigures& f) {
     add("  submit   ms  p50 %.3f  p99 %.3f\n", f.submit_p50_ms, f.submit_p99_ms);
     add("  whole    ms  p50 %.3f  p99 %.3f  over 16.6 ms: %ld  (update, submit, swap, rasterising)\n", f.whole_p50_ms,
         f.whole_p99_ms, f.frames_over_16_6ms);
-    add("  draw calls per frame   mean %.1f  max %d\n", f.draw_calls_mean, f.draw_calls_max);
+    add("  draw calls per frame   mean %.1f  max %d  (effect captures redrawn: %.2f a frame)\n", f.draw_calls_mean,
+        f.draw_calls_max, f.captures_per_frame);
     if (f.allocations_per_frame >= 0) add("  allocations per frame  %.3f\n", f.allocations_per_frame);
     else add("  allocations per frame  not counted in this binary\n");
     add("  first frame %.1f ms after the process started; peak resident %.1f MiB\n", f.first_frame_ms, f.peak_rss_mb);

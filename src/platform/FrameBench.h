@@ -32,6 +32,7 @@ struct BenchFigures {
     long frames_over_16_6ms = 0;   // whole frames that missed a 60 Hz refresh
     int draw_calls_max = 0;
     double draw_calls_mean = 0;
+    double captures_per_frame = 0;  // effect captures redrawn, on average
     double allocations_per_frame = -1;  // -1: not counted in this binary
 };
 
@@ -56,6 +57,7 @@ private:
     std::uint64_t alloc_start_ = 0, alloc_end_ = 0;
     std::vector<double> update_, submit_, whole_;
     std::vector<int> calls_;
+    long captures_ = 0;
 };
 
 // The q-quantile (0..1) of `v` by the nearest rank; 0 when empty.

@@ -1002,7 +1002,10 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     Impl& m = *impl_;
     if (m.capturing) return;  // effects do not nest: the inner element draws plainly
     const Transform2D dx = device_xf(m, transform_, scale_);
-    const float s = std::max(1e-3f, dx.uniform_scale());
+    float s = std::max(1e-3f, dx.uniform_scale());
+    // An element being scaled is captured at steps of an eighth of an octave
+    // (rounded up), so its capture is not remade at a new size every frame.
+    if (std::abs(s - scale_) > 1e-3f) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
     const int w = std::clamp(static_cast<int>(std::ceil(rect.size.x * s)), 1, 4096);
     const int h = std::clamp(static_cast<int>(std::ceil(rect.size.y * s)), 1, 4096);
 
@@ -1099,7 +1102,15 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     if (m.capturing || !gs || gs->latest < 0 || gs->frame[gs->latest] != m.frame_no) return;
     ShaderEffect::GpuState& g = *gs;
     const int older = g.latest ^ 1;
-    const bool use_older = g.frame[older] + 1 == m.frame_no && g.w[older] == g.w[g.latest] && g.h[older] == g.h[g.latest];
+    // The previous frame's capture serves while its shape matches (an element
+    // scaled by a step shows last frame's capture at its new size), so the
+    // pass never waits for a capture made this frame.
+    const auto same_shape = [&] {
+        const float a_old = static_cast<float>(g.w[older]) / static_cast<float>(std::max(1, g.h[older]));
+        const float a_new = static_cast<float>(g.w[g.latest]) / static_cast<float>(std::max(1, g.h[g.latest]));
+        return std::abs(a_old - a_new) <= 0.02f * a_new;
+    };
+    const bool use_older = g.frame[older] + 1 == m.frame_no && g.w[older] > 0 && same_shape();
     const int read = use_older ? older : g.latest;
     const Transform2D xf = transform_;
     const Color mod = modulate_;
