@@ -45,4 +45,8 @@ dpkg-deb -x "$deb" "$work/root"
 # Stripped: a player downloads no debugging information.
 readelf -S "$work/root/usr/bin/veldar" > "$work/sections.txt"
 if grep -q '\.debug_info' "$work/sections.txt"; then fail "/usr/bin/veldar is not stripped"; fi
+# One version everywhere: the package, the game's own, the newest release notes.
+[ "$("$work/root/usr/bin/veldar" --version)" = "veldar $version" ] || fail "veldar --version is not $version"
+newest=$(grep -m1 -o '<release version="[^"]*"' "$work/root/usr/share/metainfo/example.veldar.Veldar.metainfo.xml")
+[ "$newest" = "<release version=\"$version\"" ] || fail "the metainfo's newest release is $newest, not $version"
 bash "$source_dir/tests/desktop/check_tree.sh" "$work/root/usr" "$source_dir"
