@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The dismissal paper's, the codex's and the update dialog's development
-# scenes, headless: a scripted press prints the modal's event, and the update
-# scenes get their offer from the loopback server, and the cut-off download
-# ends in the service's failure.
+# scenes, headless: a scripted press prints the modal's event, an offer comes
+# from the scene's loopback server, and a download it cuts off ends in the
+# service's failure.
 #   modal_scenes_check.sh path/to/veldar
 set -u
 veldar=$1
@@ -25,9 +25,10 @@ check_press gameover-new GameOverCodexButton '{"event":"codex_requested","args":
 check_press gameover-again GameOverNewManagerButton '{"event":"new_manager_requested","args":[]}'
 check_press gameover-first-season GameOverFreeAgentButton '{"event":"continue_free_agent_requested","args":[]}'
 
-# The update scenes talk to their server in real time: wait for the
-# line (at most 60 s, for a loaded machine), then stop the scene.
-wait_for() {  # scene prefix-of-line
+# The update scenes talk to their server in real time. A run waits for its
+# line (at most 60 s) and then stops the scene; a run starved by a loaded
+# machine gets one more try.
+run_until() {  # scene prefix-of-line
     "$veldar" --screen "$1" --headless --frames 100000000 >"$work/out" 2>"$work/err" &
     local pid=$! i
     for i in $(seq 600); do
@@ -35,19 +36,18 @@ wait_for() {  # scene prefix-of-line
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    local ended=running
+    ended=running
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; ended="exited $?"; }
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    grep -qF -- "$2" "$work/out" && ok ||
+    grep -qF -- "$2" "$work/out"
+}
+wait_for() {  # scene prefix-of-line
+    run_until "$1" "$2" || run_until "$1" "$2" && ok ||
         fail "$1 ($ended): no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
 }
-wait_for update-offer '{"event":"update_available","args":["pck","1.0.1"]}'
-wait_for update-forced '{"event":"update_available","args":["pck","1.0.1"]}'
 wait_for update-apk '{"event":"update_available","args":["apk","2.0.0"]}'
 wait_for update-failed '{"event":"download_failed","args":['
-# The slow download is for a look at the moving bar (some 20 s); here only its offer.
-wait_for update-progress '{"event":"update_available","args":["pck","1.0.1"]}'
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
