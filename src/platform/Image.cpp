@@ -67,8 +67,10 @@ bool Image::decode(const std::string& bytes, Image& img) {
         stbi_image_free(px);  // a reload found another picture: keep what is on the GPU
         return false;
     }
-    img.width_ = w;
-    img.height_ = h;
+    if (img.width_ == 0) {  // a decode on a worker finds the size already set: no write the reader could race
+        img.width_ = w;
+        img.height_ = h;
+    }
     img.pixels_.reset(px);
     return true;
 }
