@@ -8,6 +8,8 @@
 #   make package      build the Debian package (build/package/veldar_*.deb)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N
+#   make web          build the browser version into build-web/ (index.html and its files)
+#   make web-test     build it and play through it in headless Chromium
 
 BUILD ?= build
 TYPE  ?= RelWithDebInfo
@@ -15,7 +17,7 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run console test debug-test bench package fuzz soak clean
+.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-test clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -51,5 +53,11 @@ fuzz: deps
 soak: build
 	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS)
 
+web:
+	@bash scripts/build-web.sh build-web
+
+web-test: web
+	@bash tests/web/run.sh build-web
+
 clean:
-	rm -rf build build-debug build-fuzz
+	rm -rf build build-debug build-fuzz build-web

@@ -12,7 +12,7 @@ prefix="$cache/prefix"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4)
+packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -71,10 +71,6 @@ fetch libzip
 fetch nettle
 
 build sdl2 "$cache/src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-build freetype "$cache/src/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build harfbuzz "$cache/src/harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-  -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF
 # Debian's zlib source drops the Windows resource file its CMake build names,
 # so zlib is built with its own configure script.
 if [ ! -f "$cache/built-zlib" ]; then
@@ -83,6 +79,13 @@ if [ ! -f "$cache/built-zlib" ]; then
     >"$cache/build-zlib.log" 2>&1
   touch "$cache/built-zlib"
 fi
+# FreeType reads gzip through the zlib above: without it, it would compile in
+# its own copy, whose symbols collide with zlib's at the link.
+build freetype-zlib "$cache/src/freetype" -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON \
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build harfbuzz "$cache/src/harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+  -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF
 # CMake misreads type sizes from a wasm object, so libzip is told them.
 build libzip "$cache/src/libzip" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
   -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \

@@ -1,7 +1,10 @@
 #include "platform/App.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,7 @@
 
 #include "platform/Automation.h"
 #include "platform/FrameBench.h"
+#include "platform/GL.h"
 #include "platform/ResourceFS.h"
 
 namespace veldar {
@@ -251,9 +255,16 @@ bool App::start() {
     // Pads are optional: without the subsystem the keyboard and pointer still play.
     // Connected pads arrive as device-added events.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* w = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      options_.window_w, options_.window_h,
@@ -468,6 +479,32 @@ void App::finish_bench() {
 
 int App::run() {
     if (frame_index_ == 0) mark_startup("scene built");
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: a frame at each of its animation frames, and
+    // this call never returns (main's stack, and what lives on it, stays).
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            App& app = *static_cast<App*>(self);
+            double dt = app.options_.fixed_dt;
+            if (dt <= 0) {
+                const std::uint64_t now = SDL_GetPerformanceCounter();
+                dt = app.last_counter_ ? static_cast<double>(now - app.last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+                app.last_counter_ = now;
+                dt = std::min(dt, MAX_FRAME_DT);
+            }
+            app.run_frame(dt);
+            if (!app.quitting_) return;
+            emscripten_cancel_main_loop();
+            int code = app.exit_code_;
+            if (app.script_ && ((!app.script_quit_ && app.script_->pending() > 0) || app.script_->errors() > 0)) {
+                std::fprintf(stderr, "script: %zu step(s) never ran, %d failed\n", app.script_quit_ ? 0 : app.script_->pending(), app.script_->errors());
+                if (code == 0) code = 2;
+            }
+            // The page learns the game has ended (tests and benchmarks wait for it).
+            EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, code);
+        },
+        this, 0, 1);
+#endif
     const bool real_time = options_.fixed_dt <= 0 && options_.bench_frames <= 0 && window_;
     while (!quitting_) {
         const std::uint64_t frame_start = SDL_GetPerformanceCounter();

@@ -1,12 +1,12 @@
 #include "platform/Image.h"
 
-#include <librsvg/rsvg.h>
 #include <stb_image.h>
 
 #include <cstdint>
 #include <map>
 
 #include "platform/ResourceFS.h"
+#include "platform/VectorImage.h"
 
 namespace veldar {
 namespace {
@@ -32,6 +32,11 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 // Pictures this large are decoded on a worker thread.
 constexpr long ASYNC_DECODE_PIXELS = 512L * 512L;
+#ifdef __EMSCRIPTEN__
+constexpr bool NO_THREADS = true;
+#else
+constexpr bool NO_THREADS = false;
+#endif
 
 // Larger than any texture the GPU takes, and a header claiming more would
 // make the decoder ask for gigabytes before failing.
@@ -46,7 +51,7 @@ std::vector<std::uint32_t>& Image::orphaned_textures() {
 
 Image::~Image() {
     wait_decoded();
-    if (svg_) g_object_unref(static_cast<RsvgHandle*>(svg_));
+    vector_image::close(static_cast<vector_image::Handle*>(svg_));
     if (gl_texture) orphaned_textures().push_back(gl_texture);
     for (const Raster& r : rasters)
         if (r.texture) orphaned_textures().push_back(r.texture);
@@ -91,24 +96,11 @@ ImageRef Image::load(std::string_view path) {
     auto img = std::make_shared<Image>();
     img->path_ = std::string(path);
     if (ends_with(path, ".svg")) {
-        GError* err = nullptr;
-        RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes->data()), bytes->size(), &err);
-        if (!h) {
-            if (err) g_error_free(err);
-            return nullptr;
-        }
-        gdouble w = 0, hgt = 0;
-        if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) {
-            RsvgRectangle viewport{0, 0, 512, 512}, ink{}, logical{};
-            if (rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr)) {
-                w = logical.width;
-                hgt = logical.height;
-            }
-            if (w <= 0 || hgt <= 0) w = hgt = 512;
-        }
-        img->svg_ = h;
-        img->width_ = static_cast<int>(std::lround(w));
-        img->height_ = static_cast<int>(std::lround(hgt));
+        int w = 0, h = 0;
+        img->svg_ = vector_image::open(path, *bytes, w, h);
+        if (!img->svg_) return nullptr;
+        img->width_ = w;
+        img->height_ = h;
     } else {
         int w = 0, h = 0, n = 0;
         const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
@@ -116,7 +108,8 @@ ImageRef Image::load(std::string_view path) {
             !stbi_info_from_memory(data, static_cast<int>(bytes->size()), &w, &h, &n) || w <= 0 || h <= 0 ||
             w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
             return nullptr;
-        if (static_cast<long>(w) * h >= ASYNC_DECODE_PIXELS) {
+        // The browser build has no threads: it decodes every picture at once.
+        if (static_cast<long>(w) * h >= ASYNC_DECODE_PIXELS && !NO_THREADS) {
             img->width_ = w;
             img->height_ = h;
             Image* target = img.get();  // the image waits for its decode before it goes
@@ -144,32 +137,7 @@ void Image::clear_cache() { cache().clear(); }
 
 bool Image::rasterize(int w, int h, std::vector<std::uint8_t>& out) const {
     if (!svg_ || w <= 0 || h <= 0) return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
-    GError* err = nullptr;
-    const bool ok = rsvg_handle_render_document(static_cast<RsvgHandle*>(svg_), cr, &viewport, &err);
-    if (err) g_error_free(err);
-    cairo_surface_flush(surface);
-    out.resize(static_cast<std::size_t>(w) * h * 4);
-    const unsigned char* src = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(src + y * stride);
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = row[x];  // premultiplied ARGB in native order
-            const std::uint32_t a = p >> 24;
-            std::uint8_t* d = &out[(static_cast<std::size_t>(y) * w + x) * 4];
-            auto unpremul = [a](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min(255u, c * 255 / a) : 0); };
-            d[0] = unpremul((p >> 16) & 0xFF);
-            d[1] = unpremul((p >> 8) & 0xFF);
-            d[2] = unpremul(p & 0xFF);
-            d[3] = static_cast<std::uint8_t>(a);
-        }
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return ok;
+    return vector_image::rasterize(static_cast<const vector_image::Handle*>(svg_), w, h, out);
 }
 
 bool asset_exists(std::string_view path) { return ResourceFS::instance().exists(path); }

@@ -91,7 +91,7 @@ private:
     std::string path_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<std::uint8_t, void (*)(void*)> pixels_{nullptr, &std::free};  // malloc'd (stb's own buffer)
-    void* svg_ = nullptr;  // RsvgHandle
+    void* svg_ = nullptr;  // vector_image::Handle
 };
 
 using ImageRef = std::shared_ptr<Image>;

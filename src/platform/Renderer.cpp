@@ -8,7 +8,6 @@
 
 #include "platform/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/GL.h"
 #include "platform/ResourceFS.h"
 
 namespace veldar {
@@ -187,7 +187,9 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src, const std::string& what) {
+GLuint compile(GLenum type, const char* desktop_src, const std::string& what) {
+    const std::string source = glsl_for_context(desktop_src);
+    const char* src = source.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);

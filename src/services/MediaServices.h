@@ -22,7 +22,11 @@
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/audio/OpenALBackend.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/net/FetchHttpClient.h"
+#else
 #include "platform/net/CurlHttpClient.h"
+#endif
 #include "platform/os/SystemBrowser.h"
 #include "services/AudioManager.h"
 #include "services/ProfileSoundSwitches.h"
@@ -41,9 +45,14 @@ struct MediaServices {
           updates(make_settings(data_dir, overrides), mounter, browser),
           switches(profile),
           audio(tree, audio_output, resources, random, &switches) {
+#ifdef __EMSCRIPTEN__
+        // The browser verifies certificates against its own store.
+        updates.start(tree, std::make_unique<FetchHttpClient>(), std::make_unique<FetchHttpClient>());
+#else
         HttpSettings http;
         http.ca_file = overrides.ca_file;
         updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+#endif
     }
     MediaServices(const MediaServices&) = delete;
     MediaServices& operator=(const MediaServices&) = delete;

@@ -97,8 +97,10 @@ std::string utc_stamp() {
 // Renames without replacing an existing file; false (errno set) when the
 // target exists or the rename fails.
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifndef __EMSCRIPTEN__  // the browser's file system has no such flag
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without the flag: check first, then rename.
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) {

@@ -65,8 +65,15 @@ std::string utc_timestamp(std::int64_t unix_seconds) {
 
 std::string fixed(double value, int decimals) {
     char out[64];
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library has no floating-point to_chars; its
+    // printf never follows a locale.
+    const int n = std::snprintf(out, sizeof out, "%.*f", decimals, value);
+    return std::string(out, n > 0 ? static_cast<std::size_t>(std::min(n, 63)) : 0);
+#else
     const auto r = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, decimals);
     return std::string(out, r.ptr);
+#endif
 }
 
 // The metadata file is a few hundred bytes; anything past this is not one.

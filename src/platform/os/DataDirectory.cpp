@@ -11,7 +11,9 @@
 namespace veldar {
 
 std::filesystem::path user_data_dir() {
-#if defined(__linux__)
+// The browser build follows the same variables: its page points XDG_DATA_HOME
+// at the persistent store.
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / DATA_DIR_NAME;
     const char* home = std::getenv("HOME");

@@ -1,0 +1,23 @@
+#pragma once
+// The vector images behind Image (the SVG icons): opened once from the file's
+// bytes, then rasterised at each pixel size the renderer draws them at. The
+// desktop rasterises the SVG itself; the browser build, where no SVG
+// rasteriser runs, scales the PNGs the asset tools made of it beside the file
+// ("icons/flame.svg@64.png", "@128", ...).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldar::vector_image {
+
+struct Handle;
+
+// Null when the file cannot be drawn. Sets the natural size in pixels.
+Handle* open(std::string_view path, const std::string& bytes, int& width, int& height);
+// RGBA8, straight alpha, rows top to bottom, exactly w×h.
+bool rasterize(const Handle* handle, int w, int h, std::vector<std::uint8_t>& out_rgba);
+void close(Handle* handle);
+
+}  // namespace veldar::vector_image
