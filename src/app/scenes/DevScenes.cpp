@@ -82,7 +82,9 @@ const DevSceneRegistry& dev_scenes() {
     static const DevSceneRegistry registry = [] {
         DevSceneRegistry r;
         register_career_scenes(r);
+#ifndef VELDAR_NO_MODAL_SCENES
         register_modal_scenes(r);
+#endif
         return r;
     }();
     return registry;

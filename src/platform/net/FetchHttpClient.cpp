@@ -17,10 +17,12 @@ EM_JS(int, url_is_permitted, (const char* url), {
         if (u.protocol === "https:") return u.hostname.length > 0 ? 1 : 0;
         if (u.protocol !== "http:") return 0;
         const h = u.hostname.toLowerCase();
-        if (h === "localhost" || /^127\.\d+\.\d+\.\d+$/.test(h)) return 1;
-        if (h === "[::1]") return 1;
-        const mapped = /^\[::ffff:(7f[0-9a-f]{2}):[0-9a-f]{1,4}\]$/.exec(h);
-        return mapped ? 1 : 0;
+        if (h === "localhost" || h === "[::1]") return 1;
+        const v4 = h.startsWith("[::ffff:") && h.endsWith("]") ? h.slice(8, -1) : h;
+        const parts = v4.split(".");
+        if (parts.length === 4 && parts[0] === "127" && parts.every(p => p.length > 0 && String(Number(p)) === p)) return 1;
+        const words = v4.split(":");
+        return words.length === 2 && words[0].length === 4 && words[0].startsWith("7f") ? 1 : 0;
     } catch (e) {
         return 0;
     }
