@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the browser build needs: Debian's emscripten, and SDL2,
-# FreeType, HarfBuzz, zlib, libzip and Nettle (SHA-256) built for wasm from Debian's own source
-# packages (emscripten's ports would download their sources, which this
-# machine cannot). The mirror holds no source of PhysicsFS, so the browser
-# build reads packs with libzip. The built libraries are cached outside the tree, in
-# $VELDAR_WEB_DEPS (default ~/.cache/veldar-web-deps); a second run reuses them.
+# Installs what the browser build and its test need: Debian's emscripten and
+# Chromium, and SDL2, FreeType, HarfBuzz, zlib, libzip and Nettle (SHA-256)
+# built for wasm from Debian's own source packages (emscripten's ports would
+# download their sources, which this machine cannot). The mirror holds no
+# source of PhysicsFS, so the browser build reads packs with libzip. The built
+# libraries are cached outside the tree, in $VELDAR_WEB_DEPS (default ~/.cache/veldar-web-deps); a second run reuses them.
 set -euo pipefail
 
 cache=${VELDAR_WEB_DEPS:-$HOME/.cache/veldar-web-deps}
@@ -12,7 +12,7 @@ prefix="$cache/prefix"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn)
+packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

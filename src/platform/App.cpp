@@ -81,7 +81,40 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+#ifdef __EMSCRIPTEN__
+// The app the page runs, for veldar_find_node.
+App* page_app = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's view of the scene, for its tests and tools: where the first
+// visible node of a name is, in CSS pixels of the canvas, as a JSON object
+// ({"x":..,"y":..,"w":..,"h":..}), or "null" when none shows. The text
+// lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* veldar_find_node(const char* name) {
+    static std::string out;
+    out = "null";
+    if (!page_app || !name) return out.c_str();
+    const Node* node = page_app->tree().root().find_visible(name);
+    const auto* control = dynamic_cast<const Control*>(node);
+    if (!control) return out.c_str();
+    const Rect2 r = control->global_rect();
+    const float k = page_app->css_pixels_per_unit();
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f}", r.position.x * k, r.position.y * k,
+                  r.size.x * k, r.size.y * k);
+    out = text;
+    return out.c_str();
+}
+#endif
+
+float App::css_pixels_per_unit() const {
+    int ww = pixel_w_, wh = pixel_h_;
+    if (window_) SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+    return pixel_w_ > 0 ? scale_ * static_cast<float>(ww) / static_cast<float>(pixel_w_) : scale_;
+}
 
 Key key_from_sdl(std::int32_t sdl_keycode) {
     // SDL keycodes of letters, digits and the control characters are their ASCII codes.
@@ -205,6 +238,9 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+#ifdef __EMSCRIPTEN__
+    if (page_app == this) page_app = nullptr;
+#endif
     // Nodes may own GPU objects (effects): they go while the context lives.
     tree_.clear();
     renderer_.reset();
@@ -308,6 +344,9 @@ bool App::start() {
     };
     sync_viewport();
     last_counter_ = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    page_app = this;
+#endif
     return true;
 }
 

@@ -98,6 +98,8 @@ public:
     Renderer* renderer() { return renderer_.get(); }
     const AppOptions& options() const { return options_; }
     float pixel_scale() const { return scale_; }
+    // Window points (CSS pixels in a browser) per logical unit of the tree.
+    float css_pixels_per_unit() const;
     bool screenshot(const std::string& path);
 
     // F11, or Alt with Enter, switches a desktop window between the window and
