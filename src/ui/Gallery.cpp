@@ -22,6 +22,7 @@
 #include "ui/kit/WidgetSounds.h"
 #include "ui/widgets/ChapterProgressBar.h"
 #include "ui/widgets/PillarMeter.h"
+#include "ui/widgets/PillarTopBar.h"
 #include "ui/widgets/SwipeCard.h"
 
 #ifdef VELDAR_GALLERY_SOUND
@@ -128,24 +129,9 @@ private:
         column.set_offsets(-COLUMN_W / 2, 0, COLUMN_W / 2, 0);
         column.mouse_filter = MouseFilter::Ignore;
 
-        auto top_box = ThemeHelper::make_panel(COL_PANEL_DEEP.with_alpha(0.92f), Color::transparent(), 0, 0, 18);
-        top_box->border = {0, 0, 0, 2};
-        top_box->border_color = COL_GOLD;
-        auto& top = column.add<Panel>("TopBar", top_box);
-        top.set_rect(Layout::top_bar(COLUMN_W));
-        top.mouse_filter = MouseFilter::Ignore;
-        auto& row = top.add<HBox>("Meters");
-        row.set_anchors_preset(Preset::FullRect);
-        row.separation = 12;
-        row.alignment = Anchor::Center;
-        row.mouse_filter = MouseFilter::Ignore;
-        for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-            auto& m = row.add<PillarMeter>("Meter_" + std::string(PILLARS[i]), db_);
-            m.setup(std::string(PILLARS[i]));
-            m.v_flags.fill = false;
-            m.v_flags.align = Anchor::Center;
-            meters_[i] = &m;
-        }
+        const PillarTopBar top = build_pillar_top_bar(column, db_, 0.92f);
+        top.bar->set_rect(Layout::top_bar(COLUMN_W));
+        meters_ = top.meters;
 
         auto& caption_box = column.add<Panel>("CaptionPill", ThemeHelper::make_panel(COL_PANEL_DARK.with_alpha(0.85f),
                                                                                    COL_GOLD_DIM, 14, 1));

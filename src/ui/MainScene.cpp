@@ -20,6 +20,7 @@
 #include "ui/screens/UpdateModal.h"
 #include "ui/widgets/ChapterProgressBar.h"
 #include "ui/widgets/PillarMeter.h"
+#include "ui/widgets/PillarTopBar.h"
 #include "ui/widgets/SwipeCard.h"
 
 namespace veldar {
@@ -136,23 +137,9 @@ void Main::build_gameplay_layer(Control& parent) {
     const CardDatabase& db = services_.content;
 
     // Translucent, so the orbs landing on the gauges show through it.
-    auto top_box = ThemeHelper::make_panel(COL_PANEL_DEEP.with_alpha(0.74f), Color::transparent(), 0, 0, 18);
-    top_box->border = {0, 0, 0, 2};
-    top_box->border_color = COL_GOLD;
-    top_bar_ = &layer.add<Panel>("TopBar", top_box);
-    top_bar_->mouse_filter = MouseFilter::Ignore;
-    auto& meters = top_bar_->add<HBox>("Meters");
-    meters.set_anchors_preset(Preset::FullRect);
-    meters.separation = 12;
-    meters.alignment = Anchor::Center;
-    meters.mouse_filter = MouseFilter::Ignore;
-    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-        auto& m = meters.add<PillarMeter>("Meter_" + std::string(PILLARS[i]), db);
-        m.setup(std::string(PILLARS[i]));
-        m.v_flags.fill = false;
-        m.v_flags.align = Anchor::Center;
-        pillar_meters_[i] = &m;
-    }
+    const PillarTopBar top = build_pillar_top_bar(layer, db, 0.74f);
+    top_bar_ = top.bar;
+    pillar_meters_ = top.meters;
 
     auto& sub = layer.add<HBox>("SubBar");
     sub.separation = 8;
