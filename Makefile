@@ -38,7 +38,7 @@ test: build
 	@bash scripts/test.sh $(BUILD) $(JOBS)
 
 debug-test:
-	@FUZZ_SECONDS=0 $(MAKE) --no-print-directory test BUILD=build-debug TYPE=Debug
+	@FUZZ_SECONDS=0 WEB_TEST=0 $(MAKE) --no-print-directory test BUILD=build-debug TYPE=Debug
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
