@@ -479,6 +479,8 @@ GlyphAtlas& GlyphAtlas::instance() {
 }
 
 GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(TABLE_SIZE) {
+    skyline_.reserve(WIDTH);  // at most a segment a column: placing never allocates
+    reset_skyline();
     // A white pixel at (0, 0) serves untextured quads drawn with the atlas bound.
     for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
     dirty_top_ = 0;
@@ -496,9 +498,7 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
 void GlyphAtlas::wipe() {
     std::fill(table_.begin(), table_.end(), Entry{});
     used_ = 0;
-    shelf_x_ = 1;
-    shelf_y_ = 2;
-    shelf_h_ = 0;
+    reset_skyline();
     ++generation_;
     dirty_top_ = 0;
     dirty_bottom_ = height_;
@@ -506,26 +506,71 @@ void GlyphAtlas::wipe() {
     for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
 }
 
+// Skyline packing: the atlas keeps the outline of its filled area as
+// segments of (x, top, width) across its width, and a sprite goes where its
+// bottom lands lowest, leaving no tall empty rows beside short glyphs. The
+// rows 0 and 1 hold the white pixel; each sprite keeps a 1-pixel gap.
+void GlyphAtlas::reset_skyline() {
+    skyline_.clear();
+    skyline_.push_back({1, 2, WIDTH - 1});
+}
+
 bool GlyphAtlas::place(int w, int h, int& x, int& y) {
-    if (w + 2 > WIDTH || h + 2 > MAX_HEIGHT) return false;
-    if (shelf_y_ < 2) shelf_y_ = 2;
-    if (shelf_x_ + w + 1 > WIDTH) {
-        shelf_y_ += shelf_h_ + 1;
-        shelf_x_ = 1;
-        shelf_h_ = 0;
+    const int pw = w + 1, ph = h + 1;
+    if (pw + 1 > WIDTH || ph + 2 > MAX_HEIGHT) return false;
+    std::size_t best = skyline_.size();
+    int best_y = 0, best_bottom = MAX_HEIGHT + 1, best_w = WIDTH + 1;
+    for (std::size_t i = 0; i < skyline_.size(); ++i) {
+        const int sx = skyline_[i].x;
+        if (sx + pw > WIDTH) break;
+        // The sprite's top is the highest skyline it spans.
+        int top = 0, left = pw;
+        for (std::size_t j = i; left > 0; ++j) {
+            top = std::max(top, skyline_[j].y);
+            left -= skyline_[j].w;
+        }
+        const int bottom = top + ph;
+        if (bottom > MAX_HEIGHT) continue;
+        if (bottom < best_bottom || (bottom == best_bottom && skyline_[i].w < best_w)) {
+            best = i;
+            best_y = top;
+            best_bottom = bottom;
+            best_w = skyline_[i].w;
+        }
     }
-    if (shelf_y_ + h + 1 > height_) {
-        if (shelf_y_ + h + 1 > MAX_HEIGHT) return false;
+    if (best == skyline_.size()) return false;
+    if (best_bottom > height_) {
         // Taller by doubling: new rows below, the placed ones untouched.
-        while (shelf_y_ + h + 1 > height_) height_ *= 2;
+        while (best_bottom > height_) height_ *= 2;
         pixels_.resize(static_cast<std::size_t>(WIDTH) * height_ * 4, 0);
         dirty_top_ = 0;
         dirty_bottom_ = height_;
     }
-    x = shelf_x_;
-    y = shelf_y_;
-    shelf_x_ += w + 1;
-    shelf_h_ = std::max(shelf_h_, h);
+    x = skyline_[best].x;
+    y = best_y;
+    // The new segment, then trim the ones it now covers.
+    skyline_.insert(skyline_.begin() + static_cast<std::ptrdiff_t>(best), Segment{x, best_bottom, pw});
+    std::size_t i = best + 1;
+    while (i < skyline_.size()) {
+        Segment& s = skyline_[i];
+        const int covered = x + pw - s.x;
+        if (covered <= 0) break;
+        if (covered < s.w) {
+            s.x += covered;
+            s.w -= covered;
+            break;
+        }
+        skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // Neighbours at one height become one segment.
+    for (std::size_t j = 0; j + 1 < skyline_.size();) {
+        if (skyline_[j].y == skyline_[j + 1].y) {
+            skyline_[j].w += skyline_[j + 1].w;
+            skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        } else {
+            ++j;
+        }
+    }
     return true;
 }
 

@@ -112,7 +112,7 @@ class GlyphAtlas {
 public:
     static constexpr int WIDTH = 1024;
     static constexpr int FIRST_HEIGHT = 512;
-    static constexpr int MAX_HEIGHT = 4096;
+    static constexpr int MAX_HEIGHT = 1024;
     static GlyphAtlas& instance();
 
     // The glyph of `face` (whose pixel size is the device size) with an
@@ -145,11 +145,13 @@ private:
     };
     bool place(int w, int h, int& x, int& y);
     void wipe();
+    void reset_skyline();
     std::vector<std::uint8_t> pixels_;
     struct Entry { Key key; GlyphSprite sprite; };
     std::vector<Entry> table_;  // open addressing, no allocation per lookup
     std::size_t used_ = 0;
-    int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
+    struct Segment { int x, y, w; };
+    std::vector<Segment> skyline_;  // the filled area's outline, left to right
     int height_ = FIRST_HEIGHT;
     int dirty_top_ = FIRST_HEIGHT, dirty_bottom_ = 0;
     std::uint32_t generation_ = 0;
