@@ -42,8 +42,16 @@ struct PendingShadow {
 // would draw differs from the capture on hand (a signature of its quads,
 // textures, blending and clips): a still element costs its effect's pass and
 // nothing else.
+//
+// An element that draws one untinted picture over its whole rectangle (the
+// stadium background, a card's portrait) needs no capture at all: the effect
+// reads the picture's own texture through the part of it that shows. That
+// spares the capture textures' memory and the pass that fills them.
 struct ShaderEffect::GpuState {
     GLuint fbo[2] = {0, 0}, tex[2] = {0, 0};
+    GLuint direct = 0;              // the picture read in place of a capture this frame
+    float direct_uv[4] = {0, 0, 1, 1};  // its part that covers the element: x, y, w, h
+    std::uint64_t direct_frame = 0;
     int w[2] = {0, 0}, h[2] = {0, 0};
     std::uint64_t frame[2] = {0, 0};
     std::uint64_t signature[2] = {0, 0};
@@ -52,6 +60,7 @@ struct ShaderEffect::GpuState {
     GLuint program = 0;
     bool program_looked_up = false;
     GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
+    GLint loc_uv_rect = -1, loc_from_capture = -1;
 };
 
 namespace {
@@ -180,10 +189,13 @@ constexpr const char* PASSTHROUGH_FS = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
+uniform vec4 veldar_uv_rect;
+uniform float veldar_from_capture;
 out vec4 frag_color;
 void main() {
-    vec4 c = texture(u_texture, v_uv);  // premultiplied capture
-    frag_color = (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) * v_color;
+    vec4 c = texture(u_texture, veldar_uv_rect.xy + v_uv * veldar_uv_rect.zw);
+    if (veldar_from_capture > 0.5) c = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);  // premultiplied capture
+    frag_color = c * v_color;
 }
 )";
 
@@ -323,6 +335,8 @@ struct Renderer::Impl {
         Rect2 area;                    // all of them
         ShaderEffect* effect = nullptr;  // ITEM_EFFECT: drawn with its parameters
         Vec2 effect_size;
+        float effect_uv[4] = {0, 0, 1, 1};  // ITEM_EFFECT: the part of the texture it reads
+        bool effect_from_capture = true;    // false: a picture's own (straight-alpha) texture
         int quads() const { return static_cast<int>(vertices.size() / 4); }
     };
     std::vector<Item> items;  // a pool: [0, item_count) hold the frame's drawing
@@ -893,11 +907,17 @@ void Renderer::draw_text(const TextLayout& layout, Vec2 origin, const TextStyle&
     const Transform2D dx = device_xf(m, transform_, scale_);
     const float s_dev = dx.uniform_scale();
     if (s_dev <= 0) return;
-    // Rasterise at the device scale, snapped to eighth-octaves while a node
-    // is being scaled, so an animation does not fill the atlas.
+    // Rasterise at the device scale. While a node is being scaled its text
+    // keeps the glyphs of its resting size, drawn reduced or enlarged, and
+    // moves to another size only by whole octaves beyond half or one and a
+    // half of it: a zoom adds a size or two to the atlas, not one a frame.
     const float base = m.capturing ? s_dev : scale_;
     float s_q = s_dev;
-    if (std::abs(s_dev - base) > 1e-3f) s_q = std::exp2(std::round(std::log2(s_dev) * 8.0f) / 8.0f);
+    if (std::abs(s_dev - base) > 1e-3f) {
+        const float r = s_dev / base;
+        if (r >= 0.5f && r <= 1.5f) s_q = base;
+        else s_q = base * std::exp2(r < 0.5f ? std::ceil(std::log2(r)) : std::round(std::log2(r)));
+    }
     const float device_size = layout.font_size * s_q;
     const bool snap = dx.is_axis_aligned() && std::abs(s_q - s_dev) < 1e-3f;
     GlyphAtlas& atlas = GlyphAtlas::instance();
@@ -973,11 +993,14 @@ void Renderer::pop_clip() {
 
 // Captures hold premultiplied alpha (so a capture of several quads blends
 // right); effects are written for straight alpha, so their texture reads are
-// wrapped to divide it out.
+// wrapped to divide it out. The wrap also maps the effect's 0..1 coordinates
+// onto the part of a picture it reads when there is no capture.
 static std::string effect_source(const std::string& src) {
     static const char* const WRAP =
-        "vec4 veldar_straight(vec4 c) { return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }\n"
-        "#define texture(s, p) veldar_straight(texture(s, p))\n";
+        "uniform vec4 veldar_uv_rect;\n"
+        "uniform float veldar_from_capture;\n"
+        "vec4 veldar_straight(vec4 c) { return veldar_from_capture > 0.5 ? (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) : c; }\n"
+        "#define texture(s, p) veldar_straight(texture(s, veldar_uv_rect.xy + (p) * veldar_uv_rect.zw))\n";
     const std::size_t version = src.find("#version");
     if (version == std::string::npos) return std::string("#version 330 core\n") + WRAP + src;
     const std::size_t eol = src.find('\n', version);
@@ -1032,10 +1055,54 @@ void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
     effect.gpu()->shadows.clear();
 }
 
+// The recorded drawing as one picture, when it is a single untinted,
+// unrotated quad of an image's texture over the whole target: the part of
+// the texture that covers the target goes to `uv` (x, y, w, h).
+static bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, float uv[4]) {
+    if (m.item_count != m.item_floor + 1 || !g.shadows.empty()) return false;
+    const Renderer::Impl::Item& it = m.items[m.item_floor];
+    if (it.kind != BATCH_TEXTURED || it.texture == 0 || it.texture == m.atlas_tex || it.blend != 0 || it.clipped ||
+        it.vertices.size() != 4)
+        return false;
+    const Vertex* v = it.vertices.data();
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(v[i].color[c] - 1.0f) > 1e-4f) return false;
+    // Corners in the order top-left, top-right, bottom-left, bottom-right.
+    const auto same = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
+    const float x0 = v[0].pos_uv[0], y0 = v[0].pos_uv[1], x1 = v[3].pos_uv[0], y1 = v[3].pos_uv[1];
+    if (!same(v[1].pos_uv[0], x1) || !same(v[1].pos_uv[1], y0) || !same(v[2].pos_uv[0], x0) || !same(v[2].pos_uv[1], y1) ||
+        !same(v[1].pos_uv[2], v[3].pos_uv[2]) || !same(v[1].pos_uv[3], v[0].pos_uv[3]) ||
+        !same(v[2].pos_uv[2], v[0].pos_uv[2]) || !same(v[2].pos_uv[3], v[3].pos_uv[3]))
+        return false;
+    const float w = static_cast<float>(m.capture_w), h = static_cast<float>(m.capture_h);
+    if (x1 - x0 < 1 || y1 - y0 < 1 || x0 > 0.5f || y0 > 0.5f || x1 < w - 0.5f || y1 < h - 0.5f) return false;
+    const float du = (v[3].pos_uv[2] - v[0].pos_uv[2]) / (x1 - x0), dv = (v[3].pos_uv[3] - v[0].pos_uv[3]) / (y1 - y0);
+    uv[0] = v[0].pos_uv[2] - x0 * du;
+    uv[1] = v[0].pos_uv[3] - y0 * dv;
+    uv[2] = w * du;
+    uv[3] = h * dv;
+    return true;
+}
+
 // Draws the recorded capture into a texture, unless the capture on hand
-// already shows exactly this.
+// already shows exactly this, or the element is one picture read in place.
 static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuState& g) {
     const int w = m.capture_w, h = m.capture_h;
+    if (single_picture(m, g, g.direct_uv)) {
+        g.direct = m.items[m.item_floor].texture;
+        g.direct_frame = m.frame_no;
+        // Capture textures from an earlier look of the element are not needed now.
+        for (int i = 0; i < 2; ++i) {
+            if (g.fbo[i]) glDeleteFramebuffers(1, &g.fbo[i]);
+            if (g.tex[i]) glDeleteTextures(1, &g.tex[i]);
+            g.fbo[i] = g.tex[i] = 0;
+            g.w[i] = g.h[i] = 0;
+            g.frame[i] = g.signature[i] = 0;
+        }
+        g.latest = -1;
+        return;
+    }
     std::uint64_t sig = 0xCBF29CE484222325ull;
     for (std::size_t i = m.item_floor; i < m.item_count; ++i) {
         const Renderer::Impl::Item& it = m.items[i];
@@ -1101,8 +1168,10 @@ void Renderer::end_effect() {
 void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     Impl& m = *impl_;
     ShaderEffect::GpuState* gs = e.gpu();
-    if (m.capturing || !gs || gs->latest < 0 || gs->frame[gs->latest] != m.frame_no) return;
+    if (m.capturing || !gs) return;
     ShaderEffect::GpuState& g = *gs;
+    const bool direct = g.direct_frame == m.frame_no && g.direct != 0;
+    if (!direct && (g.latest < 0 || g.frame[g.latest] != m.frame_no)) return;
     const int older = g.latest ^ 1;
     // The previous frame's capture serves while its shape matches (an element
     // scaled by a step shows last frame's capture at its new size), so the
@@ -1112,7 +1181,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         const float a_new = static_cast<float>(g.w[g.latest]) / static_cast<float>(std::max(1, g.h[g.latest]));
         return std::abs(a_old - a_new) <= 0.02f * a_new;
     };
-    const bool use_older = g.frame[older] + 1 == m.frame_no && g.w[older] > 0 && same_shape();
+    const bool use_older = !direct && g.frame[older] + 1 == m.frame_no && g.w[older] > 0 && same_shape();
     const int read = use_older ? older : g.latest;
     const Transform2D xf = transform_;
     const Color mod = modulate_;
@@ -1136,15 +1205,19 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         g.loc_time = glGetUniformLocation(p, "u_time");
         g.loc_size = glGetUniformLocation(p, "u_size");
         g.loc_view = glGetUniformLocation(p, "u_view");
+        g.loc_uv_rect = glGetUniformLocation(p, "veldar_uv_rect");
+        g.loc_from_capture = glGetUniformLocation(p, "veldar_from_capture");
         for (auto& param : e.mutable_params()) param.location = -2;
     }
 
     // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
     const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
     const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
-    Impl::Item& it = new_item(m, ITEM_EFFECT, g.tex[read]);
+    Impl::Item& it = new_item(m, ITEM_EFFECT, direct ? g.direct : g.tex[read]);
     it.effect = &e;
     it.effect_size = r.size;
+    it.effect_from_capture = !direct;
+    for (int i = 0; i < 4; ++i) it.effect_uv[i] = direct ? g.direct_uv[i] : (i < 2 ? 0.0f : 1.0f);
     grow(it, bounds_of(p));
     it.vertices.resize(4);
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -1166,6 +1239,8 @@ static void draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Render
     glUniform1i(g.loc_texture, 0);
     if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
     if (g.loc_size >= 0) glUniform2f(g.loc_size, it.effect_size.x, it.effect_size.y);
+    if (g.loc_uv_rect >= 0) glUniform4f(g.loc_uv_rect, it.effect_uv[0], it.effect_uv[1], it.effect_uv[2], it.effect_uv[3]);
+    if (g.loc_from_capture >= 0) glUniform1f(g.loc_from_capture, it.effect_from_capture ? 1.0f : 0.0f);
     for (auto& param : e.mutable_params()) {
         if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
         if (param.location < 0) continue;

@@ -14,6 +14,7 @@
 
 #include "platform/App.h"
 #include "platform/ResourceFS.h"
+#include "platform/Text.h"
 #include "platform/Widgets.h"
 
 namespace veldar {
@@ -313,6 +314,126 @@ TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
     expect_colour(pic.at(540, 140), Color::hex("30E060"), 0.05f, "tinted icon");
     expect_colour(pic.at(455, 55), Color::black(), 0.05f, "outside the icon's square");
     fs::remove_all(dir);
+}
+
+// One untinted picture under an effect is read in place, with no capture,
+// and shows exactly as the same picture through a capture: the crop of a
+// Cover fit, the effect's 0..1 coordinates and a half-transparent part.
+TEST(Render, APictureUnderAnEffectIsReadInPlaceAndLooksAsThroughACapture) {
+    const fs::path dir = temp_file("direct");
+    fs::create_directories(dir / "pics");
+    // 200×100 in four bands: red, green, blue at half opacity, white. A tall
+    // Cover fit shows the middle quarter: green on the left, blue on the right.
+    std::vector<std::uint8_t> px(200 * 100 * 4);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 200 + x) * 4];
+            const int band = x / 50;
+            p[0] = band == 0 || band == 3 ? 255 : 0, p[1] = band == 1 || band == 3 ? 255 : 0;
+            p[2] = band >= 2 ? 255 : 0, p[3] = band == 2 ? 128 : 255;
+        }
+    ASSERT_TRUE(stbi_write_png((dir / "pics/bands.png").c_str(), 200, 100, 4, px.data(), 200 * 4));
+    // The lower half of the element is darkened through v_uv.
+    const char* shade = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv.y > 0.5 ? 0.5 : 1.0), c.a) * v_color; }
+)";
+    AppOptions o;
+    o.assets_dir = dir.string();
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 3;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    SceneTree& tree = app.tree();
+    tree.root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+    ImageRect* pics[2];
+    for (int i = 0; i < 2; ++i) {
+        auto& pic = tree.root().add<ImageRect>(i == 0 ? "InPlace" : "Captured", Image::load("assets/pics/bands.png"));
+        pic.stretch = StretchMode::Cover;
+        pic.set_rect(40 + 320.0f * i, 40, 200, 400);
+        pic.effect = ShaderEffect::from_source("test_shade", shade);
+        pics[i] = &pic;
+    }
+    pics[1]->tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
+    std::vector<int> captures;
+    std::vector<std::uint8_t> shot;
+    int w = 0, h = 0;
+    app.on_frame_done = [&](const FrameTiming&) {
+        captures.push_back(app.renderer()->stats().captures_drawn);
+        ASSERT_TRUE(app.renderer()->read_pixels(w, h, shot));
+    };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(captures.size(), 3u);
+    EXPECT_EQ(captures[0], 1) << "only the tinted picture is captured";
+    const auto at = [&](float lx, float ly) {
+        const float k = static_cast<float>(h) / 1280.0f;
+        const std::uint8_t* p = &shot[(static_cast<std::size_t>(ly * k) * w + static_cast<std::size_t>(lx * k)) * 4];
+        return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    };
+    const struct { float x, y; Color want; const char* what; } points[] = {
+        {60, 140, Color::hex("00FF00"), "left of the middle, upper half"},
+        {220, 140, Color{0, 0, 0.5f, 1}, "right, half transparent over black"},
+        {60, 380, Color{0, 0.5f, 0, 1}, "left, lower half darkened"},
+        {220, 380, Color{0, 0, 0.25f, 1}, "right, lower half"},
+    };
+    for (const auto& pt : points) {
+        expect_colour(at(pt.x, pt.y), pt.want, 0.03f, pt.what);
+        expect_colour(at(pt.x + 320, pt.y), at(pt.x, pt.y), 0.02f, pt.what);
+    }
+    fs::remove_all(dir);
+}
+
+// Sprites of mixed sizes share the atlas without overlapping, keep their
+// pixels, and a full atlas is wiped and placed into again.
+TEST(Atlas, MixedSpritesPackWithoutOverlapAndAFullAtlasStartsAgain) {
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    struct Placed { int x, y, w, h; std::uint8_t shade; };
+    std::vector<Placed> placed;
+    std::uint32_t generation = atlas.generation();
+    const int sizes[][2] = {{180, 200}, {18, 22}, {60, 64}, {9, 30}, {300, 40}, {22, 22}, {120, 96}};
+    for (int i = 0; i < 70; ++i) {
+        const int w = sizes[i % 7][0], h = sizes[i % 7][1];
+        const auto shade = static_cast<std::uint8_t>(1 + i % 250);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, shade);
+        int x = -1, y = -1;
+        ASSERT_TRUE(atlas.add_image(w, h, rgba.data(), x, y)) << i;
+        if (atlas.generation() != generation) {
+            // Wiped for room (an atlas already well filled): what came before is gone.
+            placed.clear();
+            generation = atlas.generation();
+        }
+        placed.push_back({x, y, w, h, shade});
+    }
+    ASSERT_GT(placed.size(), 20u);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& a = placed[i];
+        EXPECT_GE(a.x, 0);
+        EXPECT_GE(a.y, 1) << "the white pixel's row stays free";
+        EXPECT_LE(a.x + a.w, GlyphAtlas::WIDTH);
+        EXPECT_LE(a.y + a.h, atlas.height());
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& b = placed[j];
+            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << i << " and " << j << " overlap";
+        }
+        const std::size_t corner = (static_cast<std::size_t>(a.y + a.h - 1) * GlyphAtlas::WIDTH + a.x + a.w - 1) * 4;
+        EXPECT_EQ(atlas.pixels()[corner], a.shade) << i;
+    }
+    // Fill it up: the atlas wipes itself and the sprite still gets a place.
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(GlyphAtlas::MAX_IMAGE) * GlyphAtlas::MAX_IMAGE * 4, 7);
+    const std::uint32_t before = atlas.generation();
+    for (int i = 0; i < 64 && atlas.generation() == before; ++i) {
+        int x = -1, y = -1;
+        ASSERT_TRUE(atlas.add_image(GlyphAtlas::MAX_IMAGE, GlyphAtlas::MAX_IMAGE, big.data(), x, y));
+        EXPECT_LE(y + GlyphAtlas::MAX_IMAGE, GlyphAtlas::MAX_HEIGHT);
+    }
+    EXPECT_NE(atlas.generation(), before) << "a full atlas is wiped";
 }
 
 int run_game(const std::string& args) {
