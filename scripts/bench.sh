@@ -18,11 +18,12 @@ done
 game="$build/veldar"
 [ -x "$game" ] || exit 0
 # Each scene: a name and the game binary's arguments for it.
-# The season: the game itself, played by keys from a script over a fresh profile.
+# The season: the game itself, played by keys from a script over a fresh
+# profile, measured to the script's end (it quits after about 12,000 frames).
 season_dir=$(mktemp -d)
 trap 'rm -rf "$season_dir"' EXIT
 scenes=("gallery|--gallery --seed 1"
-        "season|--script $(dirname "$0")/../tools/bench/season.jsonl --seed 1 --data-dir $season_dir --update-server http://127.0.0.1:9")
+        "season|--script $(dirname "$0")/../tools/bench/season.jsonl --seed 1 --data-dir $season_dir --update-server http://127.0.0.1:9 --bench 13000")
 
 run_in_window=()
 if [ -z "${DISPLAY:-}" ]; then
@@ -38,9 +39,9 @@ trap 'rm -rf "$out" "$season_dir"' EXIT
 for s in "${scenes[@]}"; do
   name=${s%%|*}
   args=${s#*|}
-  echo "== $name frame bench ($frames frames, 720x1280)"
+  echo "== $name frame bench (720x1280)"
   # shellcheck disable=SC2086
-  "${run_in_window[@]}" "$game" $args --window 720x1280 --bench "$frames" --bench-json "$out/$name.json" 2>/dev/null |
+  "${run_in_window[@]}" "$game" --bench "$frames" $args --window 720x1280 --bench-json "$out/$name.json" 2>/dev/null |
     grep -v '^{' || true
 done
 

@@ -498,10 +498,14 @@ void App::run_frame(double dt) {
     }
     if (on_frame_done) on_frame_done(timing_);
     if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();
+    // A script that quits before the frames are all in (a season played to
+    // its end) still gets its figures, over the frames it ran.
+    if (bench_ && quitting_ && !bench_reported_ && bench_->frames_kept() > 0) finish_bench();
     if (last) quitting_ = true;
 }
 
 void App::finish_bench() {
+    bench_reported_ = true;
     const BenchFigures f = bench_->figures(options_.bench_label, first_frame_ms_, peak_rss_mb());
     std::fputs(bench_report(f).c_str(), stdout);
     std::fflush(stdout);

@@ -126,6 +126,7 @@ private:
     Vec2 window_to_logical(float x, float y) const;
     void draw_frame();
     void finish_bench();
+    bool bench_reported_ = false;
 
     AppOptions options_;
     SceneTree tree_;

@@ -44,6 +44,7 @@ public:
     bool add(const FrameTiming& t);
     bool done() const { return static_cast<long>(update_.size()) >= frames_; }
     long seen() const { return seen_; }
+    long frames_kept() const { return static_cast<long>(update_.size()); }
 
     BenchFigures figures(const std::string& label, double first_frame_ms, double peak_rss_mb) const;
 
