@@ -47,7 +47,7 @@ done
 
 # One row a scene; the JSON line is flat, so a field is "key": value.
 field() { sed -n "s/.*\"$2\": \\([^,}]*\\).*/\\1/p" "$1"; }
-cols=(first_frame_ms peak_rss_mb update_p50_ms update_p99_ms submit_p99_ms whole_p99_ms frames_over_16_6ms draw_calls_max)
+cols=(first_frame_ms peak_rss_mb update_p50_ms update_p99_ms submit_p99_ms whole_p99_ms frames_over_16_6ms draw_calls_max steady_allocations_per_frame)
 echo
 printf '%-9s' scene
 for c in "${cols[@]}"; do printf ' %19s' "$c"; done

@@ -83,6 +83,7 @@ const char* game_usage() {
            "  --script FILE         JSON Lines of clicks, keys, drags, screenshots and tree dumps at game times\n"
            "  --bench N             measures N frames and prints the frame figures\n"
            "  --bench-json PATH     also writes the benchmark's figures as one JSON line to PATH\n"
+           "  --bench-alloc-trace   the benchmark also prints where its frames allocated (top call stacks)\n"
            "  --no-vsync            does not wait for the display between frames\n"
            "  --assets DIR          the packaged assets folder\n"
            "  --shaders DIR         the shaders folder\n"

@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
-    if (veldar::allocations_counted()) veldar::FrameBench::set_allocation_counter(&veldar::allocation_count);
+    if (veldar::allocations_counted()) {
+        veldar::FrameBench::set_allocation_counter(&veldar::allocation_count);
+        veldar::register_allocation_tracer();
+    }
     if (take_flag(options->extra, "--gallery")) return veldar::run_gallery(*options);
     if (auto it = std::find(options->extra.begin(), options->extra.end(), "--screen"); it != options->extra.end()) {
         if (it + 1 == options->extra.end()) return usage("--screen needs a scene name (or list)");

@@ -208,6 +208,8 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             (a == "--frames" ? o.frames : o.bench_frames) = static_cast<long>(num);
+        } else if (a == "--bench-alloc-trace") {
+            o.bench_alloc_trace = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--no-vsync") {
@@ -233,7 +235,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
         options_.frames = -1;
         if (options_.fixed_dt <= 0) options_.fixed_dt = 1.0 / 60.0;
         options_.vsync = false;
-        bench_ = std::make_unique<FrameBench>(options_.bench_frames, options_.bench_warmup);
+        bench_ = std::make_unique<FrameBench>(options_.bench_frames, options_.bench_warmup, options_.bench_alloc_trace);
     }
 }
 
@@ -474,7 +476,13 @@ void App::run_frame(double dt) {
     timing_.submit_ms = ms_since(t1);
     if (frame_index_ == 0) mark_startup("first frame submitted");
     timing_.draw_calls = renderer_ ? renderer_->stats().draw_calls : 0;
-    timing_.captures_drawn = renderer_ ? renderer_->stats().captures_drawn : 0;
+    if (renderer_) {
+        const RenderStats& rs = renderer_->stats();
+        timing_.captures_drawn = rs.captures_drawn;
+        timing_.texture_uploads = rs.texture_uploads;
+        timing_.atlas_uploads = rs.atlas_uploads;
+        timing_.programs_built = rs.programs_built;
+    }
     ++frame_index_;
     for (const std::string& path : pending_shots_) screenshot(path);
     pending_shots_.clear();
@@ -496,6 +504,13 @@ void App::run_frame(double dt) {
         first_frame_ms_ = ms_since_process_start();
         mark_startup("first frame shown");
     }
+    if (const std::int64_t allocs = FrameBench::allocations_so_far(); allocs >= 0) {
+        timing_.allocations = static_cast<long>(allocs - allocations_seen_);
+        allocations_seen_ = allocs;
+    }
+    const std::uint64_t node_events = Node::lifetime_events();
+    timing_.built_nodes = node_events != node_events_seen_;
+    node_events_seen_ = node_events;
     if (on_frame_done) on_frame_done(timing_);
     if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();
     // A script that quits before the frames are all in (a season played to
@@ -508,6 +523,7 @@ void App::finish_bench() {
     bench_reported_ = true;
     const BenchFigures f = bench_->figures(options_.bench_label, first_frame_ms_, peak_rss_mb());
     std::fputs(bench_report(f).c_str(), stdout);
+    if (options_.bench_alloc_trace) std::fputs(bench_->allocation_trace(400).c_str(), stdout);
     std::fflush(stdout);
     if (!options_.bench_json.empty()) {
         if (FILE* out = std::fopen(options_.bench_json.c_str(), "w")) {

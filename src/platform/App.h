@@ -47,6 +47,7 @@ struct AppOptions {
     bool vsync = true;
     long bench_frames = 0;      // --bench N: measure N frames after a warm-up, report, quit
     long bench_warmup = 60;
+    bool bench_alloc_trace = false;  // --bench-alloc-trace: where the measured frames allocate
     std::string bench_json;     // --bench-json PATH: the report's JSON line also goes here
     std::string bench_label = "showcase";  // the scene, as the report names it
     std::vector<std::string> extra;  // arguments the platform did not consume
@@ -75,6 +76,9 @@ struct FrameTiming {
     double frame_ms = 0;     // benchmark only: the whole frame, swap and rasterising included
     int draw_calls = 0;
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
+    int texture_uploads = 0, atlas_uploads = 0, programs_built = 0;
+    long allocations = -1;   // heap allocations in the frame (-1: not counted)
+    bool built_nodes = false;  // a node was built or destroyed in the frame
 };
 
 class App {
@@ -148,6 +152,8 @@ private:
     int exit_code_ = 0;
     long frame_index_ = 0;
     std::uint64_t last_counter_ = 0;
+    std::int64_t allocations_seen_ = 0;
+    std::uint64_t node_events_seen_ = 0;
     FrameTiming timing_;
 };
 

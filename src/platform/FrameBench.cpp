@@ -15,6 +15,7 @@ namespace veldar {
 namespace {
 
 std::uint64_t (*g_allocations)() = nullptr;
+AllocationTracer g_tracer;
 
 // The kernel keeps a process's start in clock ticks since boot, on the boot
 // clock; read once, it anchors a steady clock so later readings are exact.
@@ -79,27 +80,55 @@ double percentile(std::vector<double> v, double q) {
 
 void FrameBench::set_allocation_counter(std::uint64_t (*count)()) { g_allocations = count; }
 
-FrameBench::FrameBench(long frames, long warmup) : frames_(std::max(1L, frames)), warmup_(std::max(0L, warmup)) {
+std::int64_t FrameBench::allocations_so_far() {
+    return g_allocations ? static_cast<std::int64_t>(g_allocations()) : -1;
+}
+
+void FrameBench::set_allocation_tracer(const AllocationTracer& tracer) { g_tracer = tracer; }
+
+FrameBench::FrameBench(long frames, long warmup, bool trace_allocations)
+    : frames_(std::max(1L, frames)), warmup_(std::max(0L, warmup)),
+      trace_(trace_allocations && g_tracer.start && g_tracer.end_frame && g_tracer.stop && g_tracer.report) {
     const auto n = static_cast<std::size_t>(frames_);
     update_.reserve(n);
     submit_.reserve(n);
     whole_.reserve(n);
-    calls_.reserve(n);
+    notes_.reserve(n);
+    if (trace_ && warmup_ == 0) g_tracer.start();
 }
 
 bool FrameBench::add(const FrameTiming& t) {
     if (done()) return true;
     ++seen_;
-    if (seen_ == warmup_ && g_allocations) alloc_start_ = g_allocations();
-    if (seen_ <= warmup_) return false;
+    if (seen_ <= warmup_) {
+        if (seen_ == warmup_ && trace_) g_tracer.start();
+        return false;
+    }
     update_.push_back(t.update_ms);
     submit_.push_back(t.submit_ms);
     whole_.push_back(t.frame_ms);
-    calls_.push_back(t.draw_calls);
+    FrameNote n;
+    n.frame = seen_ - 1;
+    n.submit_ms = t.submit_ms;
+    n.whole_ms = t.frame_ms;
+    n.draw_calls = t.draw_calls;
+    n.texture_uploads = t.texture_uploads;
+    n.atlas_uploads = t.atlas_uploads;
+    n.programs_built = t.programs_built;
+    n.captures_drawn = t.captures_drawn;
+    n.allocations = t.allocations;
+    n.built_nodes = t.built_nodes;
+    notes_.push_back(n);
     captures_ += t.captures_drawn;
-    if (done() && g_allocations) alloc_end_ = g_allocations();
+    if (t.allocations < 0) counted_ = false;
+    if (trace_) {
+        notes_.back().driver_allocations = g_tracer.end_frame(!t.built_nodes);
+        if (done()) g_tracer.stop();
+    }
     return done();
 }
+
+std::string FrameBench::allocation_trace(int top) const { return trace_ ? g_tracer.report(top) : std::string(); }
 
 BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms, double rss_mb) const {
     BenchFigures f;
@@ -116,26 +145,51 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     f.whole_p99_ms = percentile(whole_, 0.99);
     f.frames_over_16_6ms = static_cast<long>(std::count_if(whole_.begin(), whole_.end(), [](double ms) { return ms > 16.6; }));
     double sum = 0;
-    for (int c : calls_) f.draw_calls_max = std::max(f.draw_calls_max, c), sum += c;
-    f.draw_calls_mean = calls_.empty() ? 0 : sum / static_cast<double>(calls_.size());
-    f.captures_per_frame = calls_.empty() ? 0 : static_cast<double>(captures_) / static_cast<double>(calls_.size());
-    if (g_allocations && f.frames > 0)
-        f.allocations_per_frame = static_cast<double>((done() ? alloc_end_ : g_allocations()) - alloc_start_) /
-                                  static_cast<double>(f.frames);
+    long allocs = 0, steady_allocs = 0, steady_driver = 0;
+    for (const FrameNote& n : notes_) {
+        if (n.draw_calls > f.draw_calls_max) f.draw_calls_max = n.draw_calls, f.draw_calls_max_frame = n.frame;
+        sum += n.draw_calls;
+        allocs += n.allocations;
+        if (!n.built_nodes) ++f.steady_frames, steady_allocs += n.allocations, steady_driver += std::max(0L, n.driver_allocations);
+    }
+    const auto frames = static_cast<double>(notes_.size());
+    f.draw_calls_mean = notes_.empty() ? 0 : sum / frames;
+    f.captures_per_frame = notes_.empty() ? 0 : static_cast<double>(captures_) / frames;
+    if (counted_ && !notes_.empty()) {
+        f.allocations_per_frame = static_cast<double>(allocs) / frames;
+        f.steady_allocations_per_frame =
+            f.steady_frames ? static_cast<double>(steady_allocs) / static_cast<double>(f.steady_frames) : 0;
+        if (trace_)
+            f.steady_own_allocations_per_frame =
+                f.steady_frames ? static_cast<double>(steady_allocs - steady_driver) / static_cast<double>(f.steady_frames) : 0;
+    }
+    f.slowest_submits = notes_;
+    const auto keep = std::min<std::size_t>(5, f.slowest_submits.size());
+    std::partial_sort(f.slowest_submits.begin(), f.slowest_submits.begin() + static_cast<std::ptrdiff_t>(keep),
+                      f.slowest_submits.end(), [](const FrameNote& a, const FrameNote& b) { return a.submit_ms > b.submit_ms; });
+    f.slowest_submits.resize(keep);
     return f;
 }
 
+static std::string count(double per_frame) {
+    if (per_frame < 0) return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", per_frame);
+    return buf;
+}
+
 std::string bench_json(const BenchFigures& f) {
-    char buf[768];
+    char buf[1024];
     std::snprintf(buf, sizeof buf,
                   "{\"bench\": \"%s\", \"frames\": %ld, \"first_frame_ms\": %.1f, \"peak_rss_mb\": %.1f, "
                   "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
                   "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"frames_over_16_6ms\": %ld, "
-                  "\"draw_calls_max\": %d, \"allocations_per_frame\": %s}",
+                  "\"draw_calls_max\": %d, \"draw_calls_mean\": %.1f, \"allocations_per_frame\": %s, "
+                  "\"steady_allocations_per_frame\": %s, \"steady_frames\": %ld}",
                   f.label.c_str(), f.frames, f.first_frame_ms, f.peak_rss_mb, f.update_p50_ms, f.update_p99_ms,
                   f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.frames_over_16_6ms,
-                  f.draw_calls_max,
-                  f.allocations_per_frame < 0 ? "null" : std::to_string(f.allocations_per_frame).c_str());
+                  f.draw_calls_max, f.draw_calls_mean, count(f.allocations_per_frame).c_str(),
+                  count(f.steady_allocations_per_frame).c_str(), f.steady_frames);
     return buf;
 }
 
@@ -153,10 +207,25 @@ std::string bench_report(const BenchFigures& f) {
     add("  submit   ms  p50 %.3f  p99 %.3f\n", f.submit_p50_ms, f.submit_p99_ms);
     add("  whole    ms  p50 %.3f  p99 %.3f  over 16.6 ms: %ld  (update, submit, swap, rasterising)\n", f.whole_p50_ms,
         f.whole_p99_ms, f.frames_over_16_6ms);
-    add("  draw calls per frame   mean %.1f  max %d  (effect captures redrawn: %.2f a frame)\n", f.draw_calls_mean,
-        f.draw_calls_max, f.captures_per_frame);
-    if (f.allocations_per_frame >= 0) add("  allocations per frame  %.3f\n", f.allocations_per_frame);
-    else add("  allocations per frame  not counted in this binary\n");
+    add("  draw calls per frame   mean %.1f  max %d at frame %ld  (effect captures redrawn: %.2f a frame)\n",
+        f.draw_calls_mean, f.draw_calls_max, f.draw_calls_max_frame, f.captures_per_frame);
+    if (f.allocations_per_frame >= 0) {
+        add("  allocations per frame  %.3f\n", f.allocations_per_frame);
+        add("  steady allocations per frame  %.3f  (%ld frames built or destroyed no node)\n",
+            f.steady_allocations_per_frame, f.steady_frames);
+        if (f.steady_own_allocations_per_frame >= 0)
+            add("  steady allocations per frame outside the GL driver  %.3f\n", f.steady_own_allocations_per_frame);
+    } else {
+        add("  allocations per frame  not counted in this binary\n");
+    }
+    if (!f.slowest_submits.empty()) add("  slowest submits (frame: ms, draw calls, uploads of textures/atlas, programs built, captures, allocations)\n");
+    for (const FrameNote& n : f.slowest_submits) {
+        char driver[48] = "";
+        if (n.driver_allocations >= 0) std::snprintf(driver, sizeof driver, " (%ld in the GL driver)", n.driver_allocations);
+        add("    %6ld: %6.2f ms  %2d calls  %d/%d up  %d prog  %d capt  %ld alloc%s%s\n", n.frame, n.submit_ms, n.draw_calls,
+            n.texture_uploads, n.atlas_uploads, n.programs_built, n.captures_drawn, n.allocations, driver,
+            n.built_nodes ? "  (built nodes)" : "");
+    }
     add("  first frame %.1f ms after the process started; peak resident %.1f MiB\n", f.first_frame_ms, f.peak_rss_mb);
     out += bench_json(f);
     out += '\n';

@@ -12,6 +12,13 @@
 // (`make bench` tabulates it; `--bench-json PATH` also writes it to a file).
 // Start-up spans (`mark_startup`) say where the time before the first drawn
 // frame went.
+//
+// A steady frame is one in which no node was built or destroyed: nothing new
+// showed, so it should allocate nothing. Frames that build a card or open a
+// screen may allocate; the report counts the two kinds apart, names the frame
+// with the most draw calls and the slowest submits with what they did (GPU
+// uploads, programs built, captures), and with `--bench-alloc-trace` prints
+// where the allocations of the measured frames came from.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +27,16 @@
 namespace veldar {
 
 struct FrameTiming;
+
+// What one measured frame did, for the report's list of slow frames.
+struct FrameNote {
+    long frame = 0;  // from the first, warm-up included
+    double submit_ms = 0, whole_ms = 0;
+    int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
+    long allocations = 0;
+    long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
+    bool built_nodes = false;
+};
 
 struct BenchFigures {
     std::string label;
@@ -34,11 +51,30 @@ struct BenchFigures {
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average
     double allocations_per_frame = -1;  // -1: not counted in this binary
+    double steady_allocations_per_frame = -1;  // in frames that built and destroyed no node
+    long steady_frames = 0;
+    // Traced runs only: steady frames' allocations less those inside the GL
+    // driver (a software rasteriser compiling a shader variant).
+    double steady_own_allocations_per_frame = -1;
+    long draw_calls_max_frame = -1;  // frame number (from the first, warm-up included)
+    std::vector<FrameNote> slowest_submits;  // slowest first
+};
+
+// Records where allocations come from; the binary that counts them
+// provides it. Each call stack is tallied under the kind of frame it
+// allocated in.
+struct AllocationTracer {
+    void (*start)() = nullptr;
+    // Returns how many of the frame's allocations the GL driver made.
+    long (*end_frame)(bool steady) = nullptr;
+    void (*stop)() = nullptr;
+    // The `top` call stacks by count, steady frames' first; readable lines.
+    std::string (*report)(int top) = nullptr;
 };
 
 class FrameBench {
 public:
-    FrameBench(long frames, long warmup);
+    FrameBench(long frames, long warmup, bool trace_allocations = false);
 
     // One frame's timing; true once the measured frames are all in.
     bool add(const FrameTiming& t);
@@ -51,14 +87,20 @@ public:
     // A binary that counts its heap allocations (its own operator new)
     // registers the counter; without one the figure is left out.
     static void set_allocation_counter(std::uint64_t (*count)());
+    // Allocations so far in the process; -1 where they are not counted.
+    static std::int64_t allocations_so_far();
+    static void set_allocation_tracer(const AllocationTracer& tracer);
+    // The trace's report ("" unless this bench traced allocations).
+    std::string allocation_trace(int top) const;
 
 private:
     long frames_, warmup_;
+    bool trace_;
     long seen_ = 0;
-    std::uint64_t alloc_start_ = 0, alloc_end_ = 0;
     std::vector<double> update_, submit_, whole_;
-    std::vector<int> calls_;
+    std::vector<FrameNote> notes_;
     long captures_ = 0;
+    bool counted_ = true;  // every measured frame brought its allocation count
 };
 
 // The q-quantile (0..1) of `v` by the nearest rank; 0 when empty.

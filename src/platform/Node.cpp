@@ -1,14 +1,24 @@
 #include "platform/Node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/SceneTree.h"
 
 namespace veldar {
 
-Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<char>(0)) {}
+namespace {
+std::atomic<std::uint64_t> g_lifetime_events{0};
+}
+
+std::uint64_t Node::lifetime_events() { return g_lifetime_events.load(std::memory_order_relaxed); }
+
+Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<char>(0)) {
+    g_lifetime_events.fetch_add(1, std::memory_order_relaxed);
+}
 
 Node::~Node() {
+    g_lifetime_events.fetch_add(1, std::memory_order_relaxed);
     if (tree_) tree_->node_leaving(*this);
     // Children first leave while the parent still exists.
     while (!children_.empty()) children_.pop_back();

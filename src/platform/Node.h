@@ -20,6 +20,7 @@
 // Inside a signal handler or an update, remove nodes with queue_free, which
 // destroys them at the end of the frame; remove_child destroys at once.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ public:
 
     // A token that expires with the node (tweens and timers hold it weakly).
     std::weak_ptr<void> lifetime() const { return alive_; }
+
+    // Nodes built plus nodes destroyed so far in the process: a frame in
+    // which it holds still showed nothing new (the frame bench's steady frames).
+    static std::uint64_t lifetime_events();
 
 protected:
     virtual void on_enter_tree() {}

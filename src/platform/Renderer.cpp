@@ -442,9 +442,10 @@ void apply_blend(int blend) {
 
 }  // namespace
 
-static void upload_atlas(Renderer::Impl& m) {
+static void upload_atlas(Renderer::Impl& m, RenderStats& stats) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
     if (m.atlas_height != atlas.height()) {
+        ++stats.atlas_uploads;
         glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::WIDTH, atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      atlas.pixels().data());
@@ -453,6 +454,7 @@ static void upload_atlas(Renderer::Impl& m) {
         return;
     }
     if (atlas.dirty_bottom() <= atlas.dirty_top()) return;
+    ++stats.atlas_uploads;
     glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
     const int top = atlas.dirty_top(), rows = atlas.dirty_bottom() - atlas.dirty_top();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::WIDTH, rows, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -502,7 +504,7 @@ static std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_byt
 
 static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vertices, int quads, int kind,
                        GLuint texture, int blend, bool flip) {
-    upload_atlas(m);
+    upload_atlas(m, stats);
     const QuadProgram& q = kind == BATCH_BOXES ? m.boxes : m.textured;
     glUseProgram(q.program);
     glUniform2f(q.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
@@ -1008,7 +1010,7 @@ static std::string effect_source(const std::string& src) {
     return src.substr(0, eol + 1) + WRAP + "#line 2\n" + src.substr(eol + 1);
 }
 
-static GLuint effect_program(Renderer::Impl& m, ShaderEffect& e) {
+static GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
     if (m.effect_programs_stale) {
         for (auto& [name, p] : m.effect_programs)
             if (p) glDeleteProgram(p);
@@ -1018,6 +1020,7 @@ static GLuint effect_program(Renderer::Impl& m, ShaderEffect& e) {
     auto it = m.effect_programs.find(e.name());
     if (it != m.effect_programs.end()) return it->second;
     const std::string source = effect_source(e.source());
+    ++stats.programs_built;
     const GLuint p = link(EFFECT_VS, source.c_str(), e.name());
     m.effect_programs[e.name()] = p;
     return p;
@@ -1198,7 +1201,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     modulate_ = mod;
 
     if (!g.program_looked_up) {
-        g.program = effect_program(m, e);
+        g.program = effect_program(m, stats_, e);
         g.program_looked_up = true;
         const GLuint p = g.program ? g.program : m.passthrough;
         g.loc_texture = glGetUniformLocation(p, "u_texture");

@@ -39,6 +39,8 @@ struct RenderStats {
     int quads = 0;
     int texture_uploads = 0;
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
+    int atlas_uploads = 0;   // glyph atlas rows sent to the GPU (whole or in part)
+    int programs_built = 0;  // effect programs compiled and linked
 };
 
 class Renderer {

@@ -42,6 +42,49 @@ TEST(FrameBench, LeavesTheWarmUpOutAndTakesTheTailOfWhatFollows) {
     EXPECT_EQ(f.draw_calls_max, 39);
 }
 
+// Frames that build or destroy nodes may allocate; the steady figure counts
+// only the others, and the slow-frame list and the busiest frame name frames
+// by their number from the first, warm-up included.
+TEST(FrameBench, CountsSteadyFramesApartAndNamesTheSlowOnes) {
+    FrameBench bench(6, 2);
+    auto frame = [](double submit, int calls, long allocs, bool built) {
+        FrameTiming t = timing(0.1, submit, submit + 1, calls);
+        t.allocations = allocs;
+        t.built_nodes = built;
+        return t;
+    };
+    bench.add(frame(40, 50, 900, true));  // warm-up
+    bench.add(frame(40, 50, 900, true));
+    bench.add(frame(2, 20, 0, false));
+    bench.add(frame(9, 41, 120, true));  // frame 3: a card built
+    bench.add(frame(3, 20, 3, false));
+    bench.add(frame(2, 20, 0, false));
+    bench.add(frame(7, 22, 1, false));
+    bench.add(frame(2, 20, 0, false));
+    const BenchFigures f = bench.figures("season", 0, 0);
+    EXPECT_DOUBLE_EQ(f.allocations_per_frame, 124.0 / 6);
+    EXPECT_EQ(f.steady_frames, 5);
+    EXPECT_DOUBLE_EQ(f.steady_allocations_per_frame, 4.0 / 5);
+    EXPECT_EQ(f.draw_calls_max, 41);
+    EXPECT_EQ(f.draw_calls_max_frame, 3);
+    ASSERT_GE(f.slowest_submits.size(), 3u);
+    EXPECT_EQ(f.slowest_submits[0].frame, 3);
+    EXPECT_EQ(f.slowest_submits[1].frame, 6);
+    EXPECT_EQ(f.slowest_submits[2].frame, 4);
+    const std::string json = bench_json(f);
+    EXPECT_NE(json.find("\"steady_allocations_per_frame\": 0.800"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"allocations_per_frame\": 20.667"), std::string::npos) << json;
+}
+
+TEST(FrameBench, LeavesAllocationsOutWhereTheyAreNotCounted) {
+    FrameBench bench(2, 0);
+    bench.add(timing(0.1, 1, 2, 10));  // allocations -1: this binary does not count them
+    bench.add(timing(0.1, 1, 2, 10));
+    const BenchFigures f = bench.figures("probe", 0, 0);
+    EXPECT_LT(f.allocations_per_frame, 0);
+    EXPECT_NE(bench_json(f).find("\"steady_allocations_per_frame\": null"), std::string::npos);
+}
+
 TEST(FrameBench, PercentileOfFewValues) {
     EXPECT_EQ(percentile({}, 0.99), 0);
     EXPECT_EQ(percentile({3}, 0.99), 3);
