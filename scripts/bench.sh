@@ -50,14 +50,16 @@ field() { sed -n "s/.*\"$2\": \\([^,}]*\\).*/\\1/p" "$1"; }
 cols=(first_frame_ms peak_rss_mb update_p50_ms update_p99_ms submit_p99_ms whole_p99_ms frames_over_16_6ms draw_calls_max steady_allocations_per_frame)
 echo
 printf '%-9s' scene
-for c in "${cols[@]}"; do printf ' %19s' "$c"; done
+# Columns as wide as their names, at least 19.
+width() { echo $(( ${#1} > 19 ? ${#1} : 19 )); }
+for c in "${cols[@]}"; do printf ' %*s' "$(width "$c")" "$c"; done
 echo
 for s in "${scenes[@]}"; do
   name=${s%%|*}
   f="$out/$name.json"
   printf '%-9s' "$name"
   for c in "${cols[@]}"; do
-    if [ -s "$f" ]; then printf ' %19s' "$(field "$f" "$c")"; else printf ' %19s' "-"; fi
+    if [ -s "$f" ]; then printf ' %*s' "$(width "$c")" "$(field "$f" "$c")"; else printf ' %*s' "$(width "$c")" "-"; fi
   done
   echo
 done
