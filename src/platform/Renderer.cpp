@@ -578,6 +578,43 @@ static void grow(Renderer::Impl::Item& it, const Rect2& r) {
     it.bounds.push_back(r);
 }
 
+// Room for one more quad in `it`. A batch that outgrows its storage trades
+// it for a roomier one of an item unused this frame (growing that one if
+// none is roomy enough), so the pool's storage only ever grows: once it has
+// covered a screen's batches, drawing that screen allocates nothing, however
+// its batches fall to the pool's items from frame to frame.
+static std::size_t room(const Renderer::Impl::Item& it) {
+    return std::min(it.vertices.capacity() / 4, it.bounds.capacity());
+}
+
+static void make_room(Renderer::Impl& m, Renderer::Impl::Item& it) {
+    const std::size_t quads = static_cast<std::size_t>(it.quads()) + 1;
+    if (quads <= room(it)) return;
+    Renderer::Impl::Item* fit = nullptr;  // the smallest spare that holds it
+    Renderer::Impl::Item* largest = nullptr;
+    for (std::size_t i = m.item_count; i < m.items.size(); ++i) {
+        Renderer::Impl::Item& spare = m.items[i];
+        const std::size_t cap = room(spare);
+        if (cap >= quads && (!fit || cap < room(*fit))) fit = &spare;
+        if (!largest || cap > room(*largest)) largest = &spare;
+    }
+    const std::size_t grown = std::max<std::size_t>(quads * 2, 64);
+    Renderer::Impl::Item* from = fit ? fit : largest;
+    if (!from) {
+        it.vertices.reserve(grown * 4);
+        it.bounds.reserve(grown);
+        return;
+    }
+    if (!fit) {
+        from->vertices.reserve(grown * 4);
+        from->bounds.reserve(grown);
+    }
+    from->vertices.assign(it.vertices.begin(), it.vertices.end());
+    from->bounds.assign(it.bounds.begin(), it.bounds.end());
+    it.vertices.swap(from->vertices);
+    it.bounds.swap(from->bounds);
+}
+
 // Room for one quad with corners p (device pixels) in an item of its kind
 // (and texture; 0 for any).
 static Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]) {
@@ -594,6 +631,7 @@ static Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 
     }
     if (!target) target = &new_item(m, kind, texture);
     if (texture) target->texture = texture;
+    make_room(m, *target);
     grow(*target, r);
     target->vertices.resize(target->vertices.size() + 4);
     return &target->vertices[target->vertices.size() - 4];
@@ -1221,6 +1259,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     it.effect_size = r.size;
     it.effect_from_capture = !direct;
     for (int i = 0; i < 4; ++i) it.effect_uv[i] = direct ? g.direct_uv[i] : (i < 2 ? 0.0f : 1.0f);
+    make_room(m, it);
     grow(it, bounds_of(p));
     it.vertices.resize(4);
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
