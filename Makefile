@@ -56,8 +56,8 @@ soak: build
 web:
 	@bash scripts/build-web.sh build-web
 
-web-test: web
-	@bash tests/web/run.sh build-web
+web-test: web configure
+	@bash tests/web/run.sh build-web $(BUILD)
 
 clean:
 	rm -rf build build-debug build-fuzz build-web

@@ -14,5 +14,5 @@ if [ ! -f "$out/build.ninja" ]; then
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDAR_WEB=ON "${launcher[@]}" >/dev/null
 fi
-cmake --build "$out" -j "$(nproc)"
+cmake --build "$out" -j "${JOBS:-$(nproc)}"
 echo "build-web: $(cd "$out" && ls index.html index.js index.wasm index.data | tr '\n' ' ')"

@@ -19,5 +19,5 @@ if [ "${FUZZ_SECONDS:-30}" != 0 ]; then
 fi
 if [ "${WEB_TEST:-1}" != 0 ]; then
   bash "$(dirname "$0")/build-web.sh" build-web
-  bash "$(dirname "$0")/../tests/web/run.sh" build-web
+  bash "$(dirname "$0")/../tests/web/run.sh" build-web "$build"
 fi

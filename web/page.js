@@ -1,5 +1,6 @@
 // Runs inside the game's module before it starts: the arguments from the
-// address, and the persistent store.
+// address, the page's sound held until the player's first input, and the
+// persistent store.
 
 // "index.html?--gallery&--seed=3" starts the game with "--gallery --seed 3".
 Module['arguments'] = Module['arguments'] || (function () {
@@ -16,6 +17,37 @@ Module['arguments'] = Module['arguments'] || (function () {
     }
   });
   return args;
+})();
+
+// The game's sound starts on the player's first touch, click or key, in every
+// browser: an audio context made before that is suspended at once and resumed
+// by the first input. (Browsers that enforce this themselves do the same; the
+// rest would otherwise start the music in a tab nobody has touched yet.)
+(function () {
+  if (typeof window === 'undefined') return;
+  var Native = window.AudioContext || window.webkitAudioContext;
+  if (!Native) return;
+  var waiting = [];
+  var touched = false;
+  function Held(options) {
+    var ctx = options === undefined ? new Native() : new Native(options);
+    if (!touched) {
+      ctx.suspend();
+      waiting.push(ctx);
+    }
+    return ctx;
+  }
+  Held.prototype = Native.prototype;
+  window.AudioContext = Held;
+  if (window.webkitAudioContext) window.webkitAudioContext = Held;
+  var inputs = ['touchstart', 'pointerdown', 'mousedown', 'keydown'];
+  function first() {
+    touched = true;
+    inputs.forEach(function (type) { document.removeEventListener(type, first, true); });
+    waiting.forEach(function (ctx) { if (ctx.state === 'suspended') ctx.resume(); });
+    waiting = [];
+  }
+  inputs.forEach(function (type) { document.addEventListener(type, first, true); });
 })();
 
 // The profile, the stored patch and the settings live under XDG_DATA_HOME,
@@ -40,16 +72,40 @@ Module['preRun'].push(function () {
     removeRunDependency('veldar-store');
   });
 
-  var syncing = false, again = false;
-  function persist() {
+  // A sync copies what the folder holds when it starts, but reads each file
+  // only after the database has answered; a file renamed or removed in
+  // between (the profile's temporary file, a finished download) fails that
+  // sync, so it is run again. Writes are taken at the end of the current
+  // task, once the game's frame has finished its renames, and one sync at a
+  // time: IndexedDB runs their transactions in order, so the last to finish
+  // holds the latest files.
+  var syncing = false, again = false, queued = false, failures = 0;
+  var MAX_RETRIES = 5;
+  function sync() {
+    queued = false;
     if (syncing) { again = true; return; }
     syncing = true;
+    again = false;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.error('persistent store not written: ' + err);
-      Module['storeWrites'] = (Module['storeWrites'] || 0) + 1;
-      if (again) { again = false; persist(); }
+      if (err) {
+        if (++failures <= MAX_RETRIES) {
+          again = true;
+        } else {
+          console.error('persistent store not written: ' + err);
+          failures = 0;
+        }
+      } else {
+        failures = 0;
+        Module['storeWrites'] = (Module['storeWrites'] || 0) + 1;
+      }
+      if (again) persist();
     });
+  }
+  function persist() {
+    if (queued) return;
+    queued = true;
+    setTimeout(sync, failures ? 20 * failures : 0);
   }
   function inStore(path) { return typeof path === 'string' && path.indexOf(VELDAR_STORE + '/') === 0; }
   // Every write ends in a close (the profile's in a rename over the old file).
@@ -70,5 +126,5 @@ Module['preRun'].push(function () {
     if (inStore(path)) persist();
     return out;
   };
-  Module['storeSynced'] = function () { return !syncing && !again; };
+  Module['storeSynced'] = function () { return !syncing && !again && !queued; };
 });

@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <iostream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/PlayState.h"
+#endif
+
 #include "platform/FrameBench.h"
 #include "platform/ResourceFS.h"
 #include "platform/os/DataDirectory.h"
@@ -38,12 +44,30 @@ AppOptions for_the_game(AppOptions options) {
     return options;
 }
 
+#ifdef __EMSCRIPTEN__
+// The session the page runs, for veldar_play_state.
+GameSession* page_session = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's read-only view of the run (app/PlayState.h) as JSON text, or
+// "null" before the game has started. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* veldar_play_state() {
+    static std::string out;
+    out = page_session ? play_state(*page_session).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "null";
+    return out.c_str();
+}
+#endif
 
 GameSession::GameSession(AppOptions options, GameOptions game)
     : game_(std::move(game)), app_(for_the_game(std::move(options))), random_(game_.seed ? Random(*game_.seed) : Random()) {}
 
 GameSession::~GameSession() {
+#ifdef __EMSCRIPTEN__
+    if (page_session == this) page_session = nullptr;
+#endif
     if (media_) media_->updates.set_reload_hook(nullptr);
     main_.reset();
 }
@@ -93,6 +117,9 @@ bool GameSession::start() {
         console_ = std::make_unique<RulesConsole>(*rules_, *content_, *profile_, random_, std::cout);
         setup_.start(tree, *console_);
     }
+#ifdef __EMSCRIPTEN__
+    page_session = this;
+#endif
     return true;
 }
 

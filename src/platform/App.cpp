@@ -91,8 +91,8 @@ App* page_app = nullptr;
 #ifdef __EMSCRIPTEN__
 // The page's view of the scene, for its tests and tools: where the first
 // visible node of a name is, in CSS pixels of the canvas, as a JSON object
-// ({"x":..,"y":..,"w":..,"h":..}), or "null" when none shows. The text
-// lives until the next call.
+// ({"x":..,"y":..,"w":..,"h":..,"text":..,"disabled":..}), or "null" when none
+// shows. The text lives until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* veldar_find_node(const char* name) {
     static std::string out;
     out = "null";
@@ -102,10 +102,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* veldar_find_node(const char* name) {
     if (!control) return out.c_str();
     const Rect2 r = control->global_rect();
     const float k = page_app->css_pixels_per_unit();
-    char text[160];
-    std::snprintf(text, sizeof text, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f}", r.position.x * k, r.position.y * k,
-                  r.size.x * k, r.size.y * k);
-    out = text;
+    nlohmann::json j = {{"x", r.position.x * k}, {"y", r.position.y * k}, {"w", r.size.x * k}, {"h", r.size.y * k},
+                        {"text", control->text_for_dump()}, {"disabled", control->disabled}};
+    out = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return out.c_str();
 }
 #endif

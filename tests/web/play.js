@@ -1,21 +1,37 @@
-// Plays the browser build in headless Chromium: the title after the loading
-// bar, a canvas in portrait proportions at the device pixel ratio, the setup
-// and the offers by touch and keys, a few answers by keys and by a touch
-// drag, a screenshot of the play screen with pixel checks, and a reload that
-// keeps the profile's counters.
-//   node tests/web/play.js BUILD_WEB_DIR [OUT_DIR]
+// Plays the browser build in headless Chromium, from a loopback HTTPS server
+// that is also the game's update server:
+//   1. the title after the loading bar; the canvas in portrait proportions at
+//      the device pixel ratio, following a resize;
+//   2. sound held until the first touch, then the music playing;
+//   3. a whole season by keys and touch: the setup, the offers, five chapter
+//      splashes, every card and match, the season report and the next
+//      season's first splash, the screens checked in order, pixels checked on
+//      the play screen and the report;
+//   4. the sound switch: the music stops, the profile keeps it, and after a
+//      reload the first key brings the page's sound up but no music;
+//   5. a reload keeps the profile's counters; a broken profile reads as new;
+//   6. an update: the manifest offers a patch made by veldar-ota, the dialog
+//      downloads it into the persistent store, and the next start mounts it.
+// Every look into the page goes through the DevTools protocol without a user
+// gesture, so only the test's real touches and keys count as the player's.
+//   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 const { serve } = require('./serve.js');
+const { makeTrust } = require('./tls.js');
 
 const dir = path.resolve(process.argv[2] || 'build-web');
 const outDir = path.resolve(process.argv[3] || path.join(dir, 'web-test'));
-const PROFILE = '/store/veldar/veldar_ve_zimral_save.json';
+const ota = process.argv[4] ? path.resolve(process.argv[4]) : path.resolve(__dirname, '../../build/tools/veldar-ota');
+const STORE = '/store/veldar';
+const PROFILE = `${STORE}/veldar_ve_zimral_save.json`;
 const VIEW = { width: 405, height: 720 };  // 9:16
 const DPR = 2;
+const PATCHED_DESC = 'Yamayla gelen açıklama: bu satır güncellemeden okunuyor.';
 
 let failures = 0;
 function check(ok, what) {
@@ -24,66 +40,125 @@ function check(ok, what) {
   return ok;
 }
 
-async function node(page, name) {
-  return page.evaluate((n) => {
-    if (typeof Module === 'undefined' || !Module.calledRun || !Module.ccall) return null;
-    return JSON.parse(Module.ccall('veldar_find_node', 'string', ['string'], [n]));
-  }, name);
-}
-
-async function waitNode(page, name, timeout = 30000) {
-  const end = Date.now() + timeout;
-  while (Date.now() < end) {
-    const r = await node(page, name);
-    if (r) return r;
-    await page.waitForTimeout(100);
-  }
-  return null;
-}
-
-async function waitGone(page, name, timeout = 15000) {
-  const end = Date.now() + timeout;
-  while (Date.now() < end) {
-    if (!(await node(page, name))) return true;
-    await page.waitForTimeout(100);
-  }
-  return false;
-}
-
-// A card deals in with an animation of its own: input waits for it.
-const DEAL_MS = 1300;
-
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 function centre(r) { return { x: r.x + r.w / 2, y: r.y + r.h / 2 }; }
+const lum = (p) => 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+const diff = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]);
 
-// A touch on the canvas, in its CSS pixels, through the DevTools protocol so
-// the page sees real touch events (start, moves, end).
-async function touch(cdp, page, from, to = from, steps = 1) {
-  const box = await page.locator('#canvas').boundingBox();
-  const at = (p) => [{ x: box.x + p.x, y: box.y + p.y, id: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(from) });
-  for (let i = 1; i <= steps; i++) {
-    const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(p) });
-    await page.waitForTimeout(16);
+// The page, seen and touched through the DevTools protocol.
+class Page {
+  constructor(page, cdp) { this.page = page; this.cdp = cdp; }
+
+  // Evaluates an expression in the page without a user gesture (the
+  // page's own evaluate would count as one and wake the sound up).
+  async eval(expression) {
+    const r = await this.cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+    if (r.exceptionDetails) throw new Error(`page: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+    return r.result.value;
   }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-}
 
-async function tapNode(cdp, page, name) {
-  const r = await waitNode(page, name);
-  if (!check(r !== null, `${name} shows`)) return false;
-  await touch(cdp, page, centre(r));
-  return true;
-}
+  async ready() {
+    return this.eval("typeof Module !== 'undefined' && !!Module.calledRun && !!Module.ccall");
+  }
 
-async function profileText(page) {
-  return page.evaluate((file) => {
-    try { return new TextDecoder().decode(Module.FS.readFile(file)); } catch (e) { return null; }
-  }, PROFILE);
-}
+  async node(name) {
+    if (!(await this.ready())) return null;
+    return JSON.parse(await this.eval(`Module.ccall('veldar_find_node', 'string', ['string'], [${JSON.stringify(name)}])`));
+  }
 
-async function storeSettled(page) {
-  await page.waitForFunction(() => Module.storeSynced && Module.storeSynced(), null, { timeout: 15000 });
+  async state() {
+    if (!(await this.ready())) return null;
+    return JSON.parse(await this.eval("Module.ccall('veldar_play_state', 'string', [], [])"));
+  }
+
+  async waitFor(what, test, timeout = 30000) {
+    const end = Date.now() + timeout;
+    while (Date.now() < end) {
+      const v = await test();
+      if (v) return v;
+      await sleep(100);
+    }
+    return null;
+  }
+
+  waitNode(name, timeout) { return this.waitFor(name, () => this.node(name), timeout); }
+  async waitGone(name, timeout = 15000) {
+    return (await this.waitFor(name, async () => !(await this.node(name)), timeout)) === true;
+  }
+
+  // A touch on the canvas, in its CSS pixels: start, moves, end.
+  async touch(from, to = from, steps = 1) {
+    const box = await this.page.locator('#canvas').boundingBox();
+    const at = (p) => [{ x: box.x + p.x, y: box.y + p.y, id: 1 }];
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(from) });
+    for (let i = 1; i <= steps; i++) {
+      const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
+      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(p) });
+      await sleep(16);
+    }
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  async tap(name) {
+    const r = await this.waitNode(name);
+    if (!check(r !== null, `${name} shows`)) return false;
+    await this.touch(centre(r));
+    return true;
+  }
+
+  key(name) { return this.page.keyboard.press(name); }
+
+  async readFile(file) {
+    return this.eval(`(() => { try { return new TextDecoder().decode(Module.FS.readFile(${JSON.stringify(file)})); }
+                               catch (e) { return null; } })()`);
+  }
+
+  async exists(file) {
+    return this.eval(`(() => { try { Module.FS.stat(${JSON.stringify(file)}); return true; } catch (e) { return false; } })()`);
+  }
+
+  async storeSettled() {
+    return this.waitFor('store', () => this.eval('!!(Module.storeSynced && Module.storeSynced())'), 15000);
+  }
+
+  // What the browser's audio shows: the context's state and clock, and the
+  // OpenAL sources that are playing (the looping one is the music).
+  async audio() {
+    return this.eval(`(() => {
+      const ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx : null;
+      if (!ctx) return { state: 'none', time: 0, music: false, playing: 0 };
+      const live = ctx.sources.filter((s) => s && s.state === 0x1012 && s.audioQueue.length > 0);
+      return { state: ctx.audioCtx.state, time: ctx.audioCtx.currentTime,
+               music: live.some((s) => s.looping), playing: live.length };
+    })()`);
+  }
+
+  async shot(file) {
+    const png = await this.page.locator('#canvas').screenshot();
+    fs.writeFileSync(path.join(outDir, file), png);
+    return png;
+  }
+
+  // The screenshot's pixels at CSS (x, y), through the browser's own decoder.
+  async pixels(png, points) {
+    return this.eval(`(async () => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,${png.toString('base64')}';
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return ${JSON.stringify(points)}.map(([x, y]) =>
+        Array.from(g.getImageData(Math.round(x * ${DPR}), Math.round(y * ${DPR}), 1, 1).data));
+    })()`);
+  }
+
+  async open(url) {
+    await this.page.goto(url);
+    return this.waitNode('PlayButton', 60000);
+  }
 }
 
 function counters(text) {
@@ -93,29 +168,294 @@ function counters(text) {
   return out;
 }
 
-// Reads the screenshot's pixel at CSS (x, y) through the browser's own decoder.
-async function pixels(page, png, points) {
-  return page.evaluate(async ({ data, points }) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width; c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    return points.map(([x, y]) => Array.from(g.getImageData(Math.round(x), Math.round(y), 1, 1).data));
-  }, { data: png.toString('base64'), points });
+// The answer a careful coach leans to: the side that leaves the lowest
+// pillar highest.
+function carefulSide(st) {
+  const lowest = (d) => Math.min(...st.pillars.map((v, i) => v + d[i]));
+  return lowest(st.left) >= lowest(st.right) ? 'left' : 'right';
+}
+
+// The update server's files: the manifest the test sets, and the packs
+// veldar-ota made.
+function updateRoutes(otaDir, manifest) {
+  const routes = {
+    '/ota/version.json': (req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+      res.end(manifest.text);
+    },
+  };
+  routes.pack = (name) => {
+    routes[`/ota/${name}`] = (req, res) => {
+      const body = fs.readFileSync(path.join(otaDir, 'ota', name));
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
+      res.end(body);
+    };
+  };
+  return routes;
+}
+
+// A patch that rewrites the first tactic's description, made by the shipped tool.
+function makePatch(work, base) {
+  const from = path.join(work, 'patch-src');
+  fs.mkdirSync(path.join(from, 'assets', 'data'), { recursive: true });
+  const tactics = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/data/tactics.json'), 'utf8'));
+  tactics[0].desc = PATCHED_DESC;
+  fs.writeFileSync(path.join(from, 'assets', 'data', 'tactics.json'), JSON.stringify(tactics, null, 1));
+  const out = path.join(work, 'patch-out');
+  execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.1', '--code', '2',
+    '--url', `${base}/ota/patch-1.0.1.pck`, '--notes', 'Taktik açıklamalarında düzeltme.', '-o', out]);
+  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+}
+
+async function loadAndLayout(p, url) {
+  const started = Date.now();
+  await p.page.goto(url);
+  check(await p.page.locator('#loading').isVisible(), 'the loading bar shows while the data arrives');
+  const play = await p.waitNode('PlayButton', 60000);
+  check(play !== null, `the title shows (${Date.now() - started} ms after the page was opened)`);
+  await p.waitFor('loaded', () => p.eval("document.getElementById('loading').classList.contains('done')"));
+
+  const canvas = await p.eval(`(() => { const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();
+    return { w: r.width, h: r.height, pw: c.width, ph: c.height }; })()`);
+  check(Math.abs(canvas.h - VIEW.height) < 1 && Math.abs(canvas.w - VIEW.width) < 1,
+    `the canvas fills the portrait window (${canvas.w}x${canvas.h})`);
+  check(canvas.pw === Math.round(canvas.w * DPR) && canvas.ph === Math.round(canvas.h * DPR),
+    `the canvas draws at the device pixel ratio (${canvas.pw}x${canvas.ph})`);
+
+  // A wide window keeps a 9:16 column; the canvas follows the resize.
+  await p.page.setViewportSize({ width: 1200, height: 720 });
+  await sleep(500);
+  const wide = await p.eval(`(() => { const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();
+    return { w: r.width, h: r.height, pw: c.width }; })()`);
+  check(Math.abs(wide.w - 405) < 1 && Math.abs(wide.h - 720) < 1 && wide.pw === 810,
+    `a wide window shows the portrait column (${wide.w}x${wide.h}, ${wide.pw} px)`);
+  await p.page.setViewportSize(VIEW);
+  await sleep(500);
+}
+
+async function soundWaitsForTheFirstTouch(p) {
+  const before = await p.audio();
+  await sleep(400);
+  const later = await p.audio();
+  const st = await p.state();
+  check(before.state === 'suspended' && later.time === before.time,
+    `no sound before the first input (${before.state}, clock ${before.time} → ${later.time})`);
+  check(st.music && st.music_playing && later.music, 'the music is started, waiting for the page\'s sound');
+  await p.tap('PlayButton');
+  check(await p.waitNode('ContinueToOffersButton') !== null, 'a touch on the title opens the setup');
+  const after = await p.waitFor('sound', async () => {
+    const a = await p.audio();
+    return a.state === 'running' && a.time > 0 ? a : null;
+  }, 5000);
+  check(after !== null && after.music, `the first touch starts the sound and the music plays (${JSON.stringify(after)})`);
+}
+
+// From the setup to the season's report and the next season's first
+// splash: answers mostly by the arrow keys, every fourth by a touch drag of
+// the card; splashes closed by Enter and by a touch in turn.
+async function playASeason(p) {
+  const screens = ['title', 'setup'];
+  const seen = (s) => { if (screens[screens.length - 1] !== s) screens.push(s); };
+
+  await p.tap('RandomNameButton');
+  await p.page.mouse.click(1, 1);  // nothing focused: Enter goes on
+  await p.key('Enter');
+  check(await p.waitNode('SignContractButton') !== null, 'Enter in the setup opens the offers');
+  seen('offers');
+  await p.key('ArrowDown');
+  await sleep(200);
+  await p.key('Enter');
+  check(await p.waitGone('SignContractButton'), 'Enter signs the offer');
+
+  let answers = 0, byTouch = 0, splashes = 0, matches = 0, playShot = null;
+  const chapters = [];
+  const end = Date.now() + 150000;
+  let st = null;
+  while (Date.now() < end) {
+    st = await p.state();
+    if (st.phase === 'season_report' || st.phase === 'dismissed') break;
+    const splash = await p.node('ChapterContinueButton');
+    if (splash) {
+      seen('splash');
+      chapters.push(st.chapter);
+      await sleep(600);  // the title card fades in before it takes input
+      if (splashes++ % 2 === 0) await p.key('Enter');
+      else await p.touch(centre(splash));
+      await p.waitGone('ChapterContinueButton', 5000);
+      continue;
+    }
+    if (!st.card_ready) { await sleep(80); continue; }
+    seen('play');
+    if (await p.node('MinuteLabel')) matches++;
+    if (!playShot && answers === 2) {
+      // The play screen: a drawn frame, the card in the middle unlike the
+      // dark edge, the gauges' row lit.
+      const card = await p.node('SwipeCard');
+      const png = await p.shot('play.png');
+      const mid = centre(card);
+      const [edge, middle, top] = await p.pixels(png, [[2, VIEW.height / 2], [mid.x, mid.y], [VIEW.width / 2, 40]]);
+      check(middle[3] === 255 && lum(middle) > 30, `the card is drawn (${middle})`);
+      check(diff(middle, edge) > 60, `the card stands out from the edge (${middle} vs ${edge})`);
+      check(top.some((v, i) => i < 3 && v > 0), `the top band is drawn (${top})`);
+      playShot = png;
+    }
+    const side = carefulSide(st);
+    const before = st.season_cards;
+    if (answers % 4 === 3) {
+      const c = await p.node('SwipeCard');
+      const from = centre(c);
+      const dx = (side === 'left' ? -1 : 1) * c.w * 0.6;
+      await p.touch(from, { x: Math.max(8, Math.min(VIEW.width - 8, from.x + dx)), y: from.y + 10 }, 14);
+      byTouch++;
+    } else {
+      await p.key(side === 'left' ? 'ArrowLeft' : 'ArrowRight');
+    }
+    const moved = await p.waitFor('answer', async () => {
+      const now = await p.state();
+      return now.season_cards > before || now.phase !== 'card' ? now : null;
+    }, 4000);
+    if (!check(moved !== null, `answer ${answers + 1} (${side}) is taken`)) break;
+    answers++;
+  }
+  check(st && st.phase === 'season_report', `the careful coach reaches the season's end (${st && st.phase})`);
+  check(splashes === 5 && chapters.join(',') === '0,1,2,3,4', `five chapter splashes in order (${chapters})`);
+  check(answers > 20 && byTouch > 4, `the season is played by keys and touch (${answers} answers, ${byTouch} by touch)`);
+  check(matches > 3, `matches are played on the way (${matches} match cards)`);
+
+  const stay = await p.waitNode('ReportStayButton', 8000);
+  if (!check(stay !== null, 'the season report shows')) return screens;
+  seen('report');
+  await sleep(1200);  // the report's entrance
+  const png = await p.shot('report.png');
+  const title = await p.node('ReportHeader');
+  const [button, dimmed] = await p.pixels(png, [[centre(stay).x, centre(stay).y], [3, 3]]);
+  check(lum(button) > lum(dimmed) + 20, `the report's stay button is lit over the dimmed play screen (${button} vs ${dimmed})`);
+  check(playShot === null || !png.equals(playShot), 'the report is drawn over the play screen');
+  if (title) check(/SEZON|RAPOR/i.test(title.text), `the report is titled (${title.text})`);
+  // The arrows answer nothing under the report.
+  const cards = (await p.state()).season_cards;
+  await p.key('ArrowLeft');
+  await sleep(400);
+  check((await p.state()).season_cards === cards, 'the arrows answer nothing under the report');
+
+  await p.touch(centre(stay));
+  const label = await p.waitFor('season 2', async () => {
+    const n = await p.node('ClubSeasonLabel');
+    return n && /SEZON 2/.test(n.text) ? n : null;
+  }, 6000);
+  check(label !== null, `staying at the club opens the next season's first splash (${label && label.text})`);
+  seen('splash');
+  check(screens.join(' → ') === 'title → setup → offers → splash → play → splash → play → splash → play → splash → play → splash → play → report → splash',
+    `the screens come in order (${screens.join(' → ')})`);
+  return screens;
+}
+
+async function soundSwitch(p, base) {
+  await sleep(600);
+  await p.key('Enter');
+  check(await p.waitFor('card', async () => (await p.state()).card_ready, 6000), 'the next season deals its first card');
+  await p.tap('AudioButton');
+  const off = await p.waitFor('music off', async () => {
+    const [st, a] = [await p.state(), await p.audio()];
+    return !st.music_playing && !a.music ? { st, a } : null;
+  }, 3000);
+  check(off !== null && !off.st.music && !off.st.sfx, 'the sound switch stops the music and turns the effects off');
+  await p.storeSettled();
+  const stored = JSON.parse(await p.readFile(PROFILE));
+  check(stored.sfx_enabled === false && stored.music_enabled === false, 'the profile keeps the switch off');
+  const counted = counters(await p.readFile(PROFILE));
+
+  // Sound off survives a reload: the first key wakes the page's sound, but
+  // the music never starts.
+  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows again after a reload');
+  await p.key('ArrowLeft');
+  const woke = await p.waitFor('sound', async () => {
+    const a = await p.audio();
+    return a.state === 'running' ? a : null;
+  }, 5000);
+  await sleep(1500);
+  const [st, a] = [await p.state(), await p.audio()];
+  check(woke !== null, 'the first key starts the page\'s sound');
+  check(!st.music && !st.music_playing && !a.music, `with the switch off the title stays silent (${JSON.stringify(a)})`);
+  const reloaded = await p.readFile(PROFILE);
+  check(reloaded !== null && JSON.stringify(counters(reloaded)) === JSON.stringify(counted),
+    `the profile's counters survive the reload (${reloaded ? JSON.stringify(counters(reloaded)) : 'no profile'})`);
+}
+
+async function brokenProfile(p, base) {
+  // The page's own store hook writes it through.
+  await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, '{"reign_count": 4, "total_cards')`);
+  await p.storeSettled();
+  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows over a broken profile');
+  const st = await p.state();
+  check(st.music, 'a broken profile reads as new: the sound is on again');
+  await p.tap('PlayButton');
+  check(await p.waitNode('ContinueToOffersButton') !== null, 'a broken profile starts a new setup');
+}
+
+async function update(p, base, manifest, patch) {
+  manifest.text = patch.manifest;
+  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows with an update on the server');
+  const offered = await p.waitFor('offer', async () => {
+    const n = await p.node('UpdateActionButton');
+    return n && n.text === 'ŞİMDİ GÜNCELLE' ? n : null;
+  }, 10000);
+  if (!check(offered !== null, 'the automatic check offers the patch in the update dialog')) return;
+  await sleep(700);  // the sheet grows in before the button stands still
+  const action = await p.node('UpdateActionButton');
+  const comparison = await p.node('UpdateComparison');
+  if (comparison) check(/v1\.0\.0.*v1\.0\.1/.test(comparison.text), `the dialog compares the versions (${comparison.text})`);
+  await p.touch(centre(action));
+  const done = await p.waitFor('download', async () => {
+    const n = await p.node('UpdateActionButton');
+    return n && n.text === 'UYGULA & YENİDEN BAŞLAT' ? n : null;
+  }, 20000);
+  if (!done) {
+    const [status, progress] = [await p.node('UpdateStatus'), await p.node('UpdateProgressText')];
+    console.log(`     dialog: ${JSON.stringify({ status, progress, action: await p.node('UpdateActionButton') })}`);
+  }
+  if (!check(done !== null, 'the download finishes and the dialog offers to apply it')) return;
+  check(!(await p.node('UpdateLaterButton')), 'a finished patch leaves no way but to apply it');
+  await p.storeSettled();
+  const meta = JSON.parse(await p.readFile(`${STORE}/updates/patch_meta.json`) || '{}');
+  const packSha = require('crypto').createHash('sha256')
+    .update(fs.readFileSync(path.join(patch.out, 'ota', 'patch-1.0.1.pck'))).digest('hex');
+  check(await p.exists(`${STORE}/updates/patch.pck`) && !(await p.exists(`${STORE}/updates/patch.pck.tmp`)),
+    'the pack is stored in the persistent store, the download file gone');
+  check(meta.sha256 === packSha && meta.version === '1.0.1' && meta.version_code === 2 && meta.base_apk_code === 1,
+    `the pack's metadata records its verified digest (${meta.sha256})`);
+  check((await p.state()).version === 'v1.0.1 (OTA)', 'the patch is mounted at once');
+  await p.touch(centre(done));
+  check(await p.waitGone('UpdateActionButton', 5000), 'applying rebuilds the game without the dialog');
+
+  // The next start mounts the stored pack: the patched text shows, and the
+  // same manifest offers nothing more.
+  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows after a reload');
+  check((await p.state()).version === 'v1.0.1 (OTA)', 'the next start mounts the stored patch');
+  await p.tap('PlayButton');
+  const desc = await p.waitNode('TacticDesc', 5000);
+  check(desc !== null && desc.text === PATCHED_DESC, `the patch's text shows in the setup (${desc && desc.text})`);
+  await sleep(2500);  // past the automatic check
+  check(!(await p.node('UpdateActionButton')), 'a mounted patch is not offered again');
 }
 
 (async () => {
+  const t0 = Date.now();
   fs.mkdirSync(outDir, { recursive: true });
-  const server = await serve(dir);
-  const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldar-web-test-'));
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'veldar-web-test-'));
+  const trust = makeTrust(path.join(work, 'tls'));
+  const manifest = { text: JSON.stringify({ version: '1.0.0', version_code: 1 }) };
+  const routes = updateRoutes(path.join(work, 'patch-out'), manifest);
+  const server = await serve(dir, routes, { key: trust.key, cert: trust.cert });
+  const patch = makePatch(work, server.url);
+  routes.pack('patch-1.0.1.pck');
+
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(profileDir, {
+  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    env: { ...process.env, HOME: trust.home },
     viewport: VIEW, deviceScaleFactor: DPR, hasTouch: true,
   });
   const logs = [];
@@ -123,123 +463,15 @@ async function pixels(page, png, points) {
     const page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => logs.push(m.text()));
     page.on('pageerror', (e) => logs.push('page error: ' + e.message));
-    const cdp = await context.newCDPSession(page);
+    const p = new Page(page, await context.newCDPSession(page));
+    const base = server.url;
 
-    const started = Date.now();
-    await page.goto(`${server.url}/index.html`);
-    check(await page.locator('#loading').isVisible(), 'the loading bar shows while the data arrives');
-    const play = await waitNode(page, 'PlayButton', 60000);
-    check(play !== null, `the title shows (${Date.now() - started} ms after the page was opened)`);
-    await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'));
-
-    const canvas = await page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      const r = c.getBoundingClientRect();
-      return { w: r.width, h: r.height, pw: c.width, ph: c.height };
-    });
-    check(Math.abs(canvas.h - VIEW.height) < 1 && Math.abs(canvas.w - VIEW.width) < 1,
-      `the canvas fills the portrait window (${canvas.w}x${canvas.h})`);
-    check(canvas.pw === Math.round(canvas.w * DPR) && canvas.ph === Math.round(canvas.h * DPR),
-      `the canvas draws at the device pixel ratio (${canvas.pw}x${canvas.ph})`);
-
-    // A wide window keeps a 9:16 column; the canvas follows the resize.
-    await page.setViewportSize({ width: 1200, height: 720 });
-    await page.waitForTimeout(500);
-    const wide = await page.evaluate(() => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      return { w: r.width, h: r.height, pw: document.getElementById('canvas').width };
-    });
-    check(Math.abs(wide.w - 405) < 1 && Math.abs(wide.h - 720) < 1 && wide.pw === 810,
-      `a wide window shows the portrait column (${wide.w}x${wide.h}, ${wide.pw} px)`);
-    await page.setViewportSize(VIEW);
-    await page.waitForTimeout(500);
-
-    // The title by touch; sound may start with it.
-    await tapNode(cdp, page, 'PlayButton');
-    check(await waitNode(page, 'ContinueToOffersButton') !== null, 'a touch on the title opens the setup');
-    const audio = await page.evaluate(() => {
-      const ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
-      return ctx ? ctx.state : 'none';
-    });
-    check(audio === 'running', `sound runs after the first touch (${audio})`);
-
-    // The setup: a name by touch, then on by the keys.
-    await tapNode(cdp, page, 'RandomNameButton');
-    await page.mouse.click(1, 1);  // nothing focused: Enter goes on
-    await page.keyboard.press('Enter');
-    check(await waitNode(page, 'SignContractButton') !== null, 'Enter in the setup opens the offers');
-
-    // The offers by the keys: the next club, then sign.
-    await page.keyboard.press('ArrowDown');
-    await page.waitForTimeout(200);
-    await page.keyboard.press('Enter');
-    check(await waitGone(page, 'SignContractButton'), 'Enter signs the offer');
-    // The chapter splash, if it shows, closes on Enter.
-    const splash = await waitNode(page, 'ChapterContinueButton', 8000);
-    if (splash) {
-      await page.waitForTimeout(600);
-      await page.keyboard.press('Enter');
-      check(await waitGone(page, 'ChapterContinueButton'), 'Enter closes the chapter splash');
-    }
-
-    // Answers: two by the arrow keys, one by a touch drag of the card.
-    const card = await waitNode(page, 'SwipeCard');
-    check(card !== null, 'the play screen shows a card');
-    const before = await profileText(page);
-    const startCards = before ? counters(before).total_cards_played || 0 : 0;
-    const cardsNow = async () => {
-      await page.waitForTimeout(1500);
-      await storeSettled(page);
-      const t = await profileText(page);
-      return t ? counters(t).total_cards_played || 0 : 0;
-    };
-    for (const key of ['ArrowLeft', 'ArrowRight']) {
-      await waitNode(page, 'SwipeCard');
-      await page.waitForTimeout(DEAL_MS);
-      await page.keyboard.press(key);
-    }
-    const byKeys = await cardsNow();
-    check(byKeys === startCards + 2, `two answers by the arrow keys (cards played ${startCards} → ${byKeys})`);
-    await page.waitForTimeout(DEAL_MS);
-    const c = await waitNode(page, 'SwipeCard');
-    if (check(c !== null, 'the next card shows')) {
-      const from = centre(c);
-      await touch(cdp, page, from, { x: Math.min(VIEW.width - 8, from.x + c.w * 0.6), y: from.y + 10 }, 14);
-    }
-    const byTouch = await cardsNow();
-    check(byTouch === byKeys + 1, `an answer by a touch drag of the card (cards played ${byKeys} → ${byTouch})`);
-    const afterPlay = await profileText(page);
-    check(afterPlay !== null, 'the profile is written to the persistent store');
-    const played = afterPlay ? counters(afterPlay) : {};
-
-    // The play screen, with a few pixel checks: a drawn frame, the card in
-    // the middle unlike the dark edge, the gauges' row lit.
-    const shot = await page.locator('#canvas').screenshot();
-    fs.writeFileSync(path.join(outDir, 'play.png'), shot);
-    const card2 = await waitNode(page, 'SwipeCard');
-    const mid = card2 ? centre(card2) : { x: VIEW.width / 2, y: VIEW.height / 2 };
-    const [edge, middle, top] = await pixels(page, shot, [[2 * DPR, VIEW.height * DPR / 2], [mid.x * DPR, mid.y * DPR], [VIEW.width * DPR / 2, 40 * DPR]]);
-    const lum = (p) => 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-    const diff = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]);
-    check(middle[3] === 255 && lum(middle) > 30, `the card is drawn (${middle})`);
-    check(diff(middle, edge) > 60, `the card stands out from the edge (${middle} vs ${edge})`);
-    check(top.some((v, i) => i < 3 && v > 0), `the top band is drawn (${top})`);
-
-    // A reload keeps the profile.
-    await page.reload();
-    check(await waitNode(page, 'PlayButton', 60000) !== null, 'the title shows again after a reload');
-    const reloaded = await profileText(page);
-    check(reloaded !== null && JSON.stringify(counters(reloaded)) === JSON.stringify(played),
-      `the profile's counters survive the reload (${reloaded ? JSON.stringify(counters(reloaded)) : 'no profile'})`);
-
-    // A broken profile in the store reads as a new profile: the title, then a
-    // setup from scratch.
-    await page.evaluate((file) => Module.FS.writeFile(file, '{"reign_count": 4, "total_cards'), PROFILE);
-    await page.evaluate(() => new Promise((done) => Module.FS.syncfs(false, done)));
-    await page.reload();
-    check(await waitNode(page, 'PlayButton', 60000) !== null, 'the title shows over a broken profile');
-    await tapNode(cdp, page, 'PlayButton');
-    check(await waitNode(page, 'ContinueToOffersButton') !== null, 'a broken profile starts a new setup');
+    await loadAndLayout(p, `${base}/index.html?--update-server=${base}`);
+    await soundWaitsForTheFirstTouch(p);
+    await playASeason(p);
+    await soundSwitch(p, base);
+    await brokenProfile(p, base);
+    await update(p, base, manifest, patch);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
   } catch (e) {
     check(false, 'the run finished: ' + e.message);
@@ -247,8 +479,9 @@ async function pixels(page, png, points) {
     fs.writeFileSync(path.join(outDir, 'console.log'), logs.join('\n') + '\n');
     await context.close();
     server.close();
-    fs.rmSync(profileDir, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
   }
+  console.log(`web test: ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   if (failures) {
     console.log(`${failures} check(s) failed; the page's console is in ${path.join(outDir, 'console.log')}`);
     process.exit(1);

@@ -1,8 +1,11 @@
-// A static server for the browser build, on loopback only: serve(dir) resolves
-// to { url, close }. Paths are taken from the request, stripped of "..", and
-// served from dir alone.
+// A static server for the browser build, on loopback only: serve(dir, extra,
+// tls) resolves to { url, close }. Paths are taken from the request, stripped
+// of "..", and served from dir alone; extra maps exact paths to handlers
+// (the update server's manifest and packs). With tls ({ key, cert } in PEM)
+// it speaks HTTPS, as an update server must.
 'use strict';
 const http = require('http');
+const https = require('https');
 const fs = require('fs');
 const path = require('path');
 
@@ -12,9 +15,9 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-function serve(dir, extra = {}) {
+function serve(dir, extra = {}, tls = null) {
   const root = path.resolve(dir);
-  const server = http.createServer((req, res) => {
+  const handler = (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     if (extra[url.pathname]) return extra[url.pathname](req, res);
     const rel = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
@@ -25,10 +28,12 @@ function serve(dir, extra = {}) {
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
       res.end(body);
     });
-  });
+  };
+  const server = tls ? https.createServer(tls, handler) : http.createServer(handler);
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() });
+      const scheme = tls ? 'https' : 'http';
+      resolve({ url: `${scheme}://127.0.0.1:${server.address().port}`, close: () => server.close() });
     });
   });
 }
