@@ -1,12 +1,14 @@
 #include "app/AllocationCounter.h"
 
 // Sanitizer builds keep their own allocator (theirs checks that new and
-// delete pair up across libraries); there the count is not kept.
+// delete pair up across libraries); there the count is not kept. Nor in the
+// browser build, which has no unwinder or loaded libraries for the trace to
+// walk; the allocation figures come from the desktop build.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
