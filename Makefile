@@ -10,6 +10,7 @@
 #   make soak         the kill -9 durability check of the profile, KILLS=N
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-test     build it and play through it in headless Chromium
+#   make web-bench    its first-load size and its frames in headless Chromium
 
 BUILD ?= build
 TYPE  ?= RelWithDebInfo
@@ -17,7 +18,7 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-test clean
+.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -58,6 +59,9 @@ web:
 
 web-test: web configure
 	@bash tests/web/run.sh build-web $(BUILD)
+
+web-bench: web
+	@bash tests/web/run.sh --bench build-web
 
 clean:
 	rm -rf build build-debug build-fuzz build-web

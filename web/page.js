@@ -3,19 +3,54 @@
 // persistent store.
 
 // "index.html?--gallery&--seed=3" starts the game with "--gallery --seed 3".
+// An address is anybody's to write and send, so it may not choose where the
+// game's data lives or which server its updates come from, nor name a path
+// in the persistent store (a screenshot there would overwrite the profile):
+// those arguments are dropped. The update server is the folder the page was
+// served from: a static host keeps ota/version.json beside index.html.
+// "script=NAME" plays a script (JSON Lines, as --script FILE on the desktop)
+// fetched from the page's own host.
+var VELDAR_STORE = '/store';
+var VELDAR_SCRIPT_FILE = '/script.jsonl';
+var veldarScriptUrl = null;
 Module['arguments'] = Module['arguments'] || (function () {
   var args = [];
-  var query = (typeof location !== 'undefined' && location.search) ? location.search.slice(1) : '';
+  if (typeof location === 'undefined') return args;
+  var refused = ['--update-server', '--update-ca', '--data-dir'];
+  var skipNext = false;
+  var query = location.search ? location.search.slice(1) : '';
   query.split('&').forEach(function (part) {
     if (!part) return;
     var text = decodeURIComponent(part.replace(/\+/g, ' '));
+    if (skipNext) { skipNext = false; return; }
     var eq = text.indexOf('=');
-    if (text.startsWith('--') && eq > 0) {
-      args.push(text.slice(0, eq), text.slice(eq + 1));
-    } else {
-      args.push(text);
+    var name = text.startsWith('--') && eq > 0 ? text.slice(0, eq) : text;
+    var value = text.startsWith('--') && eq > 0 ? text.slice(eq + 1) : null;
+    if (name.startsWith('script=')) {
+      veldarScriptUrl = name.slice(7);
+      return;
     }
+    // Paths are taken as the file system will: relative to "/", with "." and "..".
+    var inStore = function (v) {
+      if (v === null) return false;
+      var parts = [];
+      v.split('/').forEach(function (p) {
+        if (p === '..') parts.pop();
+        else if (p !== '' && p !== '.') parts.push(p);
+      });
+      return parts[0] === VELDAR_STORE.slice(1);
+    };
+    if (refused.indexOf(name) >= 0 || inStore(name) || inStore(value)) {
+      console.warn('not taken from the address: ' + text);
+      if (value === null && refused.indexOf(name) >= 0) skipNext = true;
+      return;
+    }
+    args.push(name);
+    if (value !== null) args.push(value);
   });
+  if (veldarScriptUrl !== null) args.push('--script', VELDAR_SCRIPT_FILE);
+  var folder = location.pathname.slice(0, location.pathname.lastIndexOf('/'));
+  if (location.protocol === 'https:' || location.protocol === 'http:') args.push('--update-server', location.origin + folder);
   return args;
 })();
 
@@ -55,8 +90,33 @@ Module['arguments'] = Module['arguments'] || (function () {
 // written back after every file the game writes or renames there. A store
 // that cannot be read leaves the folder empty, which the game reads as a new
 // profile.
-var VELDAR_STORE = '/store';
 Module['preRun'] = Module['preRun'] || [];
+
+// The script named in the address, from the page's own host only.
+Module['preRun'].push(function () {
+  if (veldarScriptUrl === null) return;
+  var url;
+  try {
+    url = new URL(veldarScriptUrl, location.href);
+  } catch (e) {
+    url = null;
+  }
+  if (!url || url.origin !== location.origin) {
+    console.error('script not taken: ' + veldarScriptUrl + ' is not on this host');
+    return;
+  }
+  addRunDependency('veldar-script');
+  fetch(url.href, { cache: 'no-store' }).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.text();
+  }).then(function (text) {
+    FS.writeFile(VELDAR_SCRIPT_FILE, text);
+  }).catch(function (e) {
+    console.error('script not loaded: ' + url.href + ': ' + e);
+  }).then(function () {
+    removeRunDependency('veldar-script');
+  });
+});
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = VELDAR_STORE;
   FS.mkdir(VELDAR_STORE);

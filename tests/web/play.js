@@ -20,7 +20,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromium } = require('playwright-core');
+const { Page, launch, sleep, centre, VIEW, DPR } = require('./driver.js');
 const { serve } = require('./serve.js');
 const { makeTrust } = require('./tls.js');
 
@@ -29,8 +29,6 @@ const outDir = path.resolve(process.argv[3] || path.join(dir, 'web-test'));
 const ota = process.argv[4] ? path.resolve(process.argv[4]) : path.resolve(__dirname, '../../build/tools/veldar-ota');
 const STORE = '/store/veldar';
 const PROFILE = `${STORE}/veldar_ve_zimral_save.json`;
-const VIEW = { width: 405, height: 720 };  // 9:16
-const DPR = 2;
 const PATCHED_DESC = 'Yamayla gelen açıklama: bu satır güncellemeden okunuyor.';
 
 let failures = 0;
@@ -40,126 +38,8 @@ function check(ok, what) {
   return ok;
 }
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-function centre(r) { return { x: r.x + r.w / 2, y: r.y + r.h / 2 }; }
 const lum = (p) => 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
 const diff = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]);
-
-// The page, seen and touched through the DevTools protocol.
-class Page {
-  constructor(page, cdp) { this.page = page; this.cdp = cdp; }
-
-  // Evaluates an expression in the page without a user gesture (the
-  // page's own evaluate would count as one and wake the sound up).
-  async eval(expression) {
-    const r = await this.cdp.send('Runtime.evaluate',
-      { expression, returnByValue: true, awaitPromise: true, userGesture: false });
-    if (r.exceptionDetails) throw new Error(`page: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
-    return r.result.value;
-  }
-
-  async ready() {
-    return this.eval("typeof Module !== 'undefined' && !!Module.calledRun && !!Module.ccall");
-  }
-
-  async node(name) {
-    if (!(await this.ready())) return null;
-    return JSON.parse(await this.eval(`Module.ccall('veldar_find_node', 'string', ['string'], [${JSON.stringify(name)}])`));
-  }
-
-  async state() {
-    if (!(await this.ready())) return null;
-    return JSON.parse(await this.eval("Module.ccall('veldar_play_state', 'string', [], [])"));
-  }
-
-  async waitFor(what, test, timeout = 30000) {
-    const end = Date.now() + timeout;
-    while (Date.now() < end) {
-      const v = await test();
-      if (v) return v;
-      await sleep(100);
-    }
-    return null;
-  }
-
-  waitNode(name, timeout) { return this.waitFor(name, () => this.node(name), timeout); }
-  async waitGone(name, timeout = 15000) {
-    return (await this.waitFor(name, async () => !(await this.node(name)), timeout)) === true;
-  }
-
-  // A touch on the canvas, in its CSS pixels: start, moves, end.
-  async touch(from, to = from, steps = 1) {
-    const box = await this.page.locator('#canvas').boundingBox();
-    const at = (p) => [{ x: box.x + p.x, y: box.y + p.y, id: 1 }];
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(from) });
-    for (let i = 1; i <= steps; i++) {
-      const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
-      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(p) });
-      await sleep(16);
-    }
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  }
-
-  async tap(name) {
-    const r = await this.waitNode(name);
-    if (!check(r !== null, `${name} shows`)) return false;
-    await this.touch(centre(r));
-    return true;
-  }
-
-  key(name) { return this.page.keyboard.press(name); }
-
-  async readFile(file) {
-    return this.eval(`(() => { try { return new TextDecoder().decode(Module.FS.readFile(${JSON.stringify(file)})); }
-                               catch (e) { return null; } })()`);
-  }
-
-  async exists(file) {
-    return this.eval(`(() => { try { Module.FS.stat(${JSON.stringify(file)}); return true; } catch (e) { return false; } })()`);
-  }
-
-  async storeSettled() {
-    return this.waitFor('store', () => this.eval('!!(Module.storeSynced && Module.storeSynced())'), 15000);
-  }
-
-  // What the browser's audio shows: the context's state and clock, and the
-  // OpenAL sources that are playing (the looping one is the music).
-  async audio() {
-    return this.eval(`(() => {
-      const ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx : null;
-      if (!ctx) return { state: 'none', time: 0, music: false, playing: 0 };
-      const live = ctx.sources.filter((s) => s && s.state === 0x1012 && s.audioQueue.length > 0);
-      return { state: ctx.audioCtx.state, time: ctx.audioCtx.currentTime,
-               music: live.some((s) => s.looping), playing: live.length };
-    })()`);
-  }
-
-  async shot(file) {
-    const png = await this.page.locator('#canvas').screenshot();
-    fs.writeFileSync(path.join(outDir, file), png);
-    return png;
-  }
-
-  // The screenshot's pixels at CSS (x, y), through the browser's own decoder.
-  async pixels(png, points) {
-    return this.eval(`(async () => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,${png.toString('base64')}';
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      return ${JSON.stringify(points)}.map(([x, y]) =>
-        Array.from(g.getImageData(Math.round(x * ${DPR}), Math.round(y * ${DPR}), 1, 1).data));
-    })()`);
-  }
-
-  async open(url) {
-    await this.page.goto(url);
-    return this.waitNode('PlayButton', 60000);
-  }
-}
 
 function counters(text) {
   const j = JSON.parse(text);
@@ -367,7 +247,7 @@ async function soundSwitch(p, base) {
 
   // Sound off survives a reload: the first key wakes the page's sound, but
   // the music never starts.
-  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows again after a reload');
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows again after a reload');
   await p.key('ArrowLeft');
   const woke = await p.waitFor('sound', async () => {
     const a = await p.audio();
@@ -386,7 +266,7 @@ async function brokenProfile(p, base) {
   // The page's own store hook writes it through.
   await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, '{"reign_count": 4, "total_cards')`);
   await p.storeSettled();
-  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows over a broken profile');
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows over a broken profile');
   const st = await p.state();
   check(st.music, 'a broken profile reads as new: the sound is on again');
   await p.tap('PlayButton');
@@ -395,7 +275,10 @@ async function brokenProfile(p, base) {
 
 async function update(p, base, manifest, patch) {
   manifest.text = patch.manifest;
-  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows with an update on the server');
+  // The update server is the page's own host: an address naming another is
+  // not taken.
+  check(await p.open(`${base}/index.html?--update-server=https://127.0.0.1:9`) !== null,
+    'the title shows with an update on the server');
   const offered = await p.waitFor('offer', async () => {
     const n = await p.node('UpdateActionButton');
     return n && n.text === 'ŞİMDİ GÜNCELLE' ? n : null;
@@ -430,7 +313,7 @@ async function update(p, base, manifest, patch) {
 
   // The next start mounts the stored pack: the patched text shows, and the
   // same manifest offers nothing more.
-  check(await p.open(`${base}/index.html?--update-server=${base}`) !== null, 'the title shows after a reload');
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows after a reload');
   check((await p.state()).version === 'v1.0.1 (OTA)', 'the next start mounts the stored patch');
   await p.tap('PlayButton');
   const desc = await p.waitNode('TacticDesc', 5000);
@@ -450,23 +333,15 @@ async function update(p, base, manifest, patch) {
   const patch = makePatch(work, server.url);
   routes.pack('patch-1.0.1.pck');
 
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
-    env: { ...process.env, HOME: trust.home },
-    viewport: VIEW, deviceScaleFactor: DPR, hasTouch: true,
-  });
+  const { context, page, cdp } = await launch(path.join(work, 'profile'), trust.home);
   const logs = [];
   try {
-    const page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => logs.push(m.text()));
     page.on('pageerror', (e) => logs.push('page error: ' + e.message));
-    const p = new Page(page, await context.newCDPSession(page));
+    const p = new Page(page, cdp, check, outDir);
     const base = server.url;
 
-    await loadAndLayout(p, `${base}/index.html?--update-server=${base}`);
+    await loadAndLayout(p, `${base}/index.html`);
     await soundWaitsForTheFirstTouch(p);
     await playASeason(p);
     await soundSwitch(p, base);
