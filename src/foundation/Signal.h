@@ -76,6 +76,10 @@ public:
         compact(*slots);
     }
 
+    // Drops every handler, keeping the storage (their connections become
+    // no-ops). Not from inside an emission of this signal.
+    void disconnect_all() { slots_->clear(); }
+
     bool empty() const {
         for (const auto& slot : *slots_)
             if (slot.alive) return false;

@@ -8,6 +8,7 @@ namespace veldar {
 
 SceneTree::SceneTree(Vec2 viewport_size) : viewport_(viewport_size), random_(&default_random_) {
     root_ = std::make_unique<Control>("Root");
+    spare_tweens_.reserve(MAX_SPARE_TWEENS);
     root_->mouse_filter = MouseFilter::Ignore;
     root_->set_tree(this);
     root_->place({{0, 0}, viewport_});
@@ -37,12 +38,23 @@ void SceneTree::clear() {
     for (auto& t : new_tweens_) t->kill();
     tweens_.clear();
     new_tweens_.clear();
+    spare_tweens_.clear();
     timers_.cancel_all();
     while (root_->child_count() > 0) root_->remove_child(*root_->child(root_->child_count() - 1));
 }
 
 TweenRef SceneTree::create_tween() {
-    auto t = std::make_shared<Tween>();
+    // A finished tween that no one else holds any more is made new again.
+    TweenRef t;
+    for (std::size_t i = spare_tweens_.size(); i-- > 0;) {
+        if (spare_tweens_[i].use_count() != 1) continue;
+        t = std::move(spare_tweens_[i]);
+        spare_tweens_[i] = std::move(spare_tweens_.back());
+        spare_tweens_.pop_back();
+        t->reset();
+        break;
+    }
+    if (!t) t = std::make_shared<Tween>();
     new_tweens_.push_back(t);
     return t;
 }
@@ -64,7 +76,19 @@ void SceneTree::step(double dt) {
         const TweenRef t = tweens_[i];
         t->step(dt);
     }
-    std::erase_if(tweens_, [](const TweenRef& t) { return !t->is_running(); });
+    // Finished tweens let go of their targets and callbacks and wait to be reused.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->is_running()) {
+            if (kept != i) tweens_[kept] = std::move(tweens_[i]);
+            ++kept;
+            continue;
+        }
+        tweens_[i]->release_steps();
+        if (spare_tweens_.size() < MAX_SPARE_TWEENS) spare_tweens_.push_back(std::move(tweens_[i]));
+        tweens_[i].reset();
+    }
+    tweens_.resize(kept);
     timers_.step(dt);
     frame.emit(dt);
     update_nodes(*root_, dt);

@@ -131,6 +131,9 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<TweenRef> tweens_;
     std::vector<TweenRef> new_tweens_;
+    // Finished tweens, reused by create_tween once no one else holds them.
+    static constexpr std::size_t MAX_SPARE_TWEENS = 256;
+    std::vector<TweenRef> spare_tweens_;
     Timers timers_;
     Random default_random_;
     Random* random_;

@@ -6,8 +6,12 @@
 
 namespace veldar {
 
+// One step of any kind. Steps live by value in the tween's storage, which a
+// reused tween keeps, so adding a step allocates nothing once it has grown
+// (a callable too large for std::function's own room still does).
 struct Tween::Step {
-    virtual ~Step() = default;
+    enum class Kind { Interval, Property, Value, Method, Callback };
+    Kind kind = Kind::Interval;
     double delay = 0;
     double duration = 0;
     Trans trans = Trans::Linear;
@@ -15,7 +19,27 @@ struct Tween::Step {
     bool started = false;
     bool finished = false;
 
+    // Property: a node's property, read at the start unless `from` is given.
+    Node* node = nullptr;
+    Prop prop = Prop::Position;
+    std::weak_ptr<void> life;  // the node's; the step stops when it expires
+    bool bound = false;
+    // Property, Value and Method: the ends; their type is the step's value type.
+    TweenValue from = 0.0f, to = 0.0f;
+    bool has_from = false;
+    // Value: a getter and setter of the value's type. Method: set_f.
+    std::function<float()> get_f;
+    std::function<void(float)> set_f;
+    std::function<Vec2()> get_v;
+    std::function<void(Vec2)> set_v;
+    std::function<Color()> get_c;
+    std::function<void(Color)> set_c;
+    // Callback.
+    std::function<void()> fn;
+
     double total() const { return delay + duration; }
+    bool alive() const { return !bound || !life.expired(); }
+
     // Called with the group's elapsed time; returns false when the target died.
     bool advance(double elapsed) {
         // A nanosecond of slack: frame times summed in floating point must
@@ -33,63 +57,75 @@ struct Tween::Step {
         if (!apply(veldar::ease(trans, dir, t))) return false;
         if (ends) {
             finished = true;
-            end();
+            if (kind == Kind::Callback && fn) fn();
         }
         return true;
     }
-    virtual bool begin() { return true; }
-    virtual bool apply(float /*eased*/) { return true; }
-    virtual void end() {}
-    virtual void set_from(const TweenValue&) {}
-};
 
-namespace {
-
-template <typename T>
-struct ValueStep final : Tween::Step {
-    std::function<T()> get;
-    std::function<void(T)> set;
-    std::weak_ptr<void> life;
-    bool bound = false;
-    T from{}, to{};
-    bool has_from = false;
-
-    bool alive() const { return !bound || !life.expired(); }
-    bool begin() override {
+    // A start value of the wrong type reads as that type's zero.
+    TweenValue typed(const TweenValue& v) const {
+        if (v.index() == to.index()) return v;
+        if (std::holds_alternative<float>(to)) return 0.0f;
+        if (std::holds_alternative<Vec2>(to)) return Vec2{};
+        return Color{};
+    }
+    TweenValue read() const {
+        if (kind == Kind::Property) return typed(get_property(*node, prop));
+        if (std::holds_alternative<float>(to)) return get_f();
+        if (std::holds_alternative<Vec2>(to)) return get_v();
+        return get_c();
+    }
+    bool begin() {
+        if (kind != Kind::Property && kind != Kind::Value) return true;
         if (!alive()) return false;
-        if (!has_from) from = get();
+        if (!has_from) from = read();
         return true;
     }
-    bool apply(float e) override {
+    bool apply(float e) {
+        switch (kind) {
+        case Kind::Interval:
+        case Kind::Callback: return true;
+        case Kind::Method:
+            set_f(lerp(std::get<float>(from), std::get<float>(to), e));
+            return true;
+        case Kind::Property:
+        case Kind::Value: break;
+        }
         if (!alive()) return false;
-        set(lerp(from, to, e));
+        if (const float* f = std::get_if<float>(&to)) {
+            const float v = lerp(std::get<float>(from), *f, e);
+            if (kind == Kind::Property) set_property(*node, prop, v);
+            else set_f(v);
+        } else if (const Vec2* v2 = std::get_if<Vec2>(&to)) {
+            const Vec2 v = lerp(std::get<Vec2>(from), *v2, e);
+            if (kind == Kind::Property) set_property(*node, prop, v);
+            else set_v(v);
+        } else {
+            const Color v = lerp(std::get<Color>(from), std::get<Color>(to), e);
+            if (kind == Kind::Property) set_property(*node, prop, v);
+            else set_c(v);
+        }
         return true;
     }
-    void set_from(const TweenValue& v) override {
-        if (const T* p = std::get_if<T>(&v)) {
-            from = *p;
+    void set_from(const TweenValue& v) {
+        if ((kind == Kind::Property || kind == Kind::Value) && v.index() == to.index()) {
+            from = v;
             has_from = true;
         }
     }
-};
-
-struct MethodStep final : Tween::Step {
-    std::function<void(float)> fn;
-    float from = 0, to = 0;
-    bool apply(float e) override {
-        fn(lerp(from, to, e));
-        return true;
+    // Lets go of what the step refers to; its timing stays readable.
+    void release() {
+        node = nullptr;
+        life.reset();
+        get_f = nullptr;
+        set_f = nullptr;
+        get_v = nullptr;
+        set_v = nullptr;
+        get_c = nullptr;
+        set_c = nullptr;
+        fn = nullptr;
     }
 };
-
-struct CallbackStep final : Tween::Step {
-    std::function<void()> fn;
-    void end() override {
-        if (fn) fn();
-    }
-};
-
-}  // namespace
 
 Tween::Tween() = default;
 Tween::~Tween() = default;
@@ -115,119 +151,115 @@ Tween& Tween::parallel() {
     join_next_ = true;
     return *this;
 }
+
+// Starts a group at the current end of the steps.
+static void open_group(std::vector<std::size_t>& firsts, std::size_t& count, std::size_t at) {
+    if (count == firsts.size()) firsts.push_back(at);
+    else firsts[count] = at;
+    ++count;
+}
+
 Tween& Tween::chain() {
     parallel_mode_ = false;
     join_next_ = false;
-    groups_.emplace_back();
+    open_group(group_first_, group_count_, step_count_);
     return *this;
 }
 
-Tween::Group& Tween::group_for_new_step() {
-    const bool join = (join_next_ || parallel_mode_) && !groups_.empty();
+Tween::Step& Tween::add() {
+    const bool join = (join_next_ || parallel_mode_) && group_count_ > 0;
     join_next_ = false;
-    if (!join) groups_.emplace_back();
-    return groups_.back();
-}
-
-Tween::Step& Tween::add(std::unique_ptr<Step> step) {
-    step->trans = default_trans_;
-    step->dir = default_ease_;
-    last_ = step.get();
-    group_for_new_step().steps.push_back(std::move(step));
-    return *last_;
-}
-
-Tween& Tween::property(Node& target, Prop prop, TweenValue to, double duration) {
-    Node* node = &target;
-    auto bind = [&](auto step) {
-        step->life = target.lifetime();
-        step->bound = true;
-        step->duration = duration;
-        add(std::move(step));
-    };
-    if (const float* f = std::get_if<float>(&to)) {
-        auto s = std::make_unique<ValueStep<float>>();
-        s->get = [node, prop] { auto v = get_property(*node, prop); return std::holds_alternative<float>(v) ? std::get<float>(v) : 0.0f; };
-        s->set = [node, prop](float v) { set_property(*node, prop, v); };
-        s->to = *f;
-        bind(std::move(s));
-    } else if (const Vec2* v2 = std::get_if<Vec2>(&to)) {
-        auto s = std::make_unique<ValueStep<Vec2>>();
-        s->get = [node, prop] { auto v = get_property(*node, prop); return std::holds_alternative<Vec2>(v) ? std::get<Vec2>(v) : Vec2{}; };
-        s->set = [node, prop](Vec2 v) { set_property(*node, prop, v); };
-        s->to = *v2;
-        bind(std::move(s));
-    } else {
-        auto s = std::make_unique<ValueStep<Color>>();
-        s->get = [node, prop] { auto v = get_property(*node, prop); return std::holds_alternative<Color>(v) ? std::get<Color>(v) : Color{}; };
-        s->set = [node, prop](Color v) { set_property(*node, prop, v); };
-        s->to = std::get<Color>(to);
-        bind(std::move(s));
-    }
-    return *this;
-}
-
-template <typename T>
-static std::unique_ptr<Tween::Step> make_value_step(std::function<T()> get, std::function<void(T)> set, T to, double duration) {
-    auto s = std::make_unique<ValueStep<T>>();
-    s->get = std::move(get);
-    s->set = std::move(set);
-    s->to = to;
-    s->duration = duration;
+    if (!join) open_group(group_first_, group_count_, step_count_);
+    if (step_count_ == steps_.size()) steps_.push_back(std::make_unique<Step>());
+    Step& s = *steps_[step_count_++];
+    s.release();
+    s.kind = Step::Kind::Interval;
+    s.delay = s.duration = 0;
+    s.trans = default_trans_;
+    s.dir = default_ease_;
+    s.started = s.finished = false;
+    s.bound = false;
+    s.has_from = false;
+    s.from = s.to = 0.0f;
     return s;
 }
 
+Tween& Tween::property(Node& target, Prop prop, TweenValue to, double duration) {
+    Step& s = add();
+    s.kind = Step::Kind::Property;
+    s.node = &target;
+    s.prop = prop;
+    s.life = target.lifetime();
+    s.bound = true;
+    s.to = to;
+    s.duration = duration;
+    return *this;
+}
+
 Tween& Tween::value(std::function<float()> get, std::function<void(float)> set, float to, double duration) {
-    add(make_value_step<float>(std::move(get), std::move(set), to, duration));
+    Step& s = add();
+    s.kind = Step::Kind::Value;
+    s.get_f = std::move(get);
+    s.set_f = std::move(set);
+    s.to = to;
+    s.duration = duration;
     return *this;
 }
 Tween& Tween::value(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, double duration) {
-    add(make_value_step<Vec2>(std::move(get), std::move(set), to, duration));
+    Step& s = add();
+    s.kind = Step::Kind::Value;
+    s.get_v = std::move(get);
+    s.set_v = std::move(set);
+    s.to = to;
+    s.duration = duration;
     return *this;
 }
 Tween& Tween::value(std::function<Color()> get, std::function<void(Color)> set, Color to, double duration) {
-    add(make_value_step<Color>(std::move(get), std::move(set), to, duration));
+    Step& s = add();
+    s.kind = Step::Kind::Value;
+    s.get_c = std::move(get);
+    s.set_c = std::move(set);
+    s.to = to;
+    s.duration = duration;
     return *this;
 }
 
 Tween& Tween::method(std::function<void(float)> fn, float from, float to, double duration) {
-    auto s = std::make_unique<MethodStep>();
-    s->fn = std::move(fn);
-    s->from = from;
-    s->to = to;
-    s->duration = duration;
-    add(std::move(s));
+    Step& s = add();
+    s.kind = Step::Kind::Method;
+    s.set_f = std::move(fn);
+    s.from = from;
+    s.to = to;
+    s.duration = duration;
     return *this;
 }
 
 Tween& Tween::interval(double duration) {
-    auto s = std::make_unique<Step>();
-    s->duration = duration;
-    add(std::move(s));
+    add().duration = duration;
     return *this;
 }
 
 Tween& Tween::callback(std::function<void()> fn) {
-    auto s = std::make_unique<CallbackStep>();
-    s->fn = std::move(fn);
-    add(std::move(s));
+    Step& s = add();
+    s.kind = Step::Kind::Callback;
+    s.fn = std::move(fn);
     return *this;
 }
 
 Tween& Tween::trans(Trans t) {
-    if (last_) last_->trans = t;
+    if (Step* last = last_step()) last->trans = t;
     return *this;
 }
 Tween& Tween::ease(EaseDir d) {
-    if (last_) last_->dir = d;
+    if (Step* last = last_step()) last->dir = d;
     return *this;
 }
 Tween& Tween::delay(double seconds) {
-    if (last_) last_->delay = std::max(0.0, seconds);
+    if (Step* last = last_step()) last->delay = std::max(0.0, seconds);
     return *this;
 }
 Tween& Tween::from(TweenValue v) {
-    if (last_) last_->set_from(v);
+    if (Step* last = last_step()) last->set_from(v);
     return *this;
 }
 
@@ -239,11 +271,32 @@ Tween& Tween::bind_to(std::weak_ptr<void> owner) {
     return *this;
 }
 
+void Tween::release_steps() {
+    for (std::size_t i = 0; i < step_count_; ++i) steps_[i]->release();
+    owner_.reset();
+}
+
+void Tween::reset() {
+    release_steps();
+    step_count_ = 0;
+    group_count_ = 0;
+    current_ = 0;
+    group_time_ = 0;
+    parallel_mode_ = join_next_ = false;
+    done_ = false;
+    bound_ = false;
+    loops_ = 1;
+    loops_done_ = 0;
+    default_trans_ = Trans::Linear;
+    default_ease_ = EaseDir::InOut;
+    finished.disconnect_all();
+}
+
 double Tween::total_duration() const {
     double total = 0;
-    for (const auto& g : groups_) {
+    for (std::size_t g = 0; g < group_count_; ++g) {
         double longest = 0;
-        for (const auto& s : g.steps) longest = std::max(longest, s->total());
+        for (std::size_t i = group_first_[g]; i < group_end(g); ++i) longest = std::max(longest, steps_[i]->total());
         total += longest;
     }
     return total;
@@ -256,27 +309,25 @@ bool Tween::step(double dt) {
         return false;
     }
     group_time_ += dt;
-    while (current_ < groups_.size()) {
-        Group& g = groups_[current_];
+    while (current_ < group_count_) {
         double longest = 0;
         bool all_done = true;
-        for (std::size_t i = 0; i < g.steps.size(); ++i) {
-            Step& s = *g.steps[i];
-            if (!s.advance(group_time_)) {
+        // An index loop: a callback may add steps.
+        for (std::size_t i = group_first_[current_]; i < group_end(current_); ++i) {
+            if (!steps_[i]->advance(group_time_)) {
                 done_ = true;  // a target died: stop quietly
                 return false;
             }
             if (done_) return false;  // a callback killed us
-            longest = std::max(longest, s.total());
-            all_done = all_done && s.finished;
+            longest = std::max(longest, steps_[i]->total());
+            all_done = all_done && steps_[i]->finished;
         }
         if (!all_done) return true;
         group_time_ -= longest;
         ++current_;
-        if (current_ == groups_.size() && (loops_ == 0 || ++loops_done_ < loops_)) {
+        if (current_ == group_count_ && (loops_ == 0 || ++loops_done_ < loops_)) {
             if (total_duration() <= 0) break;  // an empty pass would spin forever
-            for (auto& grp : groups_)
-                for (auto& st : grp.steps) st->started = st->finished = false;
+            for (std::size_t i = 0; i < step_count_; ++i) steps_[i]->started = steps_[i]->finished = false;
             current_ = 0;
         }
     }

@@ -97,16 +97,27 @@ public:
     // the scene tree; tests of pure timing may call it directly.
     bool step(double dt);
 
+    // For the scene tree, which reuses tweens so that starting an animation
+    // allocates nothing once the pool has grown: a finished tween lets go of
+    // what its steps hold (callbacks, targets) and keeps only their storage;
+    // `reset` makes it new (no steps, no `finished` handlers).
+    void release_steps();
+    void reset();
+
     struct Step;  // one timed piece of the tween (Tween.cpp)
 
 private:
-    struct Group {
-        std::vector<std::unique_ptr<Step>> steps;
-    };
-    Group& group_for_new_step();
-    Step& add(std::unique_ptr<Step> step);
+    Step& add();
 
-    std::vector<Group> groups_;
+    // Steps in the order added, and where each parallel group begins; both
+    // keep their storage across reuse ([0, count) are this tween's). Steps
+    // are held by pointer so that one running a callback stays where it is
+    // when the callback adds steps.
+    std::vector<std::unique_ptr<Step>> steps_;
+    std::size_t step_count_ = 0;
+    std::vector<std::size_t> group_first_;
+    std::size_t group_count_ = 0;
+    std::size_t group_end(std::size_t g) const { return g + 1 < group_count_ ? group_first_[g + 1] : step_count_; }
     std::size_t current_ = 0;
     double group_time_ = 0;
     bool parallel_mode_ = false;
@@ -118,7 +129,7 @@ private:
     int loops_done_ = 0;
     Trans default_trans_ = Trans::Linear;
     EaseDir default_ease_ = EaseDir::InOut;
-    Step* last_ = nullptr;
+    Step* last_step() { return step_count_ ? steps_[step_count_ - 1].get() : nullptr; }
 
 public:
     Tween();

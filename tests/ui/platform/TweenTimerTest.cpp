@@ -162,6 +162,48 @@ TEST_F(Tweens, ATweenWhoseNodeDiedStopsQuietly) {
     EXPECT_FALSE(tw->is_running());
 }
 
+// Finished tweens are reused by the tree. A reused one starts clean (no old
+// steps, handlers, loops or defaults), one still held elsewhere is never
+// handed out again, and a finished tween lets go of what its callbacks hold.
+TEST_F(Tweens, AReusedTweenStartsCleanAndAHeldOneIsLeftAlone) {
+    int old_finished = 0;
+    auto kept = std::make_shared<int>(0);
+    const Tween* first = nullptr;
+    Connection c;
+    {
+        auto tw = tree.create_tween();
+        first = tw.get();
+        tw->set_loops(3).set_trans(Trans::Quad).set_ease(EaseDir::In);
+        tw->callback([kept] {});
+        tw->property(box, Prop::PositionX, 50.0f, 0.1);
+        c = tw->finished.connect([&] { ++old_finished; });
+    }
+    run(0.5);
+    EXPECT_EQ(old_finished, 1);
+    EXPECT_EQ(kept.use_count(), 1) << "a finished tween holds no callback";
+
+    TweenSlot held;
+    held = tree.create_tween();
+    EXPECT_EQ(held.get().get(), first) << "the finished tween is reused";
+    held->property(box, Prop::PositionX, 0.0f, 0.1);
+    run(0.05);
+    EXPECT_NEAR(box.position.x, 25, 0.01) << "linear in and out, as a new tween";
+    run(0.07);
+    EXPECT_FALSE(held.is_running()) << "one pass: the old loops are gone";
+    EXPECT_FLOAT_EQ(box.position.x, 0);
+    EXPECT_EQ(old_finished, 1) << "old handlers are gone";
+
+    // The slot still holds its finished tween: new ones are others, and it stays finished.
+    for (int i = 0; i < 3; ++i) {
+        auto other = tree.create_tween();
+        EXPECT_NE(other.get(), held.get().get());
+        other->property(box, Prop::PositionX, 10.0f * (i + 1), 0.05);
+        run(0.1);
+    }
+    EXPECT_FALSE(held.is_running());
+    EXPECT_FLOAT_EQ(box.position.x, 30);
+}
+
 TEST(Timers, FireOnceCancelAndDefer) {
     SceneTree tree;
     std::vector<std::string> log;
