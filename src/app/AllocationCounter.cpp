@@ -281,7 +281,7 @@ std::string report(int top) {
     std::string out;
     char line[256];
     std::snprintf(line, sizeof line,
-                  "allocation trace: %llu in steady frames, %llu in frames that built or destroyed nodes%s; the top %zu places\n",
+                  "allocation trace: %llu in steady frames, %llu in frames that showed something new%s; the top %zu places\n",
                   static_cast<unsigned long long>(steady), static_cast<unsigned long long>(building),
                   g_lost ? " (some not recorded: table full)" : "", sorted.size());
     out += line;

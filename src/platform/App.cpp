@@ -508,7 +508,7 @@ void App::run_frame(double dt) {
         allocations_seen_ = allocs;
     }
     const std::uint64_t node_events = Node::lifetime_events();
-    timing_.built_nodes = node_events != node_events_seen_;
+    timing_.showed_new = node_events != node_events_seen_ || timing_.texture_uploads > 0 || timing_.atlas_uploads > 0;
     node_events_seen_ = node_events;
     if (on_frame_done) on_frame_done(timing_);
     if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();

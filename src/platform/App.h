@@ -78,7 +78,9 @@ struct FrameTiming {
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
     int texture_uploads = 0, atlas_uploads = 0, programs_built = 0;
     long allocations = -1;   // heap allocations in the frame (-1: not counted)
-    bool built_nodes = false;  // a node was built or destroyed in the frame
+    // Something new showed: a node was built or destroyed, or a picture or
+    // new glyphs went to the GPU. Frames without are steady.
+    bool showed_new = false;
 };
 
 class App {

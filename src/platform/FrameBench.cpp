@@ -117,12 +117,12 @@ bool FrameBench::add(const FrameTiming& t) {
     n.programs_built = t.programs_built;
     n.captures_drawn = t.captures_drawn;
     n.allocations = t.allocations;
-    n.built_nodes = t.built_nodes;
+    n.showed_new = t.showed_new;
     notes_.push_back(n);
     captures_ += t.captures_drawn;
     if (t.allocations < 0) counted_ = false;
     if (trace_) {
-        notes_.back().driver_allocations = g_tracer.end_frame(!t.built_nodes);
+        notes_.back().driver_allocations = g_tracer.end_frame(!t.showed_new);
         if (done()) g_tracer.stop();
     }
     return done();
@@ -150,7 +150,7 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
         if (n.draw_calls > f.draw_calls_max) f.draw_calls_max = n.draw_calls, f.draw_calls_max_frame = n.frame;
         sum += n.draw_calls;
         allocs += n.allocations;
-        if (!n.built_nodes) ++f.steady_frames, steady_allocs += n.allocations, steady_driver += std::max(0L, n.driver_allocations);
+        if (!n.showed_new) ++f.steady_frames, steady_allocs += n.allocations, steady_driver += std::max(0L, n.driver_allocations);
     }
     const auto frames = static_cast<double>(notes_.size());
     f.draw_calls_mean = notes_.empty() ? 0 : sum / frames;
@@ -211,7 +211,7 @@ std::string bench_report(const BenchFigures& f) {
         f.draw_calls_mean, f.draw_calls_max, f.draw_calls_max_frame, f.captures_per_frame);
     if (f.allocations_per_frame >= 0) {
         add("  allocations per frame  %.3f\n", f.allocations_per_frame);
-        add("  steady allocations per frame  %.3f  (%ld frames built or destroyed no node)\n",
+        add("  steady allocations per frame  %.3f  (%ld frames showed nothing new)\n",
             f.steady_allocations_per_frame, f.steady_frames);
         if (f.steady_own_allocations_per_frame >= 0)
             add("  steady allocations per frame outside the GL driver  %.3f\n", f.steady_own_allocations_per_frame);
@@ -224,7 +224,7 @@ std::string bench_report(const BenchFigures& f) {
         if (n.driver_allocations >= 0) std::snprintf(driver, sizeof driver, " (%ld in the GL driver)", n.driver_allocations);
         add("    %6ld: %6.2f ms  %2d calls  %d/%d up  %d prog  %d capt  %ld alloc%s%s\n", n.frame, n.submit_ms, n.draw_calls,
             n.texture_uploads, n.atlas_uploads, n.programs_built, n.captures_drawn, n.allocations, driver,
-            n.built_nodes ? "  (built nodes)" : "");
+            n.showed_new ? "  (showed new)" : "");
     }
     add("  first frame %.1f ms after the process started; peak resident %.1f MiB\n", f.first_frame_ms, f.peak_rss_mb);
     out += bench_json(f);

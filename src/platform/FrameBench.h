@@ -13,12 +13,13 @@
 // Start-up spans (`mark_startup`) say where the time before the first drawn
 // frame went.
 //
-// A steady frame is one in which no node was built or destroyed: nothing new
-// showed, so it should allocate nothing. Frames that build a card or open a
-// screen may allocate; the report counts the two kinds apart, names the frame
-// with the most draw calls and the slowest submits with what they did (GPU
-// uploads, programs built, captures), and with `--bench-alloc-trace` prints
-// where the allocations of the measured frames came from.
+// A steady frame is one that showed nothing new: no node was built or
+// destroyed, no picture or glyph went to the GPU for the first time. It
+// should allocate nothing; frames that build a card or open a screen may.
+// The report counts the two kinds apart, names the frame with the most draw
+// calls and the slowest submits with what they did (GPU uploads, programs
+// built, captures), and with `--bench-alloc-trace` prints where the
+// measured frames' allocations came from.
 
 #include <cstdint>
 #include <string>
@@ -35,7 +36,7 @@ struct FrameNote {
     int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
     long allocations = 0;
     long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
-    bool built_nodes = false;
+    bool showed_new = false;
 };
 
 struct BenchFigures {
@@ -51,7 +52,7 @@ struct BenchFigures {
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average
     double allocations_per_frame = -1;  // -1: not counted in this binary
-    double steady_allocations_per_frame = -1;  // in frames that built and destroyed no node
+    double steady_allocations_per_frame = -1;  // in frames that showed nothing new
     long steady_frames = 0;
     // Traced runs only: steady frames' allocations less those inside the GL
     // driver (a software rasteriser compiling a shader variant).

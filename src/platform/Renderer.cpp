@@ -425,7 +425,14 @@ bool Renderer::init() {
     // The whole atlas goes up at the first batch; later ones send only the rows that changed.
     m.atlas_height = 0;
 
+    // Items with a little storage each, about a busy frame's worth (under a
+    // megabyte), so the first frames of a screen do not allocate their batches.
     m.items.reserve(128);
+    m.items.resize(64);
+    for (Impl::Item& it : m.items) {
+        it.vertices.reserve(32 * 4);
+        it.bounds.reserve(32);
+    }
     m.clips.reserve(16);
     return glGetError() == GL_NO_ERROR;
 }

@@ -136,9 +136,9 @@ Label::Label(std::string name, std::string text) : Control(std::move(name)), tex
     mouse_filter = MouseFilter::Ignore;
 }
 
-void Label::set_text(std::string text) {
+void Label::set_text(std::string_view text) {
     if (text == text_) return;
-    text_ = std::move(text);
+    text_.assign(text);
     ++text_version_;
     queue_layout();
 }
@@ -192,9 +192,9 @@ Button::Button(std::string name, std::string text) : Control(std::move(name)), c
     focus_mode = FocusMode::Click;
 }
 
-void Button::set_text(std::string text) {
+void Button::set_text(std::string_view text) {
     if (text == caption_) return;
-    caption_ = std::move(text);
+    caption_.assign(text);
     shaped_ = false;
     queue_layout();
 }

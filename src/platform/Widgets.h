@@ -70,7 +70,9 @@ public:
     const char* kind() const override { return "label"; }
 
     const std::string& text() const { return text_; }
-    void set_text(std::string text);
+    // Copies into the label's own string, whose room stays: a label that
+    // changes between texts it has shown before allocates nothing.
+    void set_text(std::string_view text);
     FontRef font;  // null: the default face
     float font_size = 16;
     Color color = Color::white();
@@ -113,7 +115,7 @@ public:
     const char* kind() const override { return "button"; }
 
     const std::string& text() const { return caption_; }
-    void set_text(std::string text);
+    void set_text(std::string_view text);
     FontRef font;
     float font_size = 18;
     BoxStyleRef style_normal, style_hover, style_pressed, style_focus, style_disabled;

@@ -272,8 +272,9 @@ void SwipeCard::start_sheen_sweep() {
     set_portrait_param("sheen_pos", -0.6f);
     auto tw = new_tween();
     if (!tw || !portrait_->effect) return;
-    auto fx = portrait_->effect;
-    tw->method([fx](float v) { fx->set("sheen_pos", v); }, -0.6f, 1.9f, 0.65).trans(Trans::Sine).ease(EaseDir::InOut);
+    // Only `this` in the capture, which std::function keeps without allocating;
+    // the tween dies with the card.
+    tw->method([this](float v) { set_portrait_param("sheen_pos", v); }, -0.6f, 1.9f, 0.65).trans(Trans::Sine).ease(EaseDir::InOut);
     sheen_ = tw;
 }
 
@@ -341,7 +342,7 @@ void SwipeCard::apply_drag_visuals() {
     choice_label_->h_align = align;
     direction_badge_->h_align = align;
     const std::string_view badge = left ? "◄ SOL KARAR" : "SAĞ KARAR ►";
-    if (direction_badge_->text() != badge) direction_badge_->set_text(std::string(badge));
+    if (direction_badge_->text() != badge) direction_badge_->set_text(badge);
     banner_->set_opacity(p.banner_opacity);
     banner_->move_to({0, p.banner_offset});
     banner_->style->border_color = p.banner_bright ? COL_GOLD_BRIGHT : COL_GOLD;
@@ -393,7 +394,6 @@ void SwipeCard::fly_off(int dir) {
     drag_updated.emit("", 0.0f);
     const Vec2 exit = global_transform().apply(CARD_SIZE * 0.5f) +
                       Vec2{card_drag::EXIT_SHIFT_X * static_cast<float>(dir), card_drag::EXIT_SHIFT_Y};
-    const std::string side = dir < 0 ? "left" : "right";
     auto tw = new_tween();
     if (!tw) return;
     const float d = static_cast<float>(dir);
@@ -403,7 +403,10 @@ void SwipeCard::fly_off(int dir) {
     tw->property(*wrapper_, Prop::Opacity, 0.0f, 0.26).trans(Trans::Linear);
     tw->property(*under_upper_, Prop::Scale, Vec2{0.99f, 0.99f}, 0.24).trans(Trans::Cubic).ease(EaseDir::Out);
     tw->property(*under_upper_, Prop::Position, Vec2{0, 2}, 0.24).trans(Trans::Cubic).ease(EaseDir::Out);
-    tw->chain().callback([this, side, exit] { choice_committed.emit(side, exit); });
+    // The side and the exit wait in members, so the callback holds only `this`.
+    commit_left_ = dir < 0;
+    commit_exit_ = exit;
+    tw->chain().callback([this] { choice_committed.emit(commit_left_ ? "left" : "right", commit_exit_); });
     motion_ = tw;
 }
 

@@ -86,6 +86,8 @@ private:
     bool is_dragging_ = false;
     Vec2 drag_start_;
     Vec2 drag_offset_;
+    bool commit_left_ = false;  // the side and exit point of the answer flying off
+    Vec2 commit_exit_;
     card_drag::SoundGate gate_;
     double idle_time_ = 0;
     bool show_hints_ = false;

@@ -50,7 +50,7 @@ TEST(FrameBench, CountsSteadyFramesApartAndNamesTheSlowOnes) {
     auto frame = [](double submit, int calls, long allocs, bool built) {
         FrameTiming t = timing(0.1, submit, submit + 1, calls);
         t.allocations = allocs;
-        t.built_nodes = built;
+        t.showed_new = built;
         return t;
     };
     bench.add(frame(40, 50, 900, true));  // warm-up
