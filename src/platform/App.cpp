@@ -507,9 +507,9 @@ void App::run_frame(double dt) {
         timing_.allocations = static_cast<long>(allocs - allocations_seen_);
         allocations_seen_ = allocs;
     }
-    const std::uint64_t node_events = Node::lifetime_events();
-    timing_.showed_new = node_events != node_events_seen_ || timing_.texture_uploads > 0 || timing_.atlas_uploads > 0;
-    node_events_seen_ = node_events;
+    const std::uint64_t changes = Node::scene_changes();
+    timing_.showed_new = changes != scene_changes_seen_ || timing_.texture_uploads > 0 || timing_.atlas_uploads > 0;
+    scene_changes_seen_ = changes;
     if (on_frame_done) on_frame_done(timing_);
     if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();
     // A script that quits before the frames are all in (a season played to

@@ -78,8 +78,8 @@ struct FrameTiming {
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
     int texture_uploads = 0, atlas_uploads = 0, programs_built = 0;
     long allocations = -1;   // heap allocations in the frame (-1: not counted)
-    // Something new showed: a node was built or destroyed, or a picture or
-    // new glyphs went to the GPU. Frames without are steady.
+    // Something new showed: a node was built or destroyed, a text or picture
+    // changed, or a picture or new glyphs went to the GPU. Frames without are steady.
     bool showed_new = false;
 };
 
@@ -155,7 +155,7 @@ private:
     long frame_index_ = 0;
     std::uint64_t last_counter_ = 0;
     std::int64_t allocations_seen_ = 0;
-    std::uint64_t node_events_seen_ = 0;
+    std::uint64_t scene_changes_seen_ = 0;
     FrameTiming timing_;
 };
 

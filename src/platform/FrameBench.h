@@ -14,7 +14,7 @@
 // frame went.
 //
 // A steady frame is one that showed nothing new: no node was built or
-// destroyed, no picture or glyph went to the GPU for the first time. It
+// destroyed, no text or picture changed, none went to the GPU. It
 // should allocate nothing; frames that build a card or open a screen may.
 // The report counts the two kinds apart, names the frame with the most draw
 // calls and the slowest submits with what they did (GPU uploads, programs

@@ -8,17 +8,18 @@
 namespace veldar {
 
 namespace {
-std::atomic<std::uint64_t> g_lifetime_events{0};
+std::atomic<std::uint64_t> g_scene_changes{0};
 }
 
-std::uint64_t Node::lifetime_events() { return g_lifetime_events.load(std::memory_order_relaxed); }
+std::uint64_t Node::scene_changes() { return g_scene_changes.load(std::memory_order_relaxed); }
+void Node::note_content_changed() { g_scene_changes.fetch_add(1, std::memory_order_relaxed); }
 
 Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<char>(0)) {
-    g_lifetime_events.fetch_add(1, std::memory_order_relaxed);
+    g_scene_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 Node::~Node() {
-    g_lifetime_events.fetch_add(1, std::memory_order_relaxed);
+    g_scene_changes.fetch_add(1, std::memory_order_relaxed);
     if (tree_) tree_->node_leaving(*this);
     // Children first leave while the parent still exists.
     while (!children_.empty()) children_.pop_back();

@@ -126,9 +126,11 @@ public:
     // A token that expires with the node (tweens and timers hold it weakly).
     std::weak_ptr<void> lifetime() const { return alive_; }
 
-    // Nodes built plus nodes destroyed so far in the process: a frame in
-    // which it holds still showed nothing new (the frame bench's steady frames).
-    static std::uint64_t lifetime_events();
+    // Changes to what the scene shows so far in the process: nodes built and
+    // destroyed, texts and pictures changed. A frame in which it holds still
+    // showed nothing new (the frame bench's steady frames).
+    static std::uint64_t scene_changes();
+    static void note_content_changed();
 
 protected:
     virtual void on_enter_tree() {}

@@ -127,7 +127,23 @@ struct Tween::Step {
     }
 };
 
-Tween::Tween() = default;
+// Steps that finished tweens gave back, for any tween to take, so that the
+// steps in use draw on one pool however the animations of a screen change.
+// Main thread only, as tweens are.
+static std::vector<std::unique_ptr<Tween::Step>>& spare_steps() {
+    static std::vector<std::unique_ptr<Tween::Step>> spare = [] {
+        std::vector<std::unique_ptr<Tween::Step>> v;
+        v.reserve(1024);
+        return v;
+    }();
+    return spare;
+}
+
+// Room for the usual few steps.
+Tween::Tween() {
+    steps_.reserve(8);
+    group_first_.reserve(8);
+}
 Tween::~Tween() = default;
 
 Tween& Tween::set_parallel(bool parallel) {
@@ -170,7 +186,15 @@ Tween::Step& Tween::add() {
     const bool join = (join_next_ || parallel_mode_) && group_count_ > 0;
     join_next_ = false;
     if (!join) open_group(group_first_, group_count_, step_count_);
-    if (step_count_ == steps_.size()) steps_.push_back(std::make_unique<Step>());
+    if (step_count_ == steps_.size()) {
+        auto& spare = spare_steps();
+        if (spare.empty()) {
+            steps_.push_back(std::make_unique<Step>());
+        } else {
+            steps_.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
     Step& s = *steps_[step_count_++];
     s.release();
     s.kind = Step::Kind::Interval;
@@ -272,14 +296,19 @@ Tween& Tween::bind_to(std::weak_ptr<void> owner) {
 }
 
 void Tween::release_steps() {
-    for (std::size_t i = 0; i < step_count_; ++i) steps_[i]->release();
+    auto& spare = spare_steps();
+    for (auto& s : steps_) {
+        s->release();
+        spare.push_back(std::move(s));
+    }
+    steps_.clear();
+    step_count_ = 0;
+    group_count_ = 0;
     owner_.reset();
 }
 
 void Tween::reset() {
     release_steps();
-    step_count_ = 0;
-    group_count_ = 0;
     current_ = 0;
     group_time_ = 0;
     parallel_mode_ = join_next_ = false;

@@ -98,9 +98,10 @@ public:
     bool step(double dt);
 
     // For the scene tree, which reuses tweens so that starting an animation
-    // allocates nothing once the pool has grown: a finished tween lets go of
-    // what its steps hold (callbacks, targets) and keeps only their storage;
-    // `reset` makes it new (no steps, no `finished` handlers).
+    // allocates nothing once the pools have grown: a finished tween gives its
+    // steps back to a pool that every tween draws on, letting go of what they
+    // held (callbacks, targets), and is left with none; `reset` makes it new
+    // (no `finished` handlers, default settings).
     void release_steps();
     void reset();
 
@@ -109,8 +110,7 @@ public:
 private:
     Step& add();
 
-    // Steps in the order added, and where each parallel group begins; both
-    // keep their storage across reuse ([0, count) are this tween's). Steps
+    // Steps in the order added, and where each parallel group begins. Steps
     // are held by pointer so that one running a callback stays where it is
     // when the callback adds steps.
     std::vector<std::unique_ptr<Step>> steps_;

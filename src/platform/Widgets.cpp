@@ -101,7 +101,10 @@ ImageRect::ImageRect(std::string name, ImageRef img) : Control(std::move(name)),
     mouse_filter = MouseFilter::Ignore;
 }
 
-void ImageRect::set_path(std::string_view path) { image = Image::load(path); }
+void ImageRect::set_path(std::string_view path) {
+    image = Image::load(path);
+    note_content_changed();
+}
 
 void ImageRect::image_placement(Rect2& dest, Rect2& uv) const {
     dest = {{0, 0}, size()};
@@ -139,6 +142,7 @@ Label::Label(std::string name, std::string text) : Control(std::move(name)), tex
 void Label::set_text(std::string_view text) {
     if (text == text_) return;
     text_.assign(text);
+    note_content_changed();
     ++text_version_;
     queue_layout();
 }
@@ -195,6 +199,7 @@ Button::Button(std::string name, std::string text) : Control(std::move(name)), c
 void Button::set_text(std::string_view text) {
     if (text == caption_) return;
     caption_.assign(text);
+    note_content_changed();
     shaped_ = false;
     queue_layout();
 }

@@ -14,6 +14,7 @@ ScreenBase::ScreenBase(std::string name, const ScreenContext& context)
 
 void ScreenBase::open() {
     transition_.stop();
+    after_close_ = nullptr;
     visible = true;
     open_ = true;
     SceneTree* t = tree();
@@ -34,7 +35,9 @@ void ScreenBase::close(std::function<void()> then) {
     tw->set_parallel(true);
     exit(*tw);
     // The finish waits for the longest exit step; an empty exit ends on the next frame.
-    tw->chain().callback([this, then = std::move(then)]() mutable { finish_close(std::move(then)); });
+    // What follows the close waits in a member, so the callback holds only `this`.
+    after_close_ = std::move(then);
+    tw->chain().callback([this] { finish_close(std::exchange(after_close_, nullptr)); });
     transition_ = std::move(tw);
 }
 
@@ -64,6 +67,7 @@ void ScreenBase::finish_close(std::function<void()> then) {
 
 void ScreenBase::hide_now() {
     transition_.stop();
+    after_close_ = nullptr;
     open_ = false;
     visible = false;
     let_go_of_input();

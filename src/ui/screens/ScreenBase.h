@@ -110,6 +110,7 @@ private:
     ScreenContext context_;
     bool open_ = false;
     TweenSlot transition_;
+    std::function<void()> after_close_;  // what a running close calls when it ends
     Connection key_link_;
 };
 
