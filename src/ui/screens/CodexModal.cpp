@@ -106,7 +106,7 @@ void CodexModal::build_tab_buttons(Control& parent) {
 
 void CodexModal::on_enter_tree() {
     ModalBase::on_enter_tree();
-    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) { on_key(action, key); });
+    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) { on_unhandled_key(action, key); });
 }
 
 void CodexModal::on_exit_tree() {
@@ -193,7 +193,7 @@ void CodexModal::move_tab(int by) {
     switch_tab(TABS[static_cast<std::size_t>(((at + by) % n + n) % n)].id);
 }
 
-void CodexModal::on_key(KeyAction action, Key key) {
+void CodexModal::on_unhandled_key(KeyAction action, Key key) {
     if (!is_open() || !is_visible_in_tree() || !is_topmost_showing()) return;
     if (action == KeyAction::Left) move_tab(-1);
     else if (action == KeyAction::Right || key == Key::Tab) move_tab(1);

@@ -71,7 +71,7 @@ private:
     Label& add_heading(std::string text);
     void add_item_row(const std::string& name, const std::string& icon, Color accent, bool unlocked,
                       const std::string& title, const std::string& description);
-    void on_key(KeyAction action, Key key);
+    void on_unhandled_key(KeyAction action, Key key);
     void move_tab(int by);
     void scroll_by(float dy);
     void cull_rows();

@@ -126,7 +126,7 @@ void SeasonSummaryModal::build() {
 
 void SeasonSummaryModal::on_enter_tree() {
     ModalBase::on_enter_tree();
-    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_key(a, k); });
+    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_unhandled_key(a, k); });
 }
 
 void SeasonSummaryModal::on_exit_tree() {
@@ -195,7 +195,7 @@ void SeasonSummaryModal::exit(Tween& tw) {
     tw.property(*sheet_, Prop::Opacity, 0.0f, CLOSE_TIME);
 }
 
-void SeasonSummaryModal::on_key(KeyAction action, Key key) {
+void SeasonSummaryModal::on_unhandled_key(KeyAction action, Key key) {
     if (!is_open() || !is_topmost_showing()) return;
     const bool move = key == Key::Up || key == Key::Down || action == KeyAction::Left || action == KeyAction::Right;
     if (move) {

@@ -56,7 +56,7 @@ protected:
 private:
     void build();
     void add_row(const std::string& label, const std::string& value);
-    void on_key(KeyAction action, Key key);
+    void on_unhandled_key(KeyAction action, Key key);
 
     ColorRect* dimmer_ = nullptr;
     Control* sheet_holder_ = nullptr;
