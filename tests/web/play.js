@@ -10,8 +10,9 @@
 //   4. the sound switch: the music stops, the profile keeps it, and after a
 //      reload the first key brings the page's sound up but no music;
 //   5. a reload keeps the profile's counters; a broken profile reads as new;
-//   6. an update: the manifest offers a patch made by veldar-ota, the dialog
-//      downloads it into the persistent store, and the next start mounts it.
+//   6. an update: the manifest offers a patch made by veldar-ota (a text and
+//      an icon given as SVG alone), the dialog downloads it into the
+//      persistent store, and the next start mounts it.
 // Every look into the page goes through the DevTools protocol without a user
 // gesture, so only the test's real touches and keys count as the player's.
 //   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
@@ -81,6 +82,12 @@ function makePatch(work, base) {
   const tactics = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/data/tactics.json'), 'utf8'));
   tactics[0].desc = PATCHED_DESC;
   fs.writeFileSync(path.join(from, 'assets', 'data', 'tactics.json'), JSON.stringify(tactics, null, 1));
+  // A new face for that tactic's icon, as an SVG alone: the tool draws the
+  // pictures the browser shows it from.
+  fs.mkdirSync(path.join(from, 'assets', 'icons'), { recursive: true });
+  fs.writeFileSync(path.join(from, 'assets', 'icons', tactics[0].icon),
+    '<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">' +
+    '<rect width="512" height="512" fill="#ffffff"/></svg>');
   const out = path.join(work, 'patch-out');
   execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.1', '--code', '2',
     '--url', `${base}/ota/patch-1.0.1.pck`, '--notes', 'Taktik açıklamalarında düzeltme.', '-o', out]);
@@ -262,6 +269,18 @@ async function soundSwitch(p, base) {
     `the profile's counters survive the reload (${reloaded ? JSON.stringify(counters(reloaded)) : 'no profile'})`);
 }
 
+// The first tactic's icon near its corner, where the packaged icon leaves
+// the medallion showing through.
+async function tacticIconCorner(p, file) {
+  const icon = await p.waitNode('TacticIcon', 5000);
+  if (!icon) return null;
+  await sleep(800);  // the setup's entrance
+  const at = await p.node('TacticIcon');
+  const png = await p.shot(file);
+  const [corner] = await p.pixels(png, [[at.x + at.w * 0.1, at.y + at.h * 0.1]]);
+  return corner;
+}
+
 async function brokenProfile(p, base) {
   // The page's own store hook writes it through.
   await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, '{"reign_count": 4, "total_cards')`);
@@ -271,9 +290,10 @@ async function brokenProfile(p, base) {
   check(st.music, 'a broken profile reads as new: the sound is on again');
   await p.tap('PlayButton');
   check(await p.waitNode('ContinueToOffersButton') !== null, 'a broken profile starts a new setup');
+  return tacticIconCorner(p, 'setup.png');
 }
 
-async function update(p, base, manifest, patch) {
+async function update(p, base, manifest, patch, iconBefore) {
   manifest.text = patch.manifest;
   // The update server is the page's own host: an address naming another is
   // not taken.
@@ -318,6 +338,9 @@ async function update(p, base, manifest, patch) {
   await p.tap('PlayButton');
   const desc = await p.waitNode('TacticDesc', 5000);
   check(desc !== null && desc.text === PATCHED_DESC, `the patch's text shows in the setup (${desc && desc.text})`);
+  const iconAfter = await tacticIconCorner(p, 'setup-patched.png');
+  check(iconBefore && iconAfter && iconAfter[3] === 255 && diff(iconBefore, iconAfter) > 60,
+    `the patch's new icon shows, drawn from the pictures the tool made of its SVG (${iconBefore} → ${iconAfter})`);
   await sleep(2500);  // past the automatic check
   check(!(await p.node('UpdateActionButton')), 'a mounted patch is not offered again');
 }
@@ -345,8 +368,8 @@ async function update(p, base, manifest, patch) {
     await soundWaitsForTheFirstTouch(p);
     await playASeason(p);
     await soundSwitch(p, base);
-    await brokenProfile(p, base);
-    await update(p, base, manifest, patch);
+    const icon = await brokenProfile(p, base);
+    await update(p, base, manifest, patch, icon);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
   } catch (e) {
     check(false, 'the run finished: ' + e.message);

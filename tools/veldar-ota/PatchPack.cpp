@@ -1,15 +1,69 @@
 #include "PatchPack.h"
 
+#include <stb_image_write.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <fstream>
+#include <set>
+#include <sstream>
 
+#include "platform/VectorImage.h"
 #include "services/FileDigest.h"
 
 namespace veldar::ota {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The browser build has no SVG rasteriser: it draws each icon from PNGs made
+// beside its file at these sizes (the long side), as tools/assets/
+// rasterize_icons.sh makes them for the packaged assets. A pack that brings an
+// SVG therefore brings its PNGs too, or the icon would not show in a browser.
+constexpr int ICON_SIZES[] = {32, 64, 128, 256, 512};
+
+std::string icon_png_name(const std::string& svg_name, int size) { return svg_name + "@" + std::to_string(size) + ".png"; }
+
+// The PNGs of one SVG, named as the browser build looks for them; nothing
+// when the SVG cannot be drawn.
+std::optional<std::vector<std::pair<std::string, std::string>>> rasterise_icon(const fs::path& file,
+                                                                               const std::string& name) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return std::nullopt;
+    int natural_w = 0, natural_h = 0;
+    vector_image::Handle* handle = vector_image::open(name, text.str(), natural_w, natural_h);
+    if (!handle) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::uint8_t> rgba;
+    for (const int size : ICON_SIZES) {
+        const double k = static_cast<double>(size) / std::max(natural_w, natural_h);
+        const int w = std::max(1, static_cast<int>(std::lround(natural_w * k)));
+        const int h = std::max(1, static_cast<int>(std::lround(natural_h * k)));
+        std::string png;
+        const auto append = [](void* context, void* data, int n) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(n));
+        };
+        if (!vector_image::rasterize(handle, w, h, rgba) ||
+            !stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4)) {
+            vector_image::close(handle);
+            return std::nullopt;
+        }
+        out.emplace_back(icon_png_name(name, size), std::move(png));
+    }
+    vector_image::close(handle);
+    return out;
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
 
 std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& zip_path, std::string& error) {
     std::error_code ec;
@@ -38,14 +92,35 @@ std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& 
         error = "cannot create " + zip_path.string();
         return std::nullopt;
     }
-    for (const auto& file : files) {
-        const std::string name = file.lexically_relative(from_dir).generic_string();
-        zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
+    std::set<std::string> names;
+    for (const auto& file : files) names.insert(file.lexically_relative(from_dir).generic_string());
+    // The rasterised icons live here until the archive is written.
+    std::deque<std::string> made;
+    std::size_t added = 0;
+    const auto add = [&](const std::string& name, zip_source_t* source) {
         if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (source) zip_source_free(source);
             error = "cannot add " + name + ": " + zip_strerror(archive);
             zip_discard(archive);
+            return false;
+        }
+        ++added;
+        return true;
+    };
+    for (const auto& file : files) {
+        const std::string name = file.lexically_relative(from_dir).generic_string();
+        if (!add(name, zip_source_file(archive, file.c_str(), 0, -1))) return std::nullopt;
+        if (!ends_with(name, ".svg") || name.rfind("assets/", 0) != 0) continue;
+        const auto pngs = rasterise_icon(file, name);
+        if (!pngs) {
+            error = "cannot draw " + name + " (the browser build needs its pictures)";
+            zip_discard(archive);
             return std::nullopt;
+        }
+        for (const auto& [png_name, bytes] : *pngs) {
+            if (names.count(png_name)) continue;  // the folder brings its own
+            made.push_back(bytes);
+            if (!add(png_name, zip_source_buffer(archive, made.back().data(), made.back().size(), 0))) return std::nullopt;
         }
     }
     if (zip_close(archive) != 0) {
@@ -53,7 +128,7 @@ std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& 
         zip_discard(archive);
         return std::nullopt;
     }
-    return files.size();
+    return added;
 }
 
 std::optional<std::vector<std::string>> list_pack(const fs::path& zip_path) {

@@ -30,8 +30,11 @@ struct ManifestFields {
     std::string notes;  // empty: the game's default text
 };
 
-// Packs every regular file under from_dir, by its path relative to from_dir.
-// Nothing on error, with the reason in error.
+// Packs every regular file under from_dir, by its path relative to from_dir,
+// and for each SVG under assets/ the PNGs the browser build draws it from
+// ("icons/new.svg@64.png" ...) unless the folder has them. The number of
+// entries written; nothing on error (an SVG that cannot be drawn included),
+// with the reason in error.
 std::optional<std::size_t> write_pack(const std::filesystem::path& from_dir, const std::filesystem::path& zip_path,
                                       std::string& error);
 // The entry names of a pack; nothing when it is not a readable ZIP.

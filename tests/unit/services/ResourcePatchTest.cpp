@@ -1,6 +1,8 @@
 // A downloaded patch as the game sees it: through the resource file system.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -115,6 +117,52 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
     EXPECT_EQ(updates.get_display_version(), "v1.0.2 (OTA)");
 
     resources.unmount_pack();
+    fs::remove_all(root);
+}
+
+// The browser build draws icons from PNGs beside each SVG: a pack that brings
+// a new icon brings them, at the long side of each size, unless the folder
+// has its own; an SVG that cannot be drawn stops the pack.
+TEST(ResourcePatch, APackBringsThePicturesItsNewIconsAreDrawnFromInTheBrowser) {
+    const fs::path root = fs::temp_directory_path() / ("veldar_icon_patch_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    write_file(root / "package/assets/data/tactics.json", "{}");
+    write_file(root / "package/shaders/none.txt", "");
+    write_file(root / "from/assets/icons/wide.svg",
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="24" viewBox="0 0 48 24">)"
+               R"(<rect width="48" height="24" fill="#d9a636"/></svg>)");
+    write_file(root / "from/assets/icons/own.svg",
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><circle cx="12" cy="12" r="9"/></svg>)");
+    write_file(root / "from/assets/icons/own.svg@64.png", "drawn by hand");
+    std::string error;
+    const auto written = ota::write_pack(root / "from", root / "icons.zip", error);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(*written, 3u + 5u + 4u);
+
+    ResourceFS& resources = ResourceFS::instance();
+    ASSERT_TRUE(resources.mount_packaged(root / "package/assets", root / "package/shaders"));
+    ASSERT_TRUE(resources.mount_pack(root / "icons.zip"));
+    for (const int size : {32, 64, 128, 256, 512}) {
+        const auto png = resources.read("assets/icons/wide.svg@" + std::to_string(size) + ".png");
+        ASSERT_TRUE(png) << size;
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png->data()),
+                                                  static_cast<int>(png->size()), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr) << size;
+        EXPECT_EQ(w, size);
+        EXPECT_EQ(h, size / 2);
+        const unsigned char* mid = px + (static_cast<std::size_t>(h / 2) * w + w / 2) * 4;
+        EXPECT_EQ(mid[3], 255) << "the icon is drawn, not left transparent";
+        EXPECT_GT(mid[0], 200);
+        stbi_image_free(px);
+    }
+    EXPECT_EQ(resources.read("assets/icons/own.svg@64.png"), "drawn by hand");
+    EXPECT_TRUE(resources.exists("assets/icons/own.svg@512.png"));
+    resources.unmount_pack();
+
+    write_file(root / "broken/assets/icons/broken.svg", "<svg");
+    EXPECT_FALSE(ota::write_pack(root / "broken", root / "broken.zip", error));
+    EXPECT_NE(error.find("assets/icons/broken.svg"), std::string::npos) << error;
     fs::remove_all(root);
 }
 
