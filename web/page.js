@@ -126,9 +126,14 @@ Module['preRun'].push(function () {
     console.error('persistent store unavailable: ' + e);
     return;
   }
+  // Reading the store back writes its files into the folder; those writes
+  // are not the game's and must not start a sync, which would find the
+  // folder half filled and remove the rest from the database.
+  var loaded = false;
   addRunDependency('veldar-store');
   FS.syncfs(true, function (err) {
     if (err) console.error('persistent store unreadable, starting fresh: ' + err);
+    loaded = true;
     removeRunDependency('veldar-store');
   });
 
@@ -163,7 +168,7 @@ Module['preRun'].push(function () {
     });
   }
   function persist() {
-    if (queued) return;
+    if (!loaded || queued) return;
     queued = true;
     setTimeout(sync, failures ? 20 * failures : 0);
   }

@@ -237,16 +237,38 @@ async function playASeason(p) {
   return screens;
 }
 
+// An answer by the arrow keys once the card takes input; the most effects
+// (non-looping sources) that played at once while it was taken.
+async function answerAndListen(p) {
+  await p.waitFor('card', async () => (await p.state()).card_ready, 6000);
+  const st = await p.state();
+  await p.key(carefulSide(st) === 'left' ? 'ArrowLeft' : 'ArrowRight');
+  let peak = 0;
+  const end = Date.now() + 900;
+  while (Date.now() < end) {
+    const a = await p.audio();
+    peak = Math.max(peak, a.playing - (a.music ? 1 : 0));
+    await sleep(30);
+  }
+  const taken = await p.waitFor('answer', async () => (await p.state()).season_cards > st.season_cards, 3000);
+  return taken ? peak : -1;
+}
+
 async function soundSwitch(p, base) {
   await sleep(600);
   await p.key('Enter');
   check(await p.waitFor('card', async () => (await p.state()).card_ready, 6000), 'the next season deals its first card');
+  const heard = await answerAndListen(p);
+  check(heard > 0, `an answer plays its effects (${heard} at once)`);
+  await p.waitFor('card', async () => (await p.state()).card_ready, 6000);
   await p.tap('AudioButton');
   const off = await p.waitFor('music off', async () => {
     const [st, a] = [await p.state(), await p.audio()];
     return !st.music_playing && !a.music ? { st, a } : null;
   }, 3000);
   check(off !== null && !off.st.music && !off.st.sfx, 'the sound switch stops the music and turns the effects off');
+  const silent = await answerAndListen(p);
+  check(silent === 0, `with the switch off an answer plays no effect (${silent})`);
   await p.storeSettled();
   const stored = JSON.parse(await p.readFile(PROFILE));
   check(stored.sfx_enabled === false && stored.music_enabled === false, 'the profile keeps the switch off');
@@ -345,6 +367,20 @@ async function update(p, base, manifest, patch, iconBefore) {
   check(!(await p.node('UpdateActionButton')), 'a mounted patch is not offered again');
 }
 
+// A script from the page's own host plays (the desktop's --script format);
+// one from another host is not taken.
+async function scripts(p, base, logs) {
+  check(await p.open(`${base}/index.html?script=/test/setup.jsonl`) !== null, 'the title shows with a script');
+  check(await p.waitNode('ContinueToOffersButton', 8000) !== null, 'the script\'s click opens the setup');
+  const quit = await p.waitFor('quit', () => p.eval('Module.gameExitCode !== undefined'), 8000);
+  check(quit && (await p.eval('Module.gameExitCode')) === 0, 'the script quits the game, every step done');
+  await p.page.goto(`${base}/index.html?script=https://127.0.0.2:9/setup.jsonl`);
+  check(await p.waitNode('PlayButton', 60000) !== null && logs.some((l) => l.startsWith('script not taken')),
+    'a script from another host is not taken');
+}
+
+const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": true}\n';
+
 (async () => {
   const t0 = Date.now();
   fs.mkdirSync(outDir, { recursive: true });
@@ -352,6 +388,7 @@ async function update(p, base, manifest, patch, iconBefore) {
   const trust = makeTrust(path.join(work, 'tls'));
   const manifest = { text: JSON.stringify({ version: '1.0.0', version_code: 1 }) };
   const routes = updateRoutes(path.join(work, 'patch-out'), manifest);
+  routes['/test/setup.jsonl'] = (req, res) => { res.writeHead(200, { 'Content-Type': 'text/plain' }); res.end(SETUP_SCRIPT); };
   const server = await serve(dir, routes, { key: trust.key, cert: trust.cert });
   const patch = makePatch(work, server.url);
   routes.pack('patch-1.0.1.pck');
@@ -370,7 +407,10 @@ async function update(p, base, manifest, patch, iconBefore) {
     await soundSwitch(p, base);
     const icon = await brokenProfile(p, base);
     await update(p, base, manifest, patch, icon);
+    await scripts(p, base, logs);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
+    check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
+    check(!logs.some((l) => l.startsWith('Failed to load resource')), 'every file the page asks for is there');
   } catch (e) {
     check(false, 'the run finished: ' + e.message);
   } finally {
