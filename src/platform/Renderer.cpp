@@ -346,9 +346,17 @@ struct Renderer::Impl {
     std::uint64_t capture_hash = 0;
 
     int capture_w = 0, capture_h = 0;
-    // Bumps whenever textures are deleted: GL may hand their names to new
-    // textures, so a signature naming them no longer proves the same pixels.
-    std::uint64_t texture_epoch = 0;
+    // When each picture texture was made: GL hands the names of deleted
+    // textures to new ones, so a capture's signature takes a texture's birth
+    // with its name. Only the captures that read a replaced texture are
+    // redrawn, not every capture whenever any picture goes.
+    std::unordered_map<GLuint, std::uint64_t> texture_births;
+    std::uint64_t births = 0;
+    void born(GLuint texture) { texture_births[texture] = ++births; }
+    std::uint64_t birth_of(GLuint texture) const {
+        const auto it = texture_births.find(texture);
+        return it == texture_births.end() ? 0 : it->second;
+    }
 
     // Effect capture.
     bool capturing = false;
@@ -634,7 +642,9 @@ static Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 
             target = &it;
             break;
         }
-        if (overlaps(it, r)) break;
+        // Additive drawing adds up in any order: an additive quad may pass
+        // the additive batches it overlaps (sparks of several textures).
+        if (overlaps(it, r) && !(m.blend == 1 && it.blend == 1 && it.kind != ITEM_EFFECT)) break;
     }
     if (!target) target = &new_item(m, kind, texture);
     if (texture) target->texture = texture;
@@ -677,7 +687,6 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
         glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
         dead.clear();
-        ++m.texture_epoch;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, pixel_w, pixel_h);
@@ -824,6 +833,7 @@ static TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image
         }
         GLuint t = 0;
         glGenTextures(1, &t);
+        m.born(t);
         glBindTexture(GL_TEXTURE_2D, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
@@ -921,6 +931,7 @@ static TextureRegion vector_texture(Renderer::Impl& m, RenderStats& stats, Image
         return region(*slot);
     }
     glGenTextures(1, &slot->texture);
+    m.born(slot->texture);
     glBindTexture(GL_TEXTURE_2D, slot->texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -1158,10 +1169,10 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
         sig = mix_word(sig, (static_cast<std::uint64_t>(it.texture) << 16) | (static_cast<std::uint64_t>(it.kind) << 8) |
                                 static_cast<std::uint64_t>(it.blend));
         if (it.clipped) sig = mix_bytes(sig, &it.clip, sizeof it.clip);
+        sig = mix_word(sig, m.birth_of(it.texture));
     }
     sig = mix_word(sig, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
     sig = mix_word(sig, GlyphAtlas::instance().generation());
-    sig = mix_word(sig, m.texture_epoch);
     if (g.latest >= 0 && g.signature[g.latest] == sig && g.w[g.latest] == w && g.h[g.latest] == h) {
         g.frame[g.latest] = m.frame_no;
         return;
