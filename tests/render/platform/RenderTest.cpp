@@ -389,6 +389,60 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
     fs::remove_all(dir);
 }
 
+// A capture is redrawn when a picture it reads is replaced (GL may give the
+// new texture the old one's name), and not when some other picture is freed.
+TEST(Render, ACaptureIsRedrawnWhenItsOwnPictureIsReplacedAndOnlyThen) {
+    const fs::path dir = temp_file("replaced");
+    fs::create_directories(dir / "pics");
+    for (const auto& [name, rgb] : {std::pair{"red", 0xFF0000}, {"green", 0x00FF00}, {"blue", 0x0000FF}}) {
+        std::vector<std::uint8_t> px(64 * 64 * 4);
+        for (std::size_t i = 0; i < px.size(); i += 4)
+            px[i] = (rgb >> 16) & 255, px[i + 1] = (rgb >> 8) & 255, px[i + 2] = rgb & 255, px[i + 3] = 255;
+        ASSERT_TRUE(stbi_write_png((dir / "pics" / (std::string(name) + ".png")).c_str(), 64, 64, 4, px.data(), 64 * 4));
+    }
+    // Mesa hands out new names unless told to reuse freed ones, as other drivers do.
+    ::setenv("force_gl_names_reuse", "true", 1);
+    AppOptions o;
+    o.assets_dir = dir.string();
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 10;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    SceneTree& tree = app.tree();
+    auto& fx = tree.root().add<ImageRect>("Fx", Image::load("assets/pics/red.png"));
+    fx.set_rect(100, 100, 200, 200);
+    fx.tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
+    fx.effect = ShaderEffect::from_source("test_copy", R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+void main() { frag_color = texture(u_texture, v_uv) * v_color; }
+)");
+    auto& other = tree.root().add<ImageRect>("Other", Image::load("assets/pics/green.png"));
+    other.set_rect(400, 100, 200, 200);
+    std::vector<int> drawn;
+    Color shown;
+    app.on_frame_done = [&](const FrameTiming&) {
+        drawn.push_back(app.renderer()->stats().captures_drawn);
+        if (drawn.size() == 3) other.image = nullptr;  // its texture goes next frame
+        if (drawn.size() == 6) fx.image = Image::load("assets/pics/blue.png");
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> px;
+        ASSERT_TRUE(app.renderer()->read_pixels(w, h, px));
+        const int at = h * 200 / 1280;  // the middle of Fx
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(at) * w + at) * 4];
+        shown = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    };
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drawn, (std::vector<int>{1, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    expect_colour(shown, {0, 0, 1, 1}, 0.02f, "the new picture");
+    fs::remove_all(dir);
+}
+
 // Sprites of mixed sizes share the atlas without overlapping, keep their
 // pixels, and a full atlas is wiped and placed into again.
 TEST(Atlas, MixedSpritesPackWithoutOverlapAndAFullAtlasStartsAgain) {
