@@ -82,6 +82,7 @@ const char* game_usage() {
            "  --screenshot PATH     writes the last frame as a PNG\n"
            "  --script FILE         JSON Lines of clicks, keys, drags, screenshots and tree dumps at game times\n"
            "  --bench N             measures N frames and prints the frame figures\n"
+           "  --bench-warmup N      frames run before the measured ones (60 by default)\n"
            "  --bench-json PATH     also writes the benchmark's figures as one JSON line to PATH\n"
            "  --bench-alloc-trace   the benchmark also prints where its frames allocated (top call stacks)\n"
            "  --no-vsync            does not wait for the display between frames\n"

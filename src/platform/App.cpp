@@ -207,6 +207,13 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             (a == "--frames" ? o.frames : o.bench_frames) = static_cast<long>(num);
+        } else if (a == "--bench-warmup") {
+            const char* v = value(i, "--bench-warmup");
+            if (!v || !parse_number(v, num) || num < 0 || num != std::floor(num)) {
+                if (error.empty()) error = "--bench-warmup wants a whole number of frames";
+                return std::nullopt;
+            }
+            o.bench_warmup = static_cast<long>(num);
         } else if (a == "--bench-alloc-trace") {
             o.bench_alloc_trace = true;
         } else if (a == "--headless") {

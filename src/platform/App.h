@@ -46,7 +46,7 @@ struct AppOptions {
     std::string title = "Veldar ve Zımral";
     bool vsync = true;
     long bench_frames = 0;      // --bench N: measure N frames after a warm-up, report, quit
-    long bench_warmup = 60;
+    long bench_warmup = 60;     // --bench-warmup N: frames run before the measured ones
     bool bench_alloc_trace = false;  // --bench-alloc-trace: where the measured frames allocate
     std::string bench_json;     // --bench-json PATH: the report's JSON line also goes here
     std::string bench_label = "showcase";  // the scene, as the report names it

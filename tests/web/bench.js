@@ -95,7 +95,10 @@ async function gameBench(p, url) {
       await sleep(1000);
       const frames = await animationFrames(p, seconds * 1000);
       const sep = s.url.includes('?') ? '&' : '?';
-      const bench = s.name === 'play' ? null : await gameBench(p, `${s.url}${sep}--bench=${BENCH_FRAMES}`);
+      // The play screen's bench starts once the script has dealt the first
+      // card (the bench steps 1/60 s a frame: 9 s of game time).
+      const warmup = s.name === 'play' ? '&--bench-warmup=540' : '';
+      const bench = await gameBench(p, `${s.url}${sep}--bench=${BENCH_FRAMES}${warmup}`);
       rows.push({ name: s.name, frames, bench });
     }
   } finally {

@@ -156,7 +156,7 @@ async function playASeason(p) {
 
   let answers = 0, byTouch = 0, splashes = 0, matches = 0, playShot = null;
   const chapters = [];
-  const end = Date.now() + 150000;
+  const end = Date.now() + 240000;  // generous: a slow machine draws the canvas in software
   let st = null;
   while (Date.now() < end) {
     st = await p.state();

@@ -54,7 +54,7 @@ TEST(AppKeys, APadsButtonsAndStickAreTheGamesKeys) {
 TEST(AppOptions, TakesTheAutomationFlagsAndLeavesTheRest) {
     std::string error;
     auto o = parse({"--showcase", "--window", "540x960", "--fixed-dt", "0.02", "--frames", "30", "--headless",
-                    "--screenshot", "out.png", "--script", "s.jsonl", "--assets", "/tmp/a"},
+                    "--screenshot", "out.png", "--script", "s.jsonl", "--assets", "/tmp/a", "--bench-warmup", "0"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->window_w, 540);
@@ -65,6 +65,7 @@ TEST(AppOptions, TakesTheAutomationFlagsAndLeavesTheRest) {
     EXPECT_EQ(o->screenshot, "out.png");
     EXPECT_EQ(o->script, "s.jsonl");
     EXPECT_EQ(o->assets_dir, "/tmp/a");
+    EXPECT_EQ(o->bench_warmup, 0);
     EXPECT_EQ(o->extra, std::vector<std::string>{"--showcase"});
 }
 
@@ -72,7 +73,7 @@ TEST(AppOptions, RejectsMalformedValues) {
     const std::vector<std::vector<std::string>> bad{
         {"--window", "720"}, {"--window", "10x10"}, {"--window"},       {"--fixed-dt", "0"},
         {"--fixed-dt", "abc"}, {"--fixed-dt", "2"}, {"--frames", "-3"}, {"--frames", "2.5"},
-        {"--bench", "0"},    {"--script"},
+        {"--bench", "0"},    {"--script"},        {"--bench-warmup", "-1"}, {"--bench-warmup", "1.5"},
     };
     for (const auto& args : bad) {
         std::string error;
