@@ -93,12 +93,16 @@ class Page {
   }
 
   // What the browser's audio shows: the context's state and clock, and the
-  // OpenAL sources that are playing (the looping one is the music).
+  // OpenAL sources that are sounding (the looping one is the music).
   async audio() {
     return this.eval(`(() => {
       const ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx : null;
       if (!ctx) return { state: 'none', time: 0, music: false, playing: 0 };
-      const live = ctx.sources.filter((s) => s && s.state === 0x1012 && s.audioQueue.length > 0);
+      // A source reads as playing until its state is next asked for; what
+      // sounds is a scheduled buffer whose end is still ahead of the clock.
+      const now = ctx.audioCtx.currentTime;
+      const live = ctx.sources.filter((s) => s && s.state === 0x1012 &&
+        s.audioQueue.some((b) => b.loop || now < b._startTime + b._duration));
       return { state: ctx.audioCtx.state, time: ctx.audioCtx.currentTime,
                music: live.some((s) => s.looping), playing: live.length };
     })()`);

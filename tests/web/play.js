@@ -315,19 +315,45 @@ async function brokenProfile(p, base) {
   return tacticIconCorner(p, 'setup.png');
 }
 
+// The dialog's offer, once its sheet has grown in and the button stands still.
+async function updateOffer(p) {
+  const offered = await p.waitFor('offer', async () => {
+    const n = await p.node('UpdateActionButton');
+    return n && n.text === 'ŞİMDİ GÜNCELLE' ? n : null;
+  }, 10000);
+  if (!offered) return null;
+  await sleep(700);
+  return p.node('UpdateActionButton');
+}
+
 async function update(p, base, manifest, patch, iconBefore) {
+  // A pack that does not match the manifest's digest is refused, and nothing
+  // is kept of it.
+  const wrong = JSON.parse(patch.manifest);
+  wrong.pck_sha256 = 'ab'.repeat(32);
+  manifest.text = JSON.stringify(wrong);
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows with a mismatched pack on the server');
+  const first = await updateOffer(p);
+  if (check(first !== null, 'the mismatched pack is offered')) {
+    await p.touch(centre(first));
+    const failed = await p.waitFor('refusal', async () => {
+      const [status, action] = [await p.node('UpdateStatus'), await p.node('UpdateActionButton')];
+      return status && action && action.text === 'TEKRAR DENE' ? status : null;
+    }, 20000);
+    check(failed !== null && failed.text === 'Dosya doğrulama (SHA256) başarısız.',
+      `the digest check refuses it (${failed && failed.text})`);
+    check(await p.node('UpdateLaterButton') !== null, 'the refusal can be put off');
+    check(!(await p.exists(`${STORE}/updates/patch.pck`)) && !(await p.exists(`${STORE}/updates/patch.pck.tmp`)),
+      'nothing of the refused pack is kept');
+  }
+
   manifest.text = patch.manifest;
   // The update server is the page's own host: an address naming another is
   // not taken.
   check(await p.open(`${base}/index.html?--update-server=https://127.0.0.1:9`) !== null,
     'the title shows with an update on the server');
-  const offered = await p.waitFor('offer', async () => {
-    const n = await p.node('UpdateActionButton');
-    return n && n.text === 'ŞİMDİ GÜNCELLE' ? n : null;
-  }, 10000);
-  if (!check(offered !== null, 'the automatic check offers the patch in the update dialog')) return;
-  await sleep(700);  // the sheet grows in before the button stands still
-  const action = await p.node('UpdateActionButton');
+  const action = await updateOffer(p);
+  if (!check(action !== null, 'the automatic check offers the patch in the update dialog')) return;
   const comparison = await p.node('UpdateComparison');
   if (comparison) check(/v1\.0\.0.*v1\.0\.1/.test(comparison.text), `the dialog compares the versions (${comparison.text})`);
   await p.touch(centre(action));
