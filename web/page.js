@@ -85,11 +85,6 @@ Module['arguments'] = Module['arguments'] || (function () {
   inputs.forEach(function (type) { document.addEventListener(type, first, true); });
 })();
 
-// The profile, the stored patch and the settings live under XDG_DATA_HOME,
-// which is an IndexedDB-backed folder: read back before the game starts, and
-// written back after every file the game writes or renames there. A store
-// that cannot be read leaves the folder empty, which the game reads as a new
-// profile.
 Module['preRun'] = Module['preRun'] || [];
 
 // The script named in the address, from the page's own host only.
@@ -117,6 +112,12 @@ Module['preRun'].push(function () {
     removeRunDependency('veldar-script');
   });
 });
+
+// The profile, the stored patch and the settings live under XDG_DATA_HOME,
+// which is an IndexedDB-backed folder: read back before the game starts, and
+// written back after every file the game writes or renames there. A store
+// that cannot be read leaves the folder empty, which the game reads as a new
+// profile.
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = VELDAR_STORE;
   FS.mkdir(VELDAR_STORE);

@@ -218,7 +218,7 @@ async function playASeason(p) {
   const [button, dimmed] = await p.pixels(png, [[centre(stay).x, centre(stay).y], [3, 3]]);
   check(lum(button) > lum(dimmed) + 20, `the report's stay button is lit over the dimmed play screen (${button} vs ${dimmed})`);
   check(playShot === null || !png.equals(playShot), 'the report is drawn over the play screen');
-  if (title) check(/SEZON|RAPOR/i.test(title.text), `the report is titled (${title.text})`);
+  check(title !== null && /^SEZON 1 /.test(title.text), `the report is titled (${title && title.text})`);
   // The arrows answer nothing under the report.
   const cards = (await p.state()).season_cards;
   await p.key('ArrowLeft');
@@ -228,7 +228,7 @@ async function playASeason(p) {
   await p.touch(centre(stay));
   const label = await p.waitFor('season 2', async () => {
     const n = await p.node('ClubSeasonLabel');
-    return n && /SEZON 2/.test(n.text) ? n : null;
+    return n && /SEZON 2/.test(n.text) && (await p.node('ChapterContinueButton')) ? n : null;
   }, 6000);
   check(label !== null, `staying at the club opens the next season's first splash (${label && label.text})`);
   seen('splash');
@@ -355,7 +355,8 @@ async function update(p, base, manifest, patch, iconBefore) {
   const action = await updateOffer(p);
   if (!check(action !== null, 'the automatic check offers the patch in the update dialog')) return;
   const comparison = await p.node('UpdateComparison');
-  if (comparison) check(/v1\.0\.0.*v1\.0\.1/.test(comparison.text), `the dialog compares the versions (${comparison.text})`);
+  check(comparison !== null && /^Mevcut: v1\.0\.0 {2}→ {2}Yeni: v1\.0\.1 {2}• {2}Boyut: /.test(comparison.text),
+    `the dialog compares the versions (${comparison && comparison.text})`);
   await p.touch(centre(action));
   const done = await p.waitFor('download', async () => {
     const n = await p.node('UpdateActionButton');
