@@ -12,7 +12,9 @@
 //   5. a reload keeps the profile's counters; a broken profile reads as new;
 //   6. an update: the manifest offers a patch made by veldar-ota (a text and
 //      an icon given as SVG alone), the dialog downloads it into the
-//      persistent store, and the next start mounts it.
+//      persistent store, and the next start mounts it; a pack that does not
+//      match its digest is refused, and a patch whose tables do not load is
+//      cleared at the next start, which plays the packaged content.
 // Every look into the page goes through the DevTools protocol without a user
 // gesture, so only the test's real touches and keys count as the player's.
 //   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
@@ -31,6 +33,7 @@ const ota = process.argv[4] ? path.resolve(process.argv[4]) : path.resolve(__dir
 const STORE = '/store/veldar';
 const PROFILE = `${STORE}/veldar_ve_zimral_save.json`;
 const PATCHED_DESC = 'Yamayla gelen açıklama: bu satır güncellemeden okunuyor.';
+const PACKAGED_DESC = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/data/tactics.json'), 'utf8'))[0].desc;
 
 let failures = 0;
 function check(ok, what) {
@@ -91,6 +94,17 @@ function makePatch(work, base) {
   const out = path.join(work, 'patch-out');
   execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.1', '--code', '2',
     '--url', `${base}/ota/patch-1.0.1.pck`, '--notes', 'Taktik açıklamalarında düzeltme.', '-o', out]);
+  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+}
+
+// A later patch whose tables do not load.
+function makeBrokenPatch(work, base) {
+  const from = path.join(work, 'broken-src');
+  fs.mkdirSync(path.join(from, 'assets', 'data'), { recursive: true });
+  fs.writeFileSync(path.join(from, 'assets', 'data', 'tactics.json'), '[{"id": "high_press", "name": ');
+  const out = path.join(work, 'patch-out');
+  execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.2', '--code', '3',
+    '--url', `${base}/ota/patch-1.0.2.pck`, '-o', out]);
   return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
 }
 
@@ -394,6 +408,33 @@ async function update(p, base, manifest, patch, iconBefore) {
   check(!(await p.node('UpdateActionButton')), 'a mounted patch is not offered again');
 }
 
+// A stored patch whose content does not load is refused at the next start:
+// the packaged content plays, and the patch is gone from the store.
+async function brokenUpdate(p, base, manifest, broken, logs) {
+  manifest.text = broken.manifest;
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows with a broken patch on the server');
+  const action = await updateOffer(p);
+  if (!check(action !== null, 'the broken patch is offered')) return;
+  await p.touch(centre(action));
+  const done = await p.waitFor('download', async () => {
+    const n = await p.node('UpdateActionButton');
+    return n && n.text === 'UYGULA & YENİDEN BAŞLAT' ? n : null;
+  }, 20000);
+  if (!check(done !== null, 'the broken patch downloads (its digest matches)')) return;
+  await p.storeSettled();
+  manifest.text = JSON.stringify({ version: '1.0.0', version_code: 1 });
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows over the broken patch');
+  const st = await p.state();
+  check(st.version === 'v1.0.0' && logs.some((l) => l.startsWith('UpdateManager: Patch content refused')),
+    `the next start refuses the patch and runs as built (${st.version})`);
+  await p.storeSettled();
+  check(!(await p.exists(`${STORE}/updates/patch.pck`)) && !(await p.exists(`${STORE}/updates/patch_meta.json`)),
+    'the refused patch is cleared from the store');
+  await p.tap('PlayButton');
+  const desc = await p.waitNode('TacticDesc', 5000);
+  check(desc !== null && desc.text === PACKAGED_DESC, `the packaged text shows again (${desc && desc.text})`);
+}
+
 // A script from the page's own host plays (the desktop's --script format);
 // one from another host is not taken.
 async function scripts(p, base, logs) {
@@ -418,7 +459,9 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
   routes['/test/setup.jsonl'] = (req, res) => { res.writeHead(200, { 'Content-Type': 'text/plain' }); res.end(SETUP_SCRIPT); };
   const server = await serve(dir, routes, { key: trust.key, cert: trust.cert });
   const patch = makePatch(work, server.url);
+  const broken = makeBrokenPatch(work, server.url);
   routes.pack('patch-1.0.1.pck');
+  routes.pack('patch-1.0.2.pck');
 
   const { context, page, cdp } = await launch(path.join(work, 'profile'), trust.home);
   const logs = [];
@@ -434,6 +477,7 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     await soundSwitch(p, base);
     const icon = await brokenProfile(p, base);
     await update(p, base, manifest, patch, icon);
+    await brokenUpdate(p, base, manifest, broken, logs);
     await scripts(p, base, logs);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
     check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
