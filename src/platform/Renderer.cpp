@@ -1173,8 +1173,12 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
     }
     sig = mix_word(sig, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
     sig = mix_word(sig, GlyphAtlas::instance().generation());
-    if (g.latest >= 0 && g.signature[g.latest] == sig && g.w[g.latest] == w && g.h[g.latest] == h) {
-        g.frame[g.latest] = m.frame_no;
+    // Either capture on hand may show exactly this: an element that swings
+    // between two looks (a beat crossing a size step and back) keeps both.
+    for (const int s : {g.latest, g.latest ^ 1}) {
+        if (s < 0 || g.frame[s] == 0 || g.signature[s] != sig || g.w[s] != w || g.h[s] != h) continue;
+        g.latest = s;
+        g.frame[s] = m.frame_no;
         return;
     }
     const int slot = g.latest == 0 ? 1 : 0;

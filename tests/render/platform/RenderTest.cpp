@@ -275,6 +275,44 @@ void main() { frag_color = texture(u_texture, v_uv) * v_color; }
     expect_colour(shown[8], {0, 0, 1, 1}, 0.02f, "still again, kept");
 }
 
+// An element swinging between two sizes (a beat across a capture size step)
+// keeps a capture of each and redraws neither, until what it shows changes.
+TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
+    AppOptions o;
+    o.window_w = 360;
+    o.window_h = 640;
+    o.frames = 9;
+    o.fixed_dt = 1.0 / 60;
+    o.vsync = false;
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    auto& fx = app.tree().root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
+    fx.set_rect(100, 100, 200, 200);
+    fx.effect = ShaderEffect::from_source("test_copy", R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+void main() { frag_color = texture(u_texture, v_uv) * v_color; }
+)");
+    std::vector<int> drawn;
+    Color shown;
+    app.on_frame_done = [&](const FrameTiming&) {
+        drawn.push_back(app.renderer()->stats().captures_drawn);
+        fx.scale = drawn.size() % 2 ? Vec2{1.2f, 1.2f} : Vec2{1, 1};
+        if (drawn.size() == 4) fx.color = {0, 0, 1, 1};
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> px;
+        ASSERT_TRUE(app.renderer()->read_pixels(w, h, px));
+        const int at = h * 150 / 1280;  // inside Fx at either size
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(at) * w + at) * 4];
+        shown = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    };
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drawn, (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 0, 0}));
+    expect_colour(shown, {0, 0, 1, 1}, 0.02f, "the changed colour at both sizes");
+}
+
 TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
     const fs::path dir = temp_file("assets");
     fs::create_directories(dir / "pics");
