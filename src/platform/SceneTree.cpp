@@ -9,6 +9,9 @@ namespace veldar {
 SceneTree::SceneTree(Vec2 viewport_size) : viewport_(viewport_size), random_(&default_random_) {
     root_ = std::make_unique<Control>("Root");
     spare_tweens_.reserve(MAX_SPARE_TWEENS);
+    // A busy screen's worth of tweens made up front, so its first animations
+    // take from the pool rather than the heap.
+    for (std::size_t i = 0; i < FIRST_SPARE_TWEENS; ++i) spare_tweens_.push_back(std::make_shared<Tween>());
     root_->mouse_filter = MouseFilter::Ignore;
     root_->set_tree(this);
     root_->place({{0, 0}, viewport_});

@@ -133,6 +133,7 @@ private:
     std::vector<TweenRef> new_tweens_;
     // Finished tweens, reused by create_tween once no one else holds them.
     static constexpr std::size_t MAX_SPARE_TWEENS = 256;
+    static constexpr std::size_t FIRST_SPARE_TWEENS = 64;
     std::vector<TweenRef> spare_tweens_;
     Timers timers_;
     Random default_random_;
