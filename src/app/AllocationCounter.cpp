@@ -182,6 +182,8 @@ std::map<void*, std::vector<std::string>> symbolise(const std::vector<void*>& pc
         }
     }
     for (const auto& [module, entries] : by_module) {
+        // A path that would not stay one quoted word keeps its dynamic names.
+        if (module.find('\'') != std::string::npos) continue;
         std::string cmd = "addr2line -a -C -f -i -p -e '" + module + "'";
         for (const auto& e : entries) {
             char hex[32];
