@@ -216,9 +216,9 @@ std::string bench_report(const BenchFigures& f) {
         if (f.steady_own_allocations_per_frame >= 0)
             add("  steady allocations per frame outside the GL driver  %.3f\n", f.steady_own_allocations_per_frame);
     } else {
-        add("  allocations per frame  not counted in this binary\n");
+        out += "  allocations per frame  not counted in this binary\n";
     }
-    if (!f.slowest_submits.empty()) add("  slowest submits (frame: ms, draw calls, uploads of textures/atlas, programs built, captures, allocations)\n");
+    if (!f.slowest_submits.empty()) out += "  slowest submits (frame: ms, draw calls, uploads of textures/atlas, programs built, captures, allocations)\n";
     for (const FrameNote& n : f.slowest_submits) {
         char driver[48] = "";
         if (n.driver_allocations >= 0) std::snprintf(driver, sizeof driver, " (%ld in the GL driver)", n.driver_allocations);
