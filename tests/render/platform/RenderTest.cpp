@@ -52,15 +52,30 @@ void expect_colour(const Color& got, const Color& want, float tolerance, const c
     EXPECT_NEAR(got.b, want.b, tolerance) << what;
 }
 
-// Draws a scene for a few frames in a real 360×640 window and loads the last one.
-Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
+// A real 360×640 window run for `frames` fixed steps of 1/60 s.
+AppOptions small_window(long frames, const std::string& assets_dir = {}) {
     AppOptions o;
     o.assets_dir = assets_dir;
     o.window_w = 360;
     o.window_h = 640;
-    o.frames = 3;
+    o.frames = frames;
     o.fixed_dt = 1.0 / 60;
     o.vsync = false;
+    return o;
+}
+
+// An effect that shows its capture as it is.
+constexpr const char* COPY_EFFECT = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+void main() { frag_color = texture(u_texture, v_uv) * v_color; }
+)";
+
+// Draws a scene for a few frames in a real 360×640 window and loads the last one.
+Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
+    AppOptions o = small_window(3, assets_dir);
     o.screenshot = temp_file("scene.png").string();
     Picture pic;
     {
@@ -122,12 +137,7 @@ TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
 // Quads of one kind batch across the screen past anything they do not
 // overlap; whatever overlaps keeps the order it was drawn in.
 TEST(Render, BatchingAcrossPanelsKeepsEveryOverlapInOrder) {
-    AppOptions o;
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 3;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(3);
     o.screenshot = temp_file("batching.png").string();
     int calls = 0;
     {
@@ -238,23 +248,12 @@ TEST(Render, AnEffectWhoseFileAPackReplacedIsCompiledAgain) {
 // A capture is kept while its element stays still and redrawn once it changes,
 // so what shows is never stale by more than the one frame captures lag.
 TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
-    AppOptions o;
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 9;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(9);
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     auto& fx = app.tree().root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
     fx.set_rect(100, 100, 200, 200);
-    fx.effect = ShaderEffect::from_source("test_copy", R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 frag_color;
-uniform sampler2D u_texture;
-void main() { frag_color = texture(u_texture, v_uv) * v_color; }
-)");
+    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
     std::vector<int> drawn;
     std::vector<Color> shown;
     app.on_frame_done = [&](const FrameTiming&) {
@@ -278,23 +277,12 @@ void main() { frag_color = texture(u_texture, v_uv) * v_color; }
 // An element swinging between two sizes (a beat across a capture size step)
 // keeps a capture of each and redraws neither, until what it shows changes.
 TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
-    AppOptions o;
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 9;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(9);
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     auto& fx = app.tree().root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
     fx.set_rect(100, 100, 200, 200);
-    fx.effect = ShaderEffect::from_source("test_copy", R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 frag_color;
-uniform sampler2D u_texture;
-void main() { frag_color = texture(u_texture, v_uv) * v_color; }
-)");
+    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
     std::vector<int> drawn;
     Color shown;
     app.on_frame_done = [&](const FrameTiming&) {
@@ -379,13 +367,7 @@ out vec4 frag_color;
 uniform sampler2D u_texture;
 void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv.y > 0.5 ? 0.5 : 1.0), c.a) * v_color; }
 )";
-    AppOptions o;
-    o.assets_dir = dir.string();
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 3;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(3, dir.string());
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     SceneTree& tree = app.tree();
@@ -440,26 +422,14 @@ TEST(Render, ACaptureIsRedrawnWhenItsOwnPictureIsReplacedAndOnlyThen) {
     }
     // Mesa hands out new names unless told to reuse freed ones, as other drivers do.
     ::setenv("force_gl_names_reuse", "true", 1);
-    AppOptions o;
-    o.assets_dir = dir.string();
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 10;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(10, dir.string());
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     SceneTree& tree = app.tree();
     auto& fx = tree.root().add<ImageRect>("Fx", Image::load("assets/pics/red.png"));
     fx.set_rect(100, 100, 200, 200);
     fx.tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
-    fx.effect = ShaderEffect::from_source("test_copy", R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 frag_color;
-uniform sampler2D u_texture;
-void main() { frag_color = texture(u_texture, v_uv) * v_color; }
-)");
+    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
     auto& other = tree.root().add<ImageRect>("Other", Image::load("assets/pics/green.png"));
     other.set_rect(400, 100, 200, 200);
     std::vector<int> drawn;
@@ -549,13 +519,7 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
         }
     ASSERT_TRUE(stbi_write_png((dir / "pics/big.png").c_str(), 1024, 1024, 4, px.data(), 1024 * 4));
 
-    AppOptions o;
-    o.assets_dir = dir.string();
-    o.window_w = 360;
-    o.window_h = 640;
-    o.frames = 8;
-    o.fixed_dt = 1.0 / 60;
-    o.vsync = false;
+    AppOptions o = small_window(8, dir.string());
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     auto& pic = app.tree().root().add<ImageRect>("Big", Image::load("assets/pics/big.png"));
