@@ -101,9 +101,10 @@ bool is_pack_entry_name(std::string_view name) noexcept {
     else return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
-    // Segment by segment; a trailing "/" marks a folder entry.
-    if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
     if (rest.empty()) return true;  // the top folder itself
+    // Segment by segment; a trailing "/" marks a folder entry ("assets//"
+    // is an empty segment, not the top folder).
+    if (rest.back() == '/') rest.remove_suffix(1);
     while (true) {
         const auto slash = rest.find('/');
         const auto segment = rest.substr(0, slash);

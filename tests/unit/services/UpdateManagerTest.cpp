@@ -667,6 +667,7 @@ TEST(PackCheck, EntryNames) {
         {"/assets/a", false},               {"assets//a", false},             {"assets/./a", false},
         {"assets/a/..", false},             {"assets/../a", false},           {"assets/a\\b", false},
         {std::string("assets/a\0b", 10), false}, {"assets/C:x", false},       {"Assets/a", false},
+        {"assets//", false},                {"shaders//", false},             {"assets/a//", false},
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(is_pack_entry_name(name), ok) << name;
 }
