@@ -21,15 +21,19 @@ std::optional<std::filesystem::path> DirectorySource::resolve(std::string_view p
     return root_ / rel;
 }
 
-std::optional<std::string> DirectorySource::read(std::string_view path) const {
-    const auto file = resolve(path);
-    if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
+std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return std::move(out).str();
+}
+
+std::optional<std::string> DirectorySource::read(std::string_view path) const {
+    const auto file = resolve(path);
+    if (!file) return std::nullopt;
+    return read_whole_file(*file);
 }
 
 bool DirectorySource::exists(std::string_view path) const {

@@ -19,6 +19,9 @@ public:
     virtual bool exists(std::string_view path) const = 0;
 };
 
+// The whole of a file on disk, or nothing when it is missing or a read fails.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+
 // Serves "assets/<rest>" from <assets_dir>/<rest>. Paths that climb out of the
 // directory ("..") or are absolute are refused.
 class DirectorySource final : public ResourceSource {

@@ -203,18 +203,10 @@ private:
         right.custom_minimum_size = {82, 64};
         right.v_flags.fill = false;
         right.v_flags.align = Anchor::Center;
-        for (auto [btn, side] : {std::pair{&left, "left"}, std::pair{&right, "right"}}) {
-            const std::string s = side;
-            subs_.push_back(btn->pressed.connect([this, s] { card_->keyboard_swipe(s); }));
-            subs_.push_back(btn->mouse_entered.connect([this, s] { card_->preview_hover_tilt(s); }));
-            subs_.push_back(btn->mouse_exited.connect([this] { card_->preview_hover_tilt(""); }));
-        }
+        connect_quick_answer(left, "left", card_, subs_);
+        connect_quick_answer(right, "right", card_, subs_);
 
-        auto footer_box = ThemeHelper::make_panel(COL_PANEL_DEEP.with_alpha(0.94f), Color::transparent(), 0, 0);
-        footer_box->border = {2, 0, 0, 0};
-        footer_box->border_color = COL_GOLD;
-        footer_box->content_margin = {12, 18, 18, 8};
-        auto& footer = column.add<Panel>("Footer", footer_box);
+        auto& footer = column.add<Panel>("Footer", ThemeHelper::make_footer_bar({12, 18, 18, 8}));
         Layout::anchor_footer(footer, COLUMN_W);
         footer.mouse_filter = MouseFilter::Ignore;
         auto& footer_col = footer.add<VBox>("FooterColumn");

@@ -256,17 +256,10 @@ void Main::build_gameplay_layer(Control& parent) {
         btn->focus_mode = FocusMode::None;
         btn->v_flags.fill = false;
         btn->v_flags.align = Anchor::Center;
-        const std::string s = side;
-        subscriptions_.push_back(btn->pressed.connect([this, s] { swipe_card_->keyboard_swipe(s); }));
-        subscriptions_.push_back(btn->mouse_entered.connect([this, s] { swipe_card_->preview_hover_tilt(s); }));
-        subscriptions_.push_back(btn->mouse_exited.connect([this] { swipe_card_->preview_hover_tilt(""); }));
+        connect_quick_answer(*btn, side, swipe_card_, subscriptions_);
     }
 
-    auto footer_box = ThemeHelper::make_panel(COL_PANEL_DEEP.with_alpha(0.94f), Color::transparent(), 0, 0);
-    footer_box->border = {2, 0, 0, 0};
-    footer_box->border_color = COL_GOLD;
-    footer_box->content_margin = {16, 22, 22, 14};
-    footer_ = &layer.add<Panel>("Footer", footer_box);
+    footer_ = &layer.add<Panel>("Footer", ThemeHelper::make_footer_bar({16, 22, 22, 14}));
     footer_->mouse_filter = MouseFilter::Ignore;
     auto& footer_col = footer_->add<VBox>("FooterColumn");
     footer_col.set_anchors_preset(Preset::FullRect);

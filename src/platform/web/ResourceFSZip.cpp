@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <system_error>
 
 #ifndef VELDAR_SOURCE_SHADERS_DIR
@@ -139,12 +137,7 @@ std::optional<std::string> ResourceFS::read(std::string_view path) const {
     }
     const auto file = packaged_file(assets_dir_, shaders_dir_, path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    return read_whole_file(*file);
 }
 
 bool ResourceFS::exists(std::string_view path) const {

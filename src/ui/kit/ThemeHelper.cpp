@@ -108,6 +108,14 @@ FontRef ThemeHelper::sans_bold() { return face(Face::SansBold); }
 FontRef ThemeHelper::cond_bold() { return face(Face::CondBold); }
 FontRef ThemeHelper::cond_semi() { return face(Face::CondSemi); }
 
+BoxStyleRef ThemeHelper::make_footer_bar(Sides content_margin) {
+    auto box = make_panel(COL_PANEL_DEEP.with_alpha(0.94f), Color::transparent(), 0, 0);
+    box->border = {2, 0, 0, 0};
+    box->border_color = COL_GOLD;
+    box->content_margin = content_margin;
+    return box;
+}
+
 BoxStyleRef ThemeHelper::make_panel(Color bg, Color border, float radius, float border_w, float shadow_size) {
     auto box = std::make_shared<BoxStyle>();
     box->bg = bg;

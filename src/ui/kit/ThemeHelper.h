@@ -42,6 +42,8 @@ public:
                                   float border_w = 2, float shadow_size = 0);
     static BoxStyleRef make_3d_panel(Color bg, Color lip_col, float radius = 18, float depth = 7,
                                      float shadow_size = 14);
+    // The play screen's footer: a deep bar under a gold line.
+    static BoxStyleRef make_footer_bar(Sides content_margin);
 
     // The four ready-made looks of a styled button. Each is one row of
     // BUTTON_LOOKS: its face, default size and radius, label colours, the

@@ -492,4 +492,11 @@ void SwipeCard::update(double dt) {
     under_art_->visible = !hides_deck_art();
 }
 
+void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
+                          std::vector<Connection>& into) {
+    into.push_back(button.pressed.connect([&card, side] { card->keyboard_swipe(side); }));
+    into.push_back(button.mouse_entered.connect([&card, side] { card->preview_hover_tilt(side); }));
+    into.push_back(button.mouse_exited.connect([&card] { card->preview_hover_tilt(""); }));
+}
+
 }  // namespace veldar

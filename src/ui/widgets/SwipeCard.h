@@ -12,6 +12,7 @@
 // inside lets it through.
 
 #include <string>
+#include <vector>
 
 #include "core/Card.h"
 #include "core/CardDatabase.h"
@@ -116,5 +117,11 @@ private:
     Label* direction_badge_ = nullptr;
     Label* choice_label_ = nullptr;
 };
+
+// Wires a quick-answer button beside the card: a press answers to `side`
+// ("left" or "right") and hovering leans the card that way. `card` is the
+// owner's pointer to the card now dealt, read at each event.
+void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
+                          std::vector<Connection>& into);
 
 }  // namespace veldar

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -50,6 +51,14 @@ void expect_colour(const Color& got, const Color& want, float tolerance, const c
     EXPECT_NEAR(got.r, want.r, tolerance) << what;
     EXPECT_NEAR(got.g, want.g, tolerance) << what;
     EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+// Writes a w×h PNG whose pixel (x, y) `paint` fills in (RGBA, 0..255).
+bool write_png(const fs::path& file, int w, int h, const std::function<void(int x, int y, std::uint8_t* rgba)>& paint) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paint(x, y, &px[(static_cast<std::size_t>(y) * w + x) * 4]);
+    return stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4) != 0;
 }
 
 // A real 360×640 window run for `frames` fixed steps of 1/60 s.
@@ -306,13 +315,9 @@ TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
     fs::create_directories(dir / "pics");
     fs::create_directories(dir / "icons");
     // 200×100: the left half red, the right half blue.
-    std::vector<std::uint8_t> px(200 * 100 * 4);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) {
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 200 + x) * 4];
-            p[0] = x < 100 ? 255 : 0, p[1] = 0, p[2] = x < 100 ? 0 : 255, p[3] = 255;
-        }
-    ASSERT_TRUE(stbi_write_png((dir / "pics/halves.png").c_str(), 200, 100, 4, px.data(), 200 * 4));
+    ASSERT_TRUE(write_png(dir / "pics/halves.png", 200, 100, [](int x, int, std::uint8_t* p) {
+        p[0] = x < 100 ? 255 : 0, p[1] = 0, p[2] = x < 100 ? 0 : 255, p[3] = 255;
+    }));
     std::ofstream(dir / "icons/square.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"
            "<rect x='2' y='2' width='6' height='6' fill='#ffffff'/></svg>";
@@ -350,15 +355,11 @@ TEST(Render, APictureUnderAnEffectIsReadInPlaceAndLooksAsThroughACapture) {
     fs::create_directories(dir / "pics");
     // 200×100 in four bands: red, green, blue at half opacity, white. A tall
     // Cover fit shows the middle quarter: green on the left, blue on the right.
-    std::vector<std::uint8_t> px(200 * 100 * 4);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) {
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 200 + x) * 4];
-            const int band = x / 50;
-            p[0] = band == 0 || band == 3 ? 255 : 0, p[1] = band == 1 || band == 3 ? 255 : 0;
-            p[2] = band >= 2 ? 255 : 0, p[3] = band == 2 ? 128 : 255;
-        }
-    ASSERT_TRUE(stbi_write_png((dir / "pics/bands.png").c_str(), 200, 100, 4, px.data(), 200 * 4));
+    ASSERT_TRUE(write_png(dir / "pics/bands.png", 200, 100, [](int x, int, std::uint8_t* p) {
+        const int band = x / 50;
+        p[0] = band == 0 || band == 3 ? 255 : 0, p[1] = band == 1 || band == 3 ? 255 : 0;
+        p[2] = band >= 2 ? 255 : 0, p[3] = band == 2 ? 128 : 255;
+    }));
     // The lower half of the element is darkened through v_uv.
     const char* shade = R"(#version 330 core
 in vec2 v_uv;
@@ -382,20 +383,14 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
     }
     pics[1]->tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
     std::vector<int> captures;
-    std::vector<std::uint8_t> shot;
-    int w = 0, h = 0;
+    Picture shot;
     app.on_frame_done = [&](const FrameTiming&) {
         captures.push_back(app.renderer()->stats().captures_drawn);
-        ASSERT_TRUE(app.renderer()->read_pixels(w, h, shot));
+        ASSERT_TRUE(app.renderer()->read_pixels(shot.w, shot.h, shot.rgba));
     };
     EXPECT_EQ(app.run(), 0);
     ASSERT_EQ(captures.size(), 3u);
     EXPECT_EQ(captures[0], 1) << "only the tinted picture is captured";
-    const auto at = [&](float lx, float ly) {
-        const float k = static_cast<float>(h) / 1280.0f;
-        const std::uint8_t* p = &shot[(static_cast<std::size_t>(ly * k) * w + static_cast<std::size_t>(lx * k)) * 4];
-        return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-    };
     const struct { float x, y; Color want; const char* what; } points[] = {
         {60, 140, Color::hex("00FF00"), "left of the middle, upper half"},
         {220, 140, Color{0, 0, 0.5f, 1}, "right, half transparent over black"},
@@ -403,8 +398,8 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
         {220, 380, Color{0, 0, 0.25f, 1}, "right, lower half"},
     };
     for (const auto& pt : points) {
-        expect_colour(at(pt.x, pt.y), pt.want, 0.03f, pt.what);
-        expect_colour(at(pt.x + 320, pt.y), at(pt.x, pt.y), 0.02f, pt.what);
+        expect_colour(shot.at(pt.x, pt.y), pt.want, 0.03f, pt.what);
+        expect_colour(shot.at(pt.x + 320, pt.y), shot.at(pt.x, pt.y), 0.02f, pt.what);
     }
     fs::remove_all(dir);
 }
@@ -415,10 +410,9 @@ TEST(Render, ACaptureIsRedrawnWhenItsOwnPictureIsReplacedAndOnlyThen) {
     const fs::path dir = temp_file("replaced");
     fs::create_directories(dir / "pics");
     for (const auto& [name, rgb] : {std::pair{"red", 0xFF0000}, {"green", 0x00FF00}, {"blue", 0x0000FF}}) {
-        std::vector<std::uint8_t> px(64 * 64 * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4)
-            px[i] = (rgb >> 16) & 255, px[i + 1] = (rgb >> 8) & 255, px[i + 2] = rgb & 255, px[i + 3] = 255;
-        ASSERT_TRUE(stbi_write_png((dir / "pics" / (std::string(name) + ".png")).c_str(), 64, 64, 4, px.data(), 64 * 4));
+        ASSERT_TRUE(write_png(dir / "pics" / (std::string(name) + ".png"), 64, 64, [rgb = rgb](int, int, std::uint8_t* p) {
+            p[0] = (rgb >> 16) & 255, p[1] = (rgb >> 8) & 255, p[2] = rgb & 255, p[3] = 255;
+        }));
     }
     // Mesa hands out new names unless told to reuse freed ones, as other drivers do.
     ::setenv("force_gl_names_reuse", "true", 1);
@@ -510,14 +504,10 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
     const fs::path dir = temp_file("large");
     fs::create_directories(dir / "pics");
     // 1024×1024: a white frame 64 px wide round red (left) and blue (right).
-    std::vector<std::uint8_t> px(1024 * 1024 * 4);
-    for (int y = 0; y < 1024; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 1024 + x) * 4];
-            const bool frame = x < 64 || y < 64 || x >= 960 || y >= 960;
-            p[0] = frame || x < 512 ? 255 : 0, p[1] = frame ? 255 : 0, p[2] = frame || x >= 512 ? 255 : 0, p[3] = 255;
-        }
-    ASSERT_TRUE(stbi_write_png((dir / "pics/big.png").c_str(), 1024, 1024, 4, px.data(), 1024 * 4));
+    ASSERT_TRUE(write_png(dir / "pics/big.png", 1024, 1024, [](int x, int y, std::uint8_t* p) {
+        const bool frame = x < 64 || y < 64 || x >= 960 || y >= 960;
+        p[0] = frame || x < 512 ? 255 : 0, p[1] = frame ? 255 : 0, p[2] = frame || x >= 512 ? 255 : 0, p[3] = 255;
+    }));
 
     AppOptions o = small_window(8, dir.string());
     App app(o);
