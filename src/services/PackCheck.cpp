@@ -13,6 +13,8 @@ constexpr std::uint32_t ENTRY_SIGNATURE = 0x02014b50;
 constexpr std::size_t END_SIZE = 22;
 constexpr std::size_t ENTRY_SIZE = 46;
 constexpr std::size_t MAX_COMMENT = 0xFFFF;
+constexpr std::size_t MAX_ENTRY_NAME = 255;  // bytes, the whole name
+constexpr std::size_t MAX_ENTRY_DEPTH = 16;  // segments below assets/ or shaders/
 
 std::uint16_t u16(const char* p) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
@@ -101,11 +103,16 @@ bool is_pack_entry_name(std::string_view name) noexcept {
     else return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
+    // The game's own paths are a few dozen bytes and four levels deep. A name
+    // nested thousands of folders deep costs the file system's lookups time
+    // in proportion to its depth at every level, so a walk over it stalls.
+    if (name.size() > MAX_ENTRY_NAME) return false;
     if (rest.empty()) return true;  // the top folder itself
     // Segment by segment; a trailing "/" marks a folder entry ("assets//"
     // is an empty segment, not the top folder).
     if (rest.back() == '/') rest.remove_suffix(1);
-    while (true) {
+    for (std::size_t depth = 1;; ++depth) {
+        if (depth > MAX_ENTRY_DEPTH) return false;
         const auto slash = rest.find('/');
         const auto segment = rest.substr(0, slash);
         if (segment.empty() || segment == "." || segment == "..") return false;

@@ -27,7 +27,8 @@ struct PackVerdict {
 
 // An entry name the game takes from a pack: under "assets/" or "shaders/",
 // relative, with no "..", "." or empty segment, no backslash and no control
-// character. A folder entry ends in "/".
+// character, at most 255 bytes and 16 levels below the top folder. A folder
+// entry ends in "/".
 bool is_pack_entry_name(std::string_view name) noexcept;
 
 PackVerdict check_pack_bytes(std::string_view zip, const PackLimits& limits = {});

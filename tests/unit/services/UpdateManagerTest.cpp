@@ -668,6 +668,10 @@ TEST(PackCheck, EntryNames) {
         {"assets/a/..", false},             {"assets/../a", false},           {"assets/a\\b", false},
         {std::string("assets/a\0b", 10), false}, {"assets/C:x", false},       {"Assets/a", false},
         {"assets//", false},                {"shaders//", false},             {"assets/a//", false},
+        // Long and deep names: the last that passes and the first that does not.
+        {"assets/" + std::string(248, 'a'), true}, {"assets/" + std::string(249, 'a'), false},
+        {"assets/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a", true}, {"assets/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a", false},
+        {"assets/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/", true},
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(is_pack_entry_name(name), ok) << name;
 }
