@@ -89,11 +89,7 @@ void FrameBench::set_allocation_tracer(const AllocationTracer& tracer) { g_trace
 FrameBench::FrameBench(long frames, long warmup, bool trace_allocations)
     : frames_(std::max(1L, frames)), warmup_(std::max(0L, warmup)),
       trace_(trace_allocations && g_tracer.start && g_tracer.end_frame && g_tracer.stop && g_tracer.report) {
-    const auto n = static_cast<std::size_t>(frames_);
-    update_.reserve(n);
-    submit_.reserve(n);
-    whole_.reserve(n);
-    notes_.reserve(n);
+    notes_.reserve(static_cast<std::size_t>(frames_));
     if (trace_ && warmup_ == 0) g_tracer.start();
 }
 
@@ -104,11 +100,9 @@ bool FrameBench::add(const FrameTiming& t) {
         if (seen_ == warmup_ && trace_) g_tracer.start();
         return false;
     }
-    update_.push_back(t.update_ms);
-    submit_.push_back(t.submit_ms);
-    whole_.push_back(t.frame_ms);
     FrameNote n;
     n.frame = seen_ - 1;
+    n.update_ms = t.update_ms;
     n.submit_ms = t.submit_ms;
     n.whole_ms = t.frame_ms;
     n.draw_calls = t.draw_calls;
@@ -119,7 +113,6 @@ bool FrameBench::add(const FrameTiming& t) {
     n.allocations = t.allocations;
     n.showed_new = t.showed_new;
     notes_.push_back(n);
-    captures_ += t.captures_drawn;
     if (t.allocations < 0) counted_ = false;
     if (trace_) {
         notes_.back().driver_allocations = g_tracer.end_frame(!t.showed_new);
@@ -133,20 +126,27 @@ std::string FrameBench::allocation_trace(int top) const { return trace_ ? g_trac
 BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms, double rss_mb) const {
     BenchFigures f;
     f.label = label;
-    f.frames = static_cast<long>(update_.size());
+    f.frames = frames_kept();
     f.warmup = warmup_;
     f.first_frame_ms = first_frame_ms;
     f.peak_rss_mb = rss_mb;
-    f.update_p50_ms = percentile(update_, 0.5);
-    f.update_p99_ms = percentile(update_, 0.99);
-    f.submit_p50_ms = percentile(submit_, 0.5);
-    f.submit_p99_ms = percentile(submit_, 0.99);
-    f.whole_p50_ms = percentile(whole_, 0.5);
-    f.whole_p99_ms = percentile(whole_, 0.99);
-    f.frames_over_16_6ms = static_cast<long>(std::count_if(whole_.begin(), whole_.end(), [](double ms) { return ms > 16.6; }));
-    double sum = 0;
-    long allocs = 0, steady_allocs = 0, steady_driver = 0;
+    std::vector<double> update, submit, whole;
     for (const FrameNote& n : notes_) {
+        update.push_back(n.update_ms);
+        submit.push_back(n.submit_ms);
+        whole.push_back(n.whole_ms);
+    }
+    f.update_p50_ms = percentile(update, 0.5);
+    f.update_p99_ms = percentile(update, 0.99);
+    f.submit_p50_ms = percentile(submit, 0.5);
+    f.submit_p99_ms = percentile(submit, 0.99);
+    f.whole_p50_ms = percentile(whole, 0.5);
+    f.whole_p99_ms = percentile(whole, 0.99);
+    f.frames_over_16_6ms = static_cast<long>(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 16.6; }));
+    double sum = 0;
+    long allocs = 0, steady_allocs = 0, steady_driver = 0, captures = 0;
+    for (const FrameNote& n : notes_) {
+        captures += n.captures_drawn;
         if (n.draw_calls > f.draw_calls_max) f.draw_calls_max = n.draw_calls, f.draw_calls_max_frame = n.frame;
         sum += n.draw_calls;
         allocs += n.allocations;
@@ -154,7 +154,7 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     }
     const auto frames = static_cast<double>(notes_.size());
     f.draw_calls_mean = notes_.empty() ? 0 : sum / frames;
-    f.captures_per_frame = notes_.empty() ? 0 : static_cast<double>(captures_) / frames;
+    f.captures_per_frame = notes_.empty() ? 0 : static_cast<double>(captures) / frames;
     if (counted_ && !notes_.empty()) {
         f.allocations_per_frame = static_cast<double>(allocs) / frames;
         f.steady_allocations_per_frame =

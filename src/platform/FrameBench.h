@@ -32,7 +32,7 @@ struct FrameTiming;
 // What one measured frame did, for the report's list of slow frames.
 struct FrameNote {
     long frame = 0;  // from the first, warm-up included
-    double submit_ms = 0, whole_ms = 0;
+    double update_ms = 0, submit_ms = 0, whole_ms = 0;
     int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
     long allocations = 0;
     long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
@@ -79,9 +79,9 @@ public:
 
     // One frame's timing; true once the measured frames are all in.
     bool add(const FrameTiming& t);
-    bool done() const { return static_cast<long>(update_.size()) >= frames_; }
+    bool done() const { return frames_kept() >= frames_; }
     long seen() const { return seen_; }
-    long frames_kept() const { return static_cast<long>(update_.size()); }
+    long frames_kept() const { return static_cast<long>(notes_.size()); }
 
     BenchFigures figures(const std::string& label, double first_frame_ms, double peak_rss_mb) const;
 
@@ -98,9 +98,7 @@ private:
     long frames_, warmup_;
     bool trace_;
     long seen_ = 0;
-    std::vector<double> update_, submit_, whole_;
-    std::vector<FrameNote> notes_;
-    long captures_ = 0;
+    std::vector<FrameNote> notes_;  // the measured frames, in order
     bool counted_ = true;  // every measured frame brought its allocation count
 };
 

@@ -275,12 +275,21 @@ void clear_box_fields(Vertex& v) {
     std::memset(reinterpret_cast<char*>(&v) + from, 0, sizeof(Vertex) - from);
 }
 
+// Lets go of an effect's capture textures; the next capture makes new ones.
+void release_captures(ShaderEffect::GpuState& s) {
+    for (int i = 0; i < 2; ++i) {
+        if (s.fbo[i]) glDeleteFramebuffers(1, &s.fbo[i]);
+        if (s.tex[i]) glDeleteTextures(1, &s.tex[i]);
+        s.fbo[i] = s.tex[i] = 0;
+        s.w[i] = s.h[i] = 0;
+        s.frame[i] = s.signature[i] = 0;
+    }
+    s.latest = -1;
+}
+
 void delete_gpu_state(ShaderEffect::GpuState* s) {
     if (!s) return;
-    for (int i = 0; i < 2; ++i) {
-        if (s->fbo[i]) glDeleteFramebuffers(1, &s->fbo[i]);
-        if (s->tex[i]) glDeleteTextures(1, &s->tex[i]);
-    }
+    release_captures(*s);
     delete s;
 }
 
@@ -1152,14 +1161,7 @@ static void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::
         g.direct = m.items[m.item_floor].texture;
         g.direct_frame = m.frame_no;
         // Capture textures from an earlier look of the element are not needed now.
-        for (int i = 0; i < 2; ++i) {
-            if (g.fbo[i]) glDeleteFramebuffers(1, &g.fbo[i]);
-            if (g.tex[i]) glDeleteTextures(1, &g.tex[i]);
-            g.fbo[i] = g.tex[i] = 0;
-            g.w[i] = g.h[i] = 0;
-            g.frame[i] = g.signature[i] = 0;
-        }
-        g.latest = -1;
+        release_captures(g);
         return;
     }
     std::uint64_t sig = 0xCBF29CE484222325ull;

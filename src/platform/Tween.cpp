@@ -113,18 +113,6 @@ struct Tween::Step {
             has_from = true;
         }
     }
-    // Lets go of what the step refers to; its timing stays readable.
-    void release() {
-        node = nullptr;
-        life.reset();
-        get_f = nullptr;
-        set_f = nullptr;
-        get_v = nullptr;
-        set_v = nullptr;
-        get_c = nullptr;
-        set_c = nullptr;
-        fn = nullptr;
-    }
 };
 
 // Steps that finished tweens gave back, for any tween to take, so that the
@@ -168,43 +156,28 @@ Tween& Tween::parallel() {
     return *this;
 }
 
-// Starts a group at the current end of the steps.
-static void open_group(std::vector<std::size_t>& firsts, std::size_t& count, std::size_t at) {
-    if (count == firsts.size()) firsts.push_back(at);
-    else firsts[count] = at;
-    ++count;
-}
-
 Tween& Tween::chain() {
     parallel_mode_ = false;
     join_next_ = false;
-    open_group(group_first_, group_count_, step_count_);
+    group_first_.push_back(steps_.size());
     return *this;
 }
 
 Tween::Step& Tween::add() {
-    const bool join = (join_next_ || parallel_mode_) && group_count_ > 0;
+    const bool join = (join_next_ || parallel_mode_) && !group_first_.empty();
     join_next_ = false;
-    if (!join) open_group(group_first_, group_count_, step_count_);
-    if (step_count_ == steps_.size()) {
-        auto& spare = spare_steps();
-        if (spare.empty()) {
-            steps_.push_back(std::make_unique<Step>());
-        } else {
-            steps_.push_back(std::move(spare.back()));
-            spare.pop_back();
-        }
+    if (!join) group_first_.push_back(steps_.size());
+    auto& spare = spare_steps();
+    if (spare.empty()) {
+        steps_.push_back(std::make_unique<Step>());
+    } else {
+        steps_.push_back(std::move(spare.back()));
+        spare.pop_back();
     }
-    Step& s = *steps_[step_count_++];
-    s.release();
-    s.kind = Step::Kind::Interval;
-    s.delay = s.duration = 0;
+    // Spare steps come back cleared (release_steps).
+    Step& s = *steps_.back();
     s.trans = default_trans_;
     s.dir = default_ease_;
-    s.started = s.finished = false;
-    s.bound = false;
-    s.has_from = false;
-    s.from = s.to = 0.0f;
     return s;
 }
 
@@ -298,12 +271,12 @@ Tween& Tween::bind_to(std::weak_ptr<void> owner) {
 void Tween::release_steps() {
     auto& spare = spare_steps();
     for (auto& s : steps_) {
-        s->release();
+        *s = Step{};  // lets go of callbacks and targets; keeps no storage
         spare.push_back(std::move(s));
     }
+    // Cleared vectors keep their room for the next animation.
     steps_.clear();
-    step_count_ = 0;
-    group_count_ = 0;
+    group_first_.clear();
     owner_.reset();
 }
 
@@ -323,7 +296,7 @@ void Tween::reset() {
 
 double Tween::total_duration() const {
     double total = 0;
-    for (std::size_t g = 0; g < group_count_; ++g) {
+    for (std::size_t g = 0; g < group_first_.size(); ++g) {
         double longest = 0;
         for (std::size_t i = group_first_[g]; i < group_end(g); ++i) longest = std::max(longest, steps_[i]->total());
         total += longest;
@@ -338,7 +311,7 @@ bool Tween::step(double dt) {
         return false;
     }
     group_time_ += dt;
-    while (current_ < group_count_) {
+    while (current_ < group_first_.size()) {
         double longest = 0;
         bool all_done = true;
         // An index loop: a callback may add steps.
@@ -354,9 +327,9 @@ bool Tween::step(double dt) {
         if (!all_done) return true;
         group_time_ -= longest;
         ++current_;
-        if (current_ == group_count_ && (loops_ == 0 || ++loops_done_ < loops_)) {
+        if (current_ == group_first_.size() && (loops_ == 0 || ++loops_done_ < loops_)) {
             if (total_duration() <= 0) break;  // an empty pass would spin forever
-            for (std::size_t i = 0; i < step_count_; ++i) steps_[i]->started = steps_[i]->finished = false;
+            for (auto& st : steps_) st->started = st->finished = false;
             current_ = 0;
         }
     }

@@ -114,10 +114,8 @@ private:
     // are held by pointer so that one running a callback stays where it is
     // when the callback adds steps.
     std::vector<std::unique_ptr<Step>> steps_;
-    std::size_t step_count_ = 0;
     std::vector<std::size_t> group_first_;
-    std::size_t group_count_ = 0;
-    std::size_t group_end(std::size_t g) const { return g + 1 < group_count_ ? group_first_[g + 1] : step_count_; }
+    std::size_t group_end(std::size_t g) const { return g + 1 < group_first_.size() ? group_first_[g + 1] : steps_.size(); }
     std::size_t current_ = 0;
     double group_time_ = 0;
     bool parallel_mode_ = false;
@@ -129,7 +127,7 @@ private:
     int loops_done_ = 0;
     Trans default_trans_ = Trans::Linear;
     EaseDir default_ease_ = EaseDir::InOut;
-    Step* last_step() { return step_count_ ? steps_[step_count_ - 1].get() : nullptr; }
+    Step* last_step() { return steps_.empty() ? nullptr : steps_.back().get(); }
 
 public:
     Tween();

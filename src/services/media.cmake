@@ -16,7 +16,8 @@ add_library(veldar_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AudioManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateServerSetting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PackCheck.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PackCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp)
 target_include_directories(veldar_media PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(veldar_media
   PUBLIC veldar_core veldar_stored_json veldar_platform veldar_platform_audio veldar_platform_net nlohmann_json::nlohmann_json)
@@ -25,7 +26,7 @@ if(VELDAR_WEB)
   target_link_libraries(veldar_media PRIVATE veldar_web_nettle)
 else()
   find_package(OpenSSL REQUIRED)
-  target_sources(veldar_media PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp)
+  target_sources(veldar_media PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FileDigestOpenSSL.cpp)
   target_link_libraries(veldar_media PRIVATE OpenSSL::Crypto)
 endif()
 target_compile_definitions(veldar_media PRIVATE VELDAR_UPDATE_SERVER="${VELDAR_UPDATE_SERVER}")

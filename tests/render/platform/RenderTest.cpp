@@ -267,12 +267,9 @@ TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
     std::vector<Color> shown;
     app.on_frame_done = [&](const FrameTiming&) {
         drawn.push_back(app.renderer()->stats().captures_drawn);
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> px;
-        ASSERT_TRUE(app.renderer()->read_pixels(w, h, px));
-        const int at = h * 200 / 1280;  // the middle of Fx
-        const std::uint8_t* p = &px[(static_cast<std::size_t>(at) * w + at) * 4];
-        shown.push_back({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1});
+        Picture frame;
+        ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+        shown.push_back(frame.at(200, 200));  // the middle of Fx
         if (drawn.size() == 4) fx.color = {0, 0, 1, 1};
     };
     EXPECT_EQ(app.run(), 0);
@@ -298,12 +295,9 @@ TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
         drawn.push_back(app.renderer()->stats().captures_drawn);
         fx.scale = drawn.size() % 2 ? Vec2{1.2f, 1.2f} : Vec2{1, 1};
         if (drawn.size() == 4) fx.color = {0, 0, 1, 1};
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> px;
-        ASSERT_TRUE(app.renderer()->read_pixels(w, h, px));
-        const int at = h * 150 / 1280;  // inside Fx at either size
-        const std::uint8_t* p = &px[(static_cast<std::size_t>(at) * w + at) * 4];
-        shown = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+        Picture frame;
+        ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+        shown = frame.at(150, 150);  // inside Fx at either size
     };
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drawn, (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 0, 0}));
@@ -432,12 +426,9 @@ TEST(Render, ACaptureIsRedrawnWhenItsOwnPictureIsReplacedAndOnlyThen) {
         drawn.push_back(app.renderer()->stats().captures_drawn);
         if (drawn.size() == 3) other.image = nullptr;  // its texture goes next frame
         if (drawn.size() == 6) fx.image = Image::load("assets/pics/blue.png");
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> px;
-        ASSERT_TRUE(app.renderer()->read_pixels(w, h, px));
-        const int at = h * 200 / 1280;  // the middle of Fx
-        const std::uint8_t* p = &px[(static_cast<std::size_t>(at) * w + at) * 4];
-        shown = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+        Picture frame;
+        ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+        shown = frame.at(200, 200);  // the middle of Fx
     };
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drawn, (std::vector<int>{1, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
@@ -518,17 +509,11 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
     std::vector<Color> middle_left, corner;
     app.on_frame_done = [&](const FrameTiming&) {
         uploads.push_back(app.renderer()->stats().texture_uploads);
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> rgba;
-        ASSERT_TRUE(app.renderer()->read_pixels(w, h, rgba));
-        auto at = [&](float lx, float ly) {
-            const int x = static_cast<int>(lx * 0.5f), y = static_cast<int>(ly * 0.5f);
-            const std::uint8_t* q = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            return Color{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1};
-        };
+        Picture frame;
+        ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
         const float side = pic.size().x;
-        middle_left.push_back(at(side * 0.3f, side * 0.5f));
-        corner.push_back(at(side * 0.02f, side * 0.02f));
+        middle_left.push_back(frame.at(side * 0.3f, side * 0.5f));
+        corner.push_back(frame.at(side * 0.02f, side * 0.02f));
         if (uploads.size() == 3) pic.set_rect(0, 0, 700, 700);  // now 350 device pixels
     };
     EXPECT_EQ(app.run(), 0);
