@@ -59,7 +59,9 @@ for s in "${scenes[@]}"; do
   f="$out/$name.json"
   printf '%-9s' "$name"
   for c in "${cols[@]}"; do
-    if [ -s "$f" ]; then printf ' %*s' "$(width "$c")" "$(field "$f" "$c")"; else printf ' %*s' "$(width "$c")" "-"; fi
+    v=-
+    [ -s "$f" ] && v=$(field "$f" "$c")
+    printf ' %*s' "$(width "$c")" "$v"
   done
   echo
 done

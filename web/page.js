@@ -18,6 +18,16 @@ Module['arguments'] = Module['arguments'] || (function () {
   if (typeof location === 'undefined') return args;
   var refused = ['--update-server', '--update-ca', '--data-dir'];
   var skipNext = false;
+  // Paths are taken as the file system will: relative to "/", with "." and "..".
+  function namesStore(v) {
+    if (v === null) return false;
+    var parts = [];
+    v.split('/').forEach(function (p) {
+      if (p === '..') parts.pop();
+      else if (p !== '' && p !== '.') parts.push(p);
+    });
+    return parts[0] === VELDAR_STORE.slice(1);
+  }
   var query = location.search ? location.search.slice(1) : '';
   query.split('&').forEach(function (part) {
     if (!part) return;
@@ -30,17 +40,7 @@ Module['arguments'] = Module['arguments'] || (function () {
       veldarScriptUrl = name.slice(7);
       return;
     }
-    // Paths are taken as the file system will: relative to "/", with "." and "..".
-    var inStore = function (v) {
-      if (v === null) return false;
-      var parts = [];
-      v.split('/').forEach(function (p) {
-        if (p === '..') parts.pop();
-        else if (p !== '' && p !== '.') parts.push(p);
-      });
-      return parts[0] === VELDAR_STORE.slice(1);
-    };
-    if (refused.indexOf(name) >= 0 || inStore(name) || inStore(value)) {
+    if (refused.indexOf(name) >= 0 || namesStore(name) || namesStore(value)) {
       console.warn('not taken from the address: ' + text);
       if (value === null && refused.indexOf(name) >= 0) skipNext = true;
       return;

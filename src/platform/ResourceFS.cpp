@@ -20,11 +20,6 @@ bool virtual_path_ok(std::string_view path) {
 
 }  // namespace
 
-ResourceFS& ResourceFS::instance() {
-    static ResourceFS fs;
-    return fs;
-}
-
 ResourceFS::ResourceFS() {
     if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
 }
@@ -52,11 +47,6 @@ bool ResourceFS::mount_packaged(const std::filesystem::path& assets_dir, const s
     mounted_ = true;
     if (remount) assets_changed.emit();
     return a;
-}
-
-void ResourceFS::ensure_mounted() const {
-    if (mounted_) return;
-    const_cast<ResourceFS*>(this)->mount_packaged(default_assets_dir(), default_shaders_dir());
 }
 
 bool ResourceFS::mount_pack(const std::filesystem::path& zip_path) {

@@ -14,6 +14,13 @@ namespace veldar::vector_image {
 
 struct Handle;
 
+// The browser build's pictures of an SVG: the long side in pixels of each
+// (tools/assets/rasterize_icons.sh makes the same), and the name of one.
+inline constexpr int RASTER_SIZES[] = {32, 64, 128, 256, 512};
+inline std::string raster_name(std::string_view svg_path, int size) {
+    return std::string(svg_path) + "@" + std::to_string(size) + ".png";
+}
+
 // Null when the file cannot be drawn. Sets the natural size in pixels.
 Handle* open(std::string_view path, const std::string& bytes, int& width, int& height);
 // RGBA8, straight alpha, rows top to bottom, exactly w×h.

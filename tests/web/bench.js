@@ -84,7 +84,7 @@ async function gameBench(p, url) {
   const scenes = [
     { name: 'title', url: `${server.url}/index.html`, ready: () => p.waitNode('PlayButton', 60000) },
     { name: 'play', url: `${server.url}/index.html?script=/bench/play.jsonl`,
-      ready: () => p.waitFor('card', async () => { const s = await p.state(); return s && s.card_ready; }, 60000) },
+      ready: () => p.waitCard(60000) },
     { name: 'gallery', url: `${server.url}/index.html?--gallery`, ready: () => p.waitNode('SwipeCard', 60000) },
   ];
   const rows = [];

@@ -53,6 +53,10 @@ class Page {
   }
 
   waitNode(name, timeout) { return this.waitFor(name, () => this.node(name), timeout); }
+  // A card on the table that takes input.
+  waitCard(timeout = 6000) {
+    return this.waitFor('card', async () => { const s = await this.state(); return s && s.card_ready; }, timeout);
+  }
   async waitGone(name, timeout = 15000) {
     return (await this.waitFor(name, async () => !(await this.node(name)), timeout)) === true;
   }

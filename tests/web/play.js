@@ -33,7 +33,8 @@ const ota = process.argv[4] ? path.resolve(process.argv[4]) : path.resolve(__dir
 const STORE = '/store/veldar';
 const PROFILE = `${STORE}/veldar_ve_zimral_save.json`;
 const PATCHED_DESC = 'Yamayla gelen açıklama: bu satır güncellemeden okunuyor.';
-const PACKAGED_DESC = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/data/tactics.json'), 'utf8'))[0].desc;
+const TACTICS = path.join(__dirname, '../../assets/data/tactics.json');
+const PACKAGED_DESC = JSON.parse(fs.readFileSync(TACTICS, 'utf8'))[0].desc;
 
 let failures = 0;
 function check(ok, what) {
@@ -78,11 +79,19 @@ function updateRoutes(otaDir, manifest) {
   return routes;
 }
 
-// A patch that rewrites the first tactic's description, made by the shipped tool.
+// The shipped tool's patch of the folder `from`, with its manifest.
+function makePatchOf(from, work, base, version, code, notes = []) {
+  const out = path.join(work, 'patch-out');
+  execFileSync(ota, ['make-patch', '--from', from, '--version', version, '--code', String(code),
+    '--url', `${base}/ota/patch-${version}.pck`, ...notes, '-o', out]);
+  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+}
+
+// A patch that rewrites the first tactic's description.
 function makePatch(work, base) {
   const from = path.join(work, 'patch-src');
   fs.mkdirSync(path.join(from, 'assets', 'data'), { recursive: true });
-  const tactics = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/data/tactics.json'), 'utf8'));
+  const tactics = JSON.parse(fs.readFileSync(TACTICS, 'utf8'));
   tactics[0].desc = PATCHED_DESC;
   fs.writeFileSync(path.join(from, 'assets', 'data', 'tactics.json'), JSON.stringify(tactics, null, 1));
   // A new face for that tactic's icon, as an SVG alone: the tool draws the
@@ -91,10 +100,7 @@ function makePatch(work, base) {
   fs.writeFileSync(path.join(from, 'assets', 'icons', tactics[0].icon),
     '<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">' +
     '<rect width="512" height="512" fill="#ffffff"/></svg>');
-  const out = path.join(work, 'patch-out');
-  execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.1', '--code', '2',
-    '--url', `${base}/ota/patch-1.0.1.pck`, '--notes', 'Taktik açıklamalarında düzeltme.', '-o', out]);
-  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+  return makePatchOf(from, work, base, '1.0.1', 2, ['--notes', 'Taktik açıklamalarında düzeltme.']);
 }
 
 // A later patch whose tables do not load.
@@ -102,10 +108,7 @@ function makeBrokenPatch(work, base) {
   const from = path.join(work, 'broken-src');
   fs.mkdirSync(path.join(from, 'assets', 'data'), { recursive: true });
   fs.writeFileSync(path.join(from, 'assets', 'data', 'tactics.json'), '[{"id": "high_press", "name": ');
-  const out = path.join(work, 'patch-out');
-  execFileSync(ota, ['make-patch', '--from', from, '--version', '1.0.2', '--code', '3',
-    '--url', `${base}/ota/patch-1.0.2.pck`, '-o', out]);
-  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+  return makePatchOf(from, work, base, '1.0.2', 3);
 }
 
 async function loadAndLayout(p, url) {
@@ -254,7 +257,7 @@ async function playASeason(p) {
 // An answer by the arrow keys once the card takes input; the most effects
 // (non-looping sources) that played at once while it was taken.
 async function answerAndListen(p) {
-  await p.waitFor('card', async () => (await p.state()).card_ready, 6000);
+  await p.waitCard();
   const st = await p.state();
   await p.key(carefulSide(st) === 'left' ? 'ArrowLeft' : 'ArrowRight');
   let peak = 0;
@@ -271,10 +274,10 @@ async function answerAndListen(p) {
 async function soundSwitch(p, base) {
   await sleep(600);
   await p.key('Enter');
-  check(await p.waitFor('card', async () => (await p.state()).card_ready, 6000), 'the next season deals its first card');
+  check(await p.waitCard(), 'the next season deals its first card');
   const heard = await answerAndListen(p);
   check(heard > 0, `an answer plays its effects (${heard} at once)`);
-  await p.waitFor('card', async () => (await p.state()).card_ready, 6000);
+  await p.waitCard();
   await p.tap('AudioButton');
   const off = await p.waitFor('music off', async () => {
     const [st, a] = [await p.state(), await p.audio()];
@@ -329,12 +332,17 @@ async function brokenProfile(p, base) {
   return tacticIconCorner(p, 'setup.png');
 }
 
+// The update dialog's button once it reads `text`.
+function actionReads(p, text, timeout) {
+  return p.waitFor(text, async () => {
+    const n = await p.node('UpdateActionButton');
+    return n && n.text === text ? n : null;
+  }, timeout);
+}
+
 // The dialog's offer, once its sheet has grown in and the button stands still.
 async function updateOffer(p) {
-  const offered = await p.waitFor('offer', async () => {
-    const n = await p.node('UpdateActionButton');
-    return n && n.text === 'ŞİMDİ GÜNCELLE' ? n : null;
-  }, 10000);
+  const offered = await actionReads(p, 'ŞİMDİ GÜNCELLE', 10000);
   if (!offered) return null;
   await sleep(700);
   return p.node('UpdateActionButton');
@@ -372,10 +380,7 @@ async function update(p, base, manifest, patch, iconBefore) {
   check(comparison !== null && /^Mevcut: v1\.0\.0 {2}→ {2}Yeni: v1\.0\.1 {2}• {2}Boyut: /.test(comparison.text),
     `the dialog compares the versions (${comparison && comparison.text})`);
   await p.touch(centre(action));
-  const done = await p.waitFor('download', async () => {
-    const n = await p.node('UpdateActionButton');
-    return n && n.text === 'UYGULA & YENİDEN BAŞLAT' ? n : null;
-  }, 20000);
+  const done = await actionReads(p, 'UYGULA & YENİDEN BAŞLAT', 20000);
   if (!done) {
     const [status, progress] = [await p.node('UpdateStatus'), await p.node('UpdateProgressText')];
     console.log(`     dialog: ${JSON.stringify({ status, progress, action: await p.node('UpdateActionButton') })}`);
@@ -416,10 +421,7 @@ async function brokenUpdate(p, base, manifest, broken, logs) {
   const action = await updateOffer(p);
   if (!check(action !== null, 'the broken patch is offered')) return;
   await p.touch(centre(action));
-  const done = await p.waitFor('download', async () => {
-    const n = await p.node('UpdateActionButton');
-    return n && n.text === 'UYGULA & YENİDEN BAŞLAT' ? n : null;
-  }, 20000);
+  const done = await actionReads(p, 'UYGULA & YENİDEN BAŞLAT', 20000);
   if (!check(done !== null, 'the broken patch downloads (its digest matches)')) return;
   await p.storeSettled();
   manifest.text = JSON.stringify({ version: '1.0.0', version_code: 1 });

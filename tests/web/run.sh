@@ -8,12 +8,11 @@
 #   tests/web/run.sh --bench build-web     the first-load size and the frames (tests/web/bench.js)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund >/dev/null)
+fi
 if [ "${1:-}" = --bench ]; then
-  build=$(cd "${2:-build-web}" && pwd)
-  if [ ! -d "$here/node_modules/playwright-core" ]; then
-    (cd "$here" && npm ci --no-audit --no-fund >/dev/null)
-  fi
-  exec node "$here/bench.js" "$build"
+  exec node "$here/bench.js" "$(cd "${2:-build-web}" && pwd)"
 fi
 build=$(cd "${1:-build-web}" && pwd)
 desktop=${2:-$here/../../build}
@@ -21,7 +20,4 @@ if [ ! -x "$desktop/tools/veldar-ota" ]; then
   cmake --build "$desktop" --target veldar-ota >/dev/null
 fi
 node "$build/content_fault_check.js"
-if [ ! -d "$here/node_modules/playwright-core" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund >/dev/null)
-fi
 exec node "$here/play.js" "$build" "$build/web-test" "$(cd "$desktop" && pwd)/tools/veldar-ota"

@@ -8,8 +8,8 @@
 #include <deque>
 #include <fstream>
 #include <set>
-#include <sstream>
 
+#include "foundation/ResourceSource.h"
 #include "platform/VectorImage.h"
 #include "services/FileDigest.h"
 
@@ -20,27 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // The browser build has no SVG rasteriser: it draws each icon from PNGs made
-// beside its file at these sizes (the long side), as tools/assets/
-// rasterize_icons.sh makes them for the packaged assets. A pack that brings an
-// SVG therefore brings its PNGs too, or the icon would not show in a browser.
-constexpr int ICON_SIZES[] = {32, 64, 128, 256, 512};
-
-std::string icon_png_name(const std::string& svg_name, int size) { return svg_name + "@" + std::to_string(size) + ".png"; }
+// beside its file, as tools/assets/rasterize_icons.sh makes them for the
+// packaged assets. A pack that brings an SVG therefore brings its PNGs too, or
+// the icon would not show in a browser.
 
 // The PNGs of one SVG, named as the browser build looks for them; nothing
 // when the SVG cannot be drawn.
 std::optional<std::vector<std::pair<std::string, std::string>>> rasterise_icon(const fs::path& file,
                                                                                const std::string& name) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return std::nullopt;
+    const auto text = read_whole_file(file);
+    if (!text) return std::nullopt;
     int natural_w = 0, natural_h = 0;
-    vector_image::Handle* handle = vector_image::open(name, text.str(), natural_w, natural_h);
+    vector_image::Handle* handle = vector_image::open(name, *text, natural_w, natural_h);
     if (!handle) return std::nullopt;
     std::vector<std::pair<std::string, std::string>> out;
     std::vector<std::uint8_t> rgba;
-    for (const int size : ICON_SIZES) {
+    for (const int size : vector_image::RASTER_SIZES) {
         const double k = static_cast<double>(size) / std::max(natural_w, natural_h);
         const int w = std::max(1, static_cast<int>(std::lround(natural_w * k)));
         const int h = std::max(1, static_cast<int>(std::lround(natural_h * k)));
@@ -53,14 +48,10 @@ std::optional<std::vector<std::pair<std::string, std::string>>> rasterise_icon(c
             vector_image::close(handle);
             return std::nullopt;
         }
-        out.emplace_back(icon_png_name(name, size), std::move(png));
+        out.emplace_back(vector_image::raster_name(name, size), std::move(png));
     }
     vector_image::close(handle);
     return out;
-}
-
-bool ends_with(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -110,7 +101,7 @@ std::optional<std::size_t> write_pack(const fs::path& from_dir, const fs::path& 
     for (const auto& file : files) {
         const std::string name = file.lexically_relative(from_dir).generic_string();
         if (!add(name, zip_source_file(archive, file.c_str(), 0, -1))) return std::nullopt;
-        if (!ends_with(name, ".svg") || name.rfind("assets/", 0) != 0) continue;
+        if (!name.ends_with(".svg") || !name.starts_with("assets/")) continue;
         const auto pngs = rasterise_icon(file, name);
         if (!pngs) {
             error = "cannot draw " + name + " (the browser build needs its pictures)";

@@ -60,11 +60,6 @@ std::optional<std::filesystem::path> packaged_file(const std::filesystem::path& 
 
 }  // namespace
 
-ResourceFS& ResourceFS::instance() {
-    static ResourceFS fs;
-    return fs;
-}
-
 ResourceFS::ResourceFS() = default;
 
 std::filesystem::path ResourceFS::default_shaders_dir() {
@@ -80,11 +75,6 @@ bool ResourceFS::mount_packaged(const std::filesystem::path& assets_dir, const s
     mounted_ = true;
     if (remount) assets_changed.emit();
     return !assets_dir_.empty();
-}
-
-void ResourceFS::ensure_mounted() const {
-    if (mounted_) return;
-    const_cast<ResourceFS*>(this)->mount_packaged(default_assets_dir(), default_shaders_dir());
 }
 
 bool ResourceFS::mount_pack(const std::filesystem::path& zip_path) {

@@ -9,7 +9,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -18,9 +17,6 @@
 
 namespace veldar::vector_image {
 namespace {
-
-// The sizes the asset tools write, as the long side in pixels.
-constexpr std::array<int, 5> RASTER_SIZES{32, 64, 128, 256, 512};
 
 // A number attribute of the <svg> element ("width", "height"), or the size
 // part of its viewBox; 0 when absent.
@@ -91,7 +87,7 @@ Handle* open(std::string_view path, const std::string& bytes, int& width, int& h
     auto handle = std::make_unique<Handle>();
     handle->path = std::string(path);
     for (const int size : RASTER_SIZES)
-        if (ResourceFS::instance().exists(handle->path + "@" + std::to_string(size) + ".png")) handle->sizes.push_back(size);
+        if (ResourceFS::instance().exists(raster_name(handle->path, size))) handle->sizes.push_back(size);
     if (handle->sizes.empty()) return nullptr;
     const std::size_t start = bytes.find("<svg");
     const std::string_view tag = start == std::string::npos
@@ -117,7 +113,7 @@ bool rasterize(const Handle* handle, int w, int h, std::vector<std::uint8_t>& ou
             size = s;
             break;
         }
-    const auto bytes = ResourceFS::instance().read(handle->path + "@" + std::to_string(size) + ".png");
+    const auto bytes = ResourceFS::instance().read(raster_name(handle->path, size));
     if (!bytes) return false;
     int sw = 0, sh = 0, n = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
