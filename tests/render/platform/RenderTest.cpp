@@ -82,6 +82,14 @@ uniform sampler2D u_texture;
 void main() { frag_color = texture(u_texture, v_uv) * v_color; }
 )";
 
+// A red 200×200 box at (100, 100) under the copy effect, named "Fx".
+ColorRect& add_copied_box(SceneTree& tree) {
+    auto& fx = tree.root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
+    fx.set_rect(100, 100, 200, 200);
+    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
+    return fx;
+}
+
 // Draws a scene for a few frames in a real 360×640 window and loads the last one.
 Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
     AppOptions o = small_window(3, assets_dir);
@@ -260,9 +268,7 @@ TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
     AppOptions o = small_window(9);
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
-    auto& fx = app.tree().root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
-    fx.set_rect(100, 100, 200, 200);
-    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
+    ColorRect& fx = add_copied_box(app.tree());
     std::vector<int> drawn;
     std::vector<Color> shown;
     app.on_frame_done = [&](const FrameTiming&) {
@@ -286,9 +292,7 @@ TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
     AppOptions o = small_window(9);
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
-    auto& fx = app.tree().root().add<ColorRect>("Fx", Color{1, 0, 0, 1});
-    fx.set_rect(100, 100, 200, 200);
-    fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
+    ColorRect& fx = add_copied_box(app.tree());
     std::vector<int> drawn;
     Color shown;
     app.on_frame_done = [&](const FrameTiming&) {
