@@ -15,12 +15,12 @@
 
 #include "app/GameOptions.h"
 #include "app/RulesSetup.h"
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "platform/App.h"
-#include "services/GameManager.h"
-#include "services/MediaServices.h"
-#include "services/SaveManager.h"
+#include "rules/GameManager.h"
+#include "app/MediaServices.h"
+#include "profile/SaveManager.h"
 #include "ui/Main.h"
 
 namespace veldar {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/os/DataDirectory.h"
-#include "services/UpdateServerSetting.h"
+#include "updates/UpdateServerSetting.h"
 
 namespace veldar {
 

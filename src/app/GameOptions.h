@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "services/UpdateManager.h"
+#include "updates/UpdateManager.h"
 
 namespace veldar {
 

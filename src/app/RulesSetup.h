@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RulesConsole.h"
+#include "rules/RulesConsole.h"
 #include "platform/SceneTree.h"
 
 namespace veldar {

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/AllocationCounter.h"
+#include "dev/AllocationCounter.h"
 #include "app/Game.h"
 #include "app/GameOptions.h"
-#include "app/Showcase.h"
-#include "app/scenes/DevScenes.h"
+#include "dev/Showcase.h"
+#include "dev/DevScenes.h"
 #include "platform/App.h"
 #include "platform/FrameBench.h"
-#include "services/UpdateManager.h"
-#include "ui/Gallery.h"
+#include "updates/UpdateManager.h"
+#include "dev/Gallery.h"
 
 namespace {
 

@@ -24,17 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Display.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
-#include "services/AudioManager.h"
-#include "services/GameManager.h"
-#include "services/SaveManager.h"
-#include "services/UpdateManager.h"
+#include "audio/AudioManager.h"
+#include "rules/GameManager.h"
+#include "profile/SaveManager.h"
+#include "updates/UpdateManager.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/screens/ScreenContext.h"
 #include "ui/screens/ScreenSounds.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/os/DataDirectory.h"
-#include "services/SaveManager.h"
+#include "profile/SaveManager.h"
 #include "app/GameOptions.h"
-#include "services/UpdateServerSetting.h"
+#include "updates/UpdateServerSetting.h"
 
 namespace veldar {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
-#include "services/GameManager.h"
-#include "services/RecordingSoundCues.h"
-#include "services/SaveManager.h"
+#include "rules/GameManager.h"
+#include "rules/RecordingSoundCues.h"
+#include "profile/SaveManager.h"
 
 namespace veldar {
 namespace {

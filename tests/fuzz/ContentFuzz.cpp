@@ -14,7 +14,7 @@
 #include "FuzzSupport.h"
 #include <nlohmann/json.hpp>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 
 using namespace veldar;
 

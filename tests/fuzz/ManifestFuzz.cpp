@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/SceneTree.h"
-#include "services/UpdateManager.h"
+#include "updates/UpdateManager.h"
 
 using namespace veldar;
 

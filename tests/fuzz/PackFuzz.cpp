@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "services/PackCheck.h"
+#include "updates/PackCheck.h"
 
 using namespace veldar;
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
-#include "services/SaveManager.h"
-#include "services/StoredJson.h"
+#include "profile/SaveManager.h"
+#include "content/StoredJson.h"
 
 using namespace veldar;
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/SaveManager.h"
+#include "profile/SaveManager.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PatchPack.h"
+#include "updates/PatchPack.h"
 #include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
-#include "services/UpdateManager.h"
+#include "updates/UpdateManager.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "RulesConsole.h"
-#include "core/CardDatabase.h"
-#include "core/ContentReport.h"
+#include "rules/RulesConsole.h"
+#include "content/CardDatabase.h"
+#include "content/ContentReport.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
-#include "services/SaveManager.h"
+#include "profile/SaveManager.h"
 
 namespace {
 

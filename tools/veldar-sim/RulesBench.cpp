@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include "Simulator.h"
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
-#include "services/GameManager.h"
-#include "services/SaveManager.h"
-#include "services/SoundCues.h"
+#include "rules/GameManager.h"
+#include "profile/SaveManager.h"
+#include "rules/SoundCues.h"
 
 namespace {
 // Per thread, so the simulator's workers do not contend on one counter.

@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "foundation/Random.h"
-#include "services/GameManager.h"
-#include "services/SaveManager.h"
-#include "services/SoundCues.h"
+#include "rules/GameManager.h"
+#include "profile/SaveManager.h"
+#include "rules/SoundCues.h"
 
 namespace veldar {
 

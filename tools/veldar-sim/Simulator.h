@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 
 namespace veldar {
 

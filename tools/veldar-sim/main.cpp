@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Simulator.h"
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/ResourceSource.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // service reaches it as a UrlOpener:
 //
 //   SystemBrowser system_browser;
-//   UrlOpenerOf<SystemBrowser> browser(system_browser);   // services/UrlOpener.h
+//   UrlOpenerOf<SystemBrowser> browser(system_browser);   // updates/UrlOpener.h
 //   UpdateManager updates(settings, mounter, browser);
 
 #include <string>

@@ -2,7 +2,7 @@
 // The game's named colours. The four rules by which screens derive new ones
 // (lightened, darkened, mixed, scaled) are members of Color.
 
-#include "core/Tables.h"
+#include "content/Tables.h"
 #include "platform/Geometry.h"
 
 namespace veldar {

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "core/Tables.h"
+#include "content/Tables.h"
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Tween.h"

@@ -20,7 +20,7 @@
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "services/RulesRecords.h"
+#include "rules/RulesRecords.h"
 #include "ui/screens/ChoiceListScreen.h"
 
 namespace veldar {

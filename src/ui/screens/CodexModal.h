@@ -22,7 +22,7 @@
 
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "services/RulesRecords.h"
+#include "rules/RulesRecords.h"
 #include "ui/screens/ModalParts.h"
 #include "ui/screens/ScreenBase.h"
 

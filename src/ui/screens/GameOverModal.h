@@ -16,10 +16,10 @@
 #include <array>
 #include <string>
 
-#include "core/Tables.h"
+#include "content/Tables.h"
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "services/RulesRecords.h"
+#include "rules/RulesRecords.h"
 #include "ui/screens/ScreenBase.h"
 
 namespace veldar {

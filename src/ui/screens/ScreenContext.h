@@ -10,9 +10,9 @@
 // Everything referred to outlives every screen (Main owns the screens and is
 // torn down before the services).
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Random.h"
-#include "services/SaveManager.h"
+#include "profile/SaveManager.h"
 #include "ui/screens/ScreenSounds.h"
 
 namespace veldar {

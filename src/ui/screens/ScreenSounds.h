@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "services/SoundCues.h"
+#include "rules/SoundCues.h"
 
 namespace veldar {
 

@@ -23,7 +23,7 @@
 #include "platform/Containers.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
-#include "services/RulesRecords.h"
+#include "rules/RulesRecords.h"
 #include "ui/screens/ScreenBase.h"
 
 namespace veldar {

@@ -26,8 +26,8 @@
 
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
-#include "services/PendingUpdate.h"
-#include "services/UpdateManager.h"
+#include "updates/PendingUpdate.h"
+#include "updates/UpdateManager.h"
 #include "ui/screens/ModalParts.h"
 #include "ui/screens/ScreenBase.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/Card.h"
-#include "core/StoryArcs.h"
+#include "content/Card.h"
+#include "content/StoryArcs.h"
 #include "ui/kit/Palette.h"
 
 namespace veldar {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "platform/Containers.h"
 #include "platform/Widgets.h"
 #include "ui/widgets/ChapterPills.h"

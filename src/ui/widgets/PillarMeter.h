@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
 #include "ui/widgets/GaugeMath.h"

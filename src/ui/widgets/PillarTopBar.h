@@ -10,8 +10,8 @@
 
 #include <array>
 
-#include "core/CardDatabase.h"
-#include "core/PillarSet.h"
+#include "content/CardDatabase.h"
+#include "content/PillarSet.h"
 #include "platform/Widgets.h"
 #include "ui/widgets/PillarMeter.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Card.h"
-#include "core/CardDatabase.h"
+#include "content/Card.h"
+#include "content/CardDatabase.h"
 #include "foundation/Signal.h"
 #include "platform/Containers.h"
 #include "platform/Tween.h"

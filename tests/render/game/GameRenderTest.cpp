@@ -10,7 +10,7 @@
 
 #include "GameFixture.h"
 #include "PngFrame.h"
-#include "services/GameManagerAccess.h"
+#include "dev/GameManagerAccess.h"
 #include "ui/widgets/PillarMeter.h"
 
 namespace veldar::testing {

@@ -8,11 +8,11 @@
 
 #include "../PngFrame.h"
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "platform/App.h"
 #include "platform/ResourceFS.h"
-#include "services/SaveManager.h"
-#include "services/UpdateManager.h"
+#include "profile/SaveManager.h"
+#include "updates/UpdateManager.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"

@@ -9,10 +9,10 @@
 #include <stb_image.h>
 
 #include "../PngFrame.h"
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "platform/App.h"
 #include "platform/ResourceFS.h"
-#include "ui/Gallery.h"
+#include "dev/Gallery.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlayColumnLayout.h"
 #include "ui/kit/WidgetSounds.h"

@@ -16,7 +16,7 @@
 
 #include "../widgets/WidgetFixture.h"
 #include "foundation/Random.h"
-#include "services/SaveManager.h"
+#include "profile/SaveManager.h"
 #include "ui/screens/ScreenContext.h"
 
 namespace veldar::testing {

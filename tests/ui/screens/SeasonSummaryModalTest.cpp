@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CareerFixture.h"
-#include "services/GameManager.h"
-#include "services/GameManagerAccess.h"
+#include "rules/GameManager.h"
+#include "dev/GameManagerAccess.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/SeasonSummaryModal.h"
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <optional>
 
-#include "PatchPack.h"
+#include "updates/PatchPack.h"
 #include "ModalTestSupport.h"
 #include "ScreenFixture.h"
 #include "platform/net/HttpClient.h"
-#include "services/FileDigest.h"
+#include "updates/FileDigest.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/UpdateModal.h"
 

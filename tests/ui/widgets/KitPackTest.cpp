@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PatchPack.h"
+#include "updates/PatchPack.h"
 #include "platform/ResourceFS.h"
 #include "platform/Text.h"
 #include "ui/kit/ThemeHelper.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "ui/kit/WidgetSounds.h"

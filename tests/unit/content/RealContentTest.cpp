@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
-#include "core/ContentReport.h"
+#include "content/ContentReport.h"
 
 namespace veldar::test {
 namespace {

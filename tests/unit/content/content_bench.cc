@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 
 namespace {
 

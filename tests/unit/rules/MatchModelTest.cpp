@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Random.h"
-#include "services/MatchModel.h"
+#include "rules/MatchModel.h"
 
 namespace veldar {
 namespace {

@@ -14,13 +14,13 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "core/CardDatabase.h"
+#include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
-#include "services/GameManager.h"
-#include "services/GameManagerAccess.h"
-#include "services/RecordingSoundCues.h"
-#include "services/SaveManager.h"
+#include "rules/GameManager.h"
+#include "dev/GameManagerAccess.h"
+#include "rules/RecordingSoundCues.h"
+#include "profile/SaveManager.h"
 
 namespace veldar::test {
 
