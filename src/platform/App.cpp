@@ -147,6 +147,7 @@ Key key_from_sdl(std::int32_t sdl_keycode) {
     case SDLK_F10: return Key::F10;
     case SDLK_F11: return Key::F11;
     case SDLK_F12: return Key::F12;
+    case SDLK_PAUSE: return Key::Pause;
     default: return Key::Unknown;
     }
 }
@@ -157,8 +158,8 @@ Key key_from_pad_button(int sdl_controller_button) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
-    case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START: return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_A: return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_START: return Key::Pause;
     case SDL_CONTROLLER_BUTTON_B: return Key::Escape;
     default: return Key::Unknown;
     }

@@ -86,6 +86,11 @@ public:
     // Visibility and colour ---------------------------------------------
     bool visible = true;
     bool is_visible_in_tree() const;
+    // While the tree is paused, only nodes that have this set (or lie under
+    // one that has) update, and only their tweens and timers run: the pause
+    // sheet over a frozen game.
+    bool runs_while_paused = false;
+    bool runs_in_pause() const;
     Color modulate = Color::white();       // inherited by children
     Color self_modulate = Color::white();  // this node only
     float opacity() const { return modulate.a; }
@@ -216,6 +221,11 @@ public:
     void release_focus();
     bool is_hovered() const;
     bool disabled = false;
+    // While set, presses on this control and everything under it are dropped,
+    // and so are keys while the focus lies inside it (a modal that opened by
+    // itself lets the first moments pass before it takes an answer).
+    bool holds_input = false;
+    bool is_holding_input() const;
     // What a dump reports as the control's text ("" when it has none).
     virtual std::string text_for_dump() const { return {}; }
 
