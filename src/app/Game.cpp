@@ -87,15 +87,22 @@ bool GameSession::start() {
     const std::filesystem::path data_dir = resolve_data_dir(game_);
     std::string problem;
     if (!prepare_data_dir(data_dir, problem)) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
+    settings_ = std::make_unique<SettingsStore>(resolve_config_dir(game_), data_dir);
+    settings_->load();
+    for (const auto& w : settings_->warnings()) std::fprintf(stderr, "veldar: %s\n", w.c_str());
     UpdateOverrides updates = game_.updates;
-    updates.server_url = resolve_update_server(game_, data_dir);
+    updates.server_url = resolve_update_server(game_, settings_->settings());
     profile_ = std::make_unique<SaveManager>(data_dir);
     profile_->load_save();
     mark_startup("profile loaded");
     // The update service comes first inside: a stored patch is mounted before
     // anything else is read from the resources.
-    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates);
+    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates,
+                                             settings_->settings().auto_update_check);
     mark_startup("sound and updates ready");
+    player_settings_ = std::make_unique<PlayerSettings>(*settings_, media_->audio, media_->updates,
+                                                        app_.options().headless ? nullptr : &app_.display());
+    player_settings_->apply_all();
     content_ = load_content(media_->updates);
     if (!content_) return false;
     rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);

@@ -21,7 +21,9 @@
 #include "rules/GameManager.h"
 #include "app/MediaServices.h"
 #include "profile/SaveManager.h"
+#include "profile/Settings.h"
 #include "ui/Main.h"
+#include "ui/PlayerSettings.h"
 
 namespace veldar {
 
@@ -42,6 +44,8 @@ public:
     SceneTree& tree() { return app_.tree(); }
     GameManager& rules() { return *rules_; }
     SaveManager& profile() { return *profile_; }
+    SettingsStore& settings() { return *settings_; }
+    PlayerSettings& player_settings() { return *player_settings_; }
     MediaServices& media() { return *media_; }
     const CardDatabase& content() const { return *content_; }
     Main& main() { return *main_; }
@@ -52,8 +56,10 @@ private:
     GameOptions game_;
     App app_;
     Random random_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<SaveManager> profile_;
     std::unique_ptr<MediaServices> media_;
+    std::unique_ptr<PlayerSettings> player_settings_;
     std::optional<CardDatabase> content_;
     std::unique_ptr<GameManager> rules_;
     std::unique_ptr<MainServices> services_;

@@ -73,6 +73,7 @@ LoopbackPatchServer::LoopbackPatchServer(const std::filesystem::path& work_dir) 
     server_ = std::make_unique<httplib::SSLServer>(tls.cert, tls.key);
     if (!server_->is_valid()) return;
 
+    server_->set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests_; });
     server_->Get("/ota/version.json", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         res.set_content(manifest_, "application/json");

@@ -44,6 +44,9 @@ public:
     // The PEM certificate a client has to trust.
     const std::filesystem::path& certificate() const { return cert_file_; }
 
+    // Requests answered so far, of any path (a test that expects none sees 0).
+    int requests() const { return requests_; }
+
     void set_manifest(std::string json);
     void set_patch(std::string bytes, Pace pace);
 
@@ -53,6 +56,7 @@ private:
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> requests_{0};
     std::mutex mutex_;
     std::string manifest_;
     std::shared_ptr<const std::string> patch_;

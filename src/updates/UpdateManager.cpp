@@ -208,7 +208,13 @@ void UpdateManager::step(double dt) {
     if (is_downloading_) report_progress();
 }
 
+void UpdateManager::set_auto_check(bool on) {
+    settings_.auto_check = on;
+    if (!on && first_check_) first_check_->cancel();
+}
+
 void UpdateManager::check_for_updates(bool manual) {
+    if (!manual && !settings_.auto_check) return;
     // A player who asks while the automatic check is out hears its answer.
     if (is_checking_) manual_check_ = manual_check_ || manual;
     if (is_checking_ || is_downloading_) return;

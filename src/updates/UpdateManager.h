@@ -41,6 +41,8 @@ struct UpdateSettings {
     double manifest_timeout = 12.0;
     double download_timeout = 120.0;
     double first_check_delay = 1.6;
+    // The player's switch: when off, no request is made until a manual check.
+    bool auto_check = true;
     // Seconds since the Unix epoch, UTC; the system clock when empty.
     std::function<std::int64_t()> unix_time;
     // Where start-up warnings go; standard error when empty.
@@ -81,8 +83,13 @@ public:
                std::unique_ptr<HttpClient> download_client);
 
     // A manual call while a check is out makes that check's answer manual;
-    // a call during a download does nothing.
+    // a call during a download does nothing, and so does an automatic one
+    // while the player has turned the automatic check off.
     void check_for_updates(bool manual = false);
+    // The player's switch, from now on (turning it off drops a first check
+    // not yet made).
+    void set_auto_check(bool on);
+    bool auto_check() const { return settings_.auto_check; }
     void start_update();
     // The mounted patch's content was refused by the game (a table or a card
     // that does not load): unmounts and deletes it, so this run and the next
