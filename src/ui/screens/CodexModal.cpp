@@ -104,21 +104,12 @@ void CodexModal::build_tab_buttons(Control& parent) {
     }
 }
 
-void CodexModal::on_enter_tree() {
-    ModalBase::on_enter_tree();
-    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) { on_unhandled_key(action, key); });
-}
-
-void CodexModal::on_exit_tree() {
-    key_link_.reset();
-    ModalBase::on_exit_tree();
-}
-
 // Opening -----------------------------------------------------------------------
 
 void CodexModal::open_modal(std::string_view initial_tab) {
     open();
     switch_tab(tab_index(initial_tab) < TABS.size() ? initial_tab : std::string_view("trophies"));
+    focus_active_tab();
     context().sounds.play_sfx("ui_select", -4.0, 1.0);
 }
 
@@ -191,10 +182,15 @@ void CodexModal::move_tab(int by) {
     const int at = static_cast<int>(std::min(tab_index(active_tab_), TABS.size() - 1));
     context().sounds.play_ui_click();
     switch_tab(TABS[static_cast<std::size_t>(((at + by) % n + n) % n)].id);
+    focus_active_tab();
 }
 
-void CodexModal::on_unhandled_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || !is_topmost_showing()) return;
+void CodexModal::focus_active_tab() {
+    const std::size_t at = tab_index(active_tab_);
+    if (at < TABS.size()) tab_buttons_[at]->grab_focus();
+}
+
+void CodexModal::on_screen_key(KeyAction action, Key key) {
     if (action == KeyAction::Left) move_tab(-1);
     else if (action == KeyAction::Right || key == Key::Tab) move_tab(1);
     else if (key == Key::Up) scroll_by(-KEY_SCROLL);

@@ -71,8 +71,9 @@ private:
     Label& add_heading(std::string text);
     void add_item_row(const std::string& name, const std::string& icon, Color accent, bool unlocked,
                       const std::string& title, const std::string& description);
-    void on_unhandled_key(KeyAction action, Key key);
+    void on_screen_key(KeyAction action, Key key) override;
     void move_tab(int by);
+    void focus_active_tab();
     void scroll_by(float dy);
     void cull_rows();
 
@@ -80,8 +81,6 @@ private:
     void exit(Tween& tw) override;
     void step(double dt) override;
     bool on_escape() override;
-    void on_enter_tree() override;
-    void on_exit_tree() override;
 
     PressableDimmer* dimmer_ = nullptr;
     Panel* sheet_ = nullptr;
@@ -91,7 +90,6 @@ private:
     std::string active_tab_ = "trophies";
     DiarySource diary_source_;
     std::vector<Connection> links_;
-    Connection key_link_;
 };
 
 }  // namespace veldar

@@ -133,7 +133,10 @@ void UpdateModal::show_update(const PendingUpdate& info) {
     ThemeHelper::style_emerald_button(*action_, 20, 16);
 
     // A second offer while the dialog shows changes its texts in place.
-    if (!is_open()) open();
+    if (!is_open()) {
+        open();
+        hold_input();
+    }
     context().sounds.play_sfx("badge", -4.0, 1.05);
 }
 

@@ -68,6 +68,8 @@ private:
     void entrance(Tween& tw) override;
     void exit(Tween& tw) override;
     bool on_escape() override;
+    // The action button, the way on the dialog offers first.
+    Control* default_focus() override { return action_; }
 
     UpdateManager& updates_;
     PendingUpdate current_info_;

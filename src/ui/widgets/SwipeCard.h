@@ -37,6 +37,13 @@ public:
 
     void show_card(const Card& data, bool show_tutorial_hints = false);
     void keyboard_swipe(const std::string& side);
+    // The arrow keys' answer: a keyboard swipe on a card that takes input;
+    // while the next card is on its way (from a fly-off to the end of the
+    // next reveal) the side is kept, the last one pressed, and swiped as soon
+    // as that card takes input. A fly-off that brings no new card (a splash,
+    // the report) drops it.
+    void key_swipe(const std::string& side);
+    const std::string& kept_side() const { return kept_side_; }
     void preview_hover_tilt(const std::string& side);
 
     // side "left", "right" or ""; progress 0..1.
@@ -68,6 +75,8 @@ public:
     bool on_pointer(const PointerEvent& e) override;
 
 private:
+    void finish_reveal();
+
     void build();
     void dress_for(const Card& data);
     void start_sheen_sweep();
@@ -89,6 +98,9 @@ private:
     Vec2 drag_offset_;
     bool commit_left_ = false;  // the side and exit point of the answer flying off
     Vec2 commit_exit_;
+    bool card_on_its_way_ = false;  // from a fly-off or a show_card until the reveal ends
+    bool shown_in_commit_ = false;  // show_card ran inside the commit's announcement
+    std::string kept_side_;
     card_drag::SoundGate gate_;
     double idle_time_ = 0;
     bool show_hints_ = false;

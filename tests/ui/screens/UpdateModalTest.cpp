@@ -129,7 +129,7 @@ protected:
         step();
         ASSERT_TRUE(got) << "the manifest offered nothing";
         dialog_->show_update(*got);
-        run(0.5);
+        run(0.7);  // past the entrance and the first moments that take no press
     }
     void offer_patch(bool force = false, std::int64_t size = 3407872, const std::string& notes = "") {
         offer(R"({"version": "1.0.1", "version_code": 2, "pck_url": "https://updates.test/p.pck", "pck_size_bytes": )" +
