@@ -4,6 +4,7 @@
 
 #include "WidgetFixture.h"
 #include "ui/widgets/CardTag.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/widgets/SwipeCard.h"
 
 namespace veldar::testing {
@@ -366,6 +367,57 @@ TEST(CardTag, KindTagByTheFirstRuleThatApplies) {
     Card unknown_arc;
     unknown_arc.arc_id = "bilinmeyen";
     EXPECT_EQ(card_tag_for(unknown_arc, arcs).border, COL_GOLD.mixed(COL_GOLD_BRIGHT, 0.35f));
+}
+
+// An arrow pressed while the next card is on its way is kept, the last one,
+// and answers that card as soon as it takes input; one that brings no card
+// (a splash or the report comes instead) is dropped.
+TEST_F(SwipeCardTest, AKeyPressedWhileTheNextCardIsOnItsWayAnswersItWhenReady) {
+    Connection next = card->choice_committed.connect([this](std::string, Vec2) {
+        if (commits.size() == 1) card->show_card(sample_card());
+    });
+    deal();
+    card->key_swipe("right");
+    run(0.2);  // flying off
+    card->key_swipe("left");
+    card->key_swipe("right");
+    EXPECT_EQ(card->kept_side(), "right") << "the last one is kept";
+    run(0.3);  // committed; the next card is revealing
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(card->kept_side(), "right");
+    EXPECT_FALSE(card->is_interactable);
+    run(0.45);  // revealed: the kept key runs up at once
+    EXPECT_TRUE(card->kept_side().empty());
+    run(0.5);
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_EQ(commits[1].first, "right");
+
+    // The second answer brought no card: a key kept for it is dropped, and
+    // the next card, when it comes, waits for a fresh key.
+    card->key_swipe("left");
+    EXPECT_TRUE(card->kept_side().empty()) << "nothing on its way";
+    card->show_card(sample_card());
+    run(0.1);
+    card->key_swipe("left");
+    card->keyboard_swipe("left");  // the quick buttons keep nothing
+    run(0.5);
+    ASSERT_EQ(commits.size(), 2u);
+    run(0.5);
+    EXPECT_EQ(commits.size(), 3u) << "the key pressed during the reveal answered it";
+}
+
+TEST_F(SwipeCardTest, ReducedMotionShowsTheCardAsAShortFadeWithoutAFlip) {
+    kit::set_reduced_motion(true);
+    card->show_card(sample_card());
+    step();
+    EXPECT_FLOAT_EQ(card->wrapper().scale.x, 1.0f);
+    EXPECT_NEAR(card->wrapper().position.y, 0.0f, 1e-3) << "it rests where it lands";
+    run(0.2);
+    EXPECT_NEAR(card->wrapper().opacity(), 1.0f, 1e-4);
+    EXPECT_FALSE(card->is_interactable) << "it takes input as late as after a flip";
+    run(0.26);
+    EXPECT_TRUE(card->is_interactable);
+    kit::set_reduced_motion(false);
 }
 
 }  // namespace

@@ -897,5 +897,23 @@ TEST_F(UpdateManagerTest, ApplyAndReloadRunsTheRegisteredHook) {
     EXPECT_EQ(reloads, 1);
 }
 
+// The player's switch: off, the service asks nothing by itself, not even the
+// first check; a manual check still goes out.
+TEST_F(UpdateManagerTest, AutomaticCheckSwitchedOffAsksNothingUntilThePlayerDoes) {
+    manifest(R"({"version": "1.0.0", "version_code": 1})");
+    auto m = make();
+    m->set_auto_check(false);
+    for (int i = 0; i < 150; ++i) tree_.step(0.02);  // past the first check's 1.6 s
+    EXPECT_FALSE(m->is_checking());
+    m->check_for_updates(false);
+    EXPECT_FALSE(m->is_checking());
+    settle(*m);
+    EXPECT_TRUE(events_.empty());
+    m->check_for_updates(true);
+    EXPECT_TRUE(m->is_checking());
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
+}
+
 }  // namespace
 }  // namespace veldar
