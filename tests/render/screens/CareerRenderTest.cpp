@@ -1,4 +1,4 @@
-// One state of each career screen drawn by the game binary's development
+// One state of each career screen drawn by veldar-dev's development
 // scene: the frame is read back as a PNG and checked at the places the tree
 // dump gives for the named elements.
 #include <gtest/gtest.h>
