@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The start every shell test shares, sourced from the test's own folder:
 #   source "$(dirname "$0")/../prelude.sh"     (one level per folder)
 #

@@ -20,8 +20,9 @@ grep -q httplib "$work/dev_symbols.txt" || fail "veldar-dev holds no httplib: th
 grep -Eq '^[0-9a-f]+ [Tt] operator new' "$work/dev_symbols.txt" || fail "veldar-dev does not replace operator new"
 
 for args in "--gallery" "--screen list" "--showcase" "--bench 1 --bench-alloc-trace"; do
-  # shellcheck disable=SC2086
-  status=0; "$game" $args --headless --frames 1 > "$work/out" 2> "$work/err" || status=$?
+  read -ra argv <<<"$args"
+  status=0
+  "$game" "${argv[@]}" --headless --frames 1 > "$work/out" 2> "$work/err" || status=$?
   [ "$status" = 2 ] || fail "veldar $args exited $status, not 2 (usage)"
   [ ! -s "$work/out" ] || fail "veldar $args printed $(head -c 200 "$work/out")"
 done
