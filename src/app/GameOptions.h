@@ -46,7 +46,8 @@ std::filesystem::path resolve_config_dir(const GameOptions& game);
 // else the build's.
 std::string resolve_update_server(const GameOptions& game, const Settings& settings);
 
-// One line per option of the binary, platform's included.
-const char* game_usage();
+// One line per option of the game, platform's included, headed by the
+// program's name.
+std::string game_usage(const std::string& program);
 
 }  // namespace veldar
