@@ -82,8 +82,8 @@ std::string game_usage(const std::string& program) {
     std::snprintf(head, sizeof head, "usage: %-27s opens the game\n", (program + " [options]").c_str());
     return head + std::string(
            "  --data-dir DIR        the profile and the stored patch (default: the per-user data directory)\n"
-           "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
            "  --config-dir DIR      the settings file (default: the per-user configuration directory)\n"
+           "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
            "  --update-server URL   the update server (https://host), instead of settings.json's or the build's\n"
            "  --update-ca FILE      an extra certificate authority for that server\n"
            "  --rules-setup FILE    JSON Lines of the rules console (set and calls), each at its \"at\" game time\n"
