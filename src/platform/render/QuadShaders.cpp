@@ -143,18 +143,25 @@ void main() {
 }
 )";
 
+// True when the shader or program reached `status`; else its log goes to stderr.
+template <typename GetStatus, typename GetLog>
+bool succeeded(GLuint object, GLenum status, GetStatus get_status, GetLog get_log, const std::string& what) {
+    GLint ok = 0;
+    get_status(object, status, &ok);
+    if (ok) return true;
+    char log[2048];
+    get_log(object, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader %s: %s\n", what.c_str(), log);
+    return false;
+}
+
 GLuint compile(GLenum type, const char* desktop_src, const std::string& what) {
     const std::string source = glsl_for_context(desktop_src);
     const char* src = source.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader %s: %s\n", what.c_str(), log);
+    if (!succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, what)) {
         glDeleteShader(s);
         return 0;
     }
@@ -174,12 +181,7 @@ GLuint link(const char* vs, const char* fs, const std::string& what) {
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader %s: %s\n", what.c_str(), log);
+    if (!succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, what)) {
         glDeleteProgram(p);
         return 0;
     }
