@@ -151,7 +151,7 @@ private:
         target_danger_ = c.is_crisis ? 0.8f : 0.0f;
         fx_->set_weather(c.is_matchday ? "matchday" : (show.chapter == 2 ? "winter" : "summer"));
         HudSnapshot hud;
-        hud.manager_name = "Fatih Kaya";
+        hud.manager_name = "T.D. Fatih Kaya";
         hud.tactic_name = "Önde Pres";
         hud.chapter_idx = show.chapter;
         hud.chapter_step = static_cast<int>(next_ % 6);

@@ -77,11 +77,11 @@ void Main::connect_signals() {
     }));
     s.push_back(title_->start_requested.connect([this] { on_start_pressed(); }));
     s.push_back(title_->codex_requested.connect([this] {
-        if (screen_state_ == ScreenState::TITLE) open_codex("trophies");
+        if (screen_state_ == ScreenState::TITLE) open_codex(CodexModal::Tab::trophies);
     }));
     s.push_back(title_->update_check_requested.connect([this] { on_version_pressed(); }));
     s.push_back(play_->codex_requested.connect([this] {
-        if (!signing_) open_codex("diary");
+        if (!signing_) open_codex(CodexModal::Tab::diary);
     }));
     s.push_back(play_->sound_toggle_requested.connect([this] { on_audio_toggle(); }));
     s.push_back(play_->answer_leaned.connect([this](std::optional<Side> side, float p) { on_answer_leaned(side, p); }));
@@ -111,7 +111,7 @@ void Main::connect_signals() {
         memory_.dismissal.reset();
         open_manager_setup();
     }));
-    s.push_back(game_over_modal_->codex_requested.connect([this] { open_codex("endings"); }));
+    s.push_back(game_over_modal_->codex_requested.connect([this] { open_codex(CodexModal::Tab::endings); }));
 
     UpdateManager& updates = services_.updates;
     s.push_back(updates.update_available.connect([this](PendingUpdate offer) { on_update_available(offer); }));
@@ -354,7 +354,7 @@ void Main::on_game_over(const Ending& ending, const RunSummary& summary, bool is
     });
 }
 
-void Main::open_codex(const std::string& tab) { codex_modal_->open_modal(tab); }
+void Main::open_codex(CodexModal::Tab tab) { codex_modal_->open_modal(tab); }
 
 void Main::on_update_available(const PendingUpdate& offer) {
     title_->set_version_text(services_.updates.get_display_version() + "  •  ★ Yeni sürüm: v" + offer.version);

@@ -1,9 +1,14 @@
 #pragma once
 // The root screen controller: the one object of the interface that the game
-// starts. It builds every layer, screen, widget and modal once, holds which
-// screen shows, is the only subscriber to the rules' and the update service's
-// events and the only caller of their operations, and turns what they say
-// into what the player sees and hears.
+// starts. It builds every layer, screen and modal once, holds the flow (the
+// rules' phase, which screen shows) and is the only subscriber to the rules'
+// events and the only caller of their operations; the screens read through
+// the ScreenContext and report what the player wants through their signals.
+// Of the update service, Main hears the offers and the answers of a check
+// (update_available, no_update, check_failed) and starts a manual check; the
+// update dialog it builds listens to the download's own events
+// (download_progress, download_complete, download_failed) and starts and
+// applies the download itself.
 //
 //   MainServices services{content, rules, profile, audio, updates, random, &app.display()};
 //   auto main = std::make_unique<Main>(app.tree(), services, memory);
@@ -15,8 +20,9 @@
 // rebuild after a content patch lands where the player was.
 //
 // Sections: Main.cpp (start-up, the flow, the rules' handlers), MainScene.cpp
-// (construction and the portrait layout), MainHud.cpp (the head-up labels,
-// scoreboard, chips, toasts, shake, sound toggle, keys and the frame step).
+// (construction and the portrait layout), MainHud.cpp (what the rules say
+// during play handed to the play screen, the effects, toasts, shake, sound
+// toggle, keys and the frame step).
 
 #include <array>
 #include <memory>
@@ -36,6 +42,7 @@
 #include "profile/SaveManager.h"
 #include "updates/UpdateManager.h"
 #include "ui/kit/WidgetSounds.h"
+#include "ui/screens/CodexModal.h"
 #include "ui/screens/ScreenContext.h"
 #include "ui/screens/ScreenSounds.h"
 
@@ -52,7 +59,6 @@ class ClubOfferScreen;
 class ChapterSplash;
 class SeasonSummaryModal;
 class GameOverModal;
-class CodexModal;
 class UpdateModal;
 
 struct MainServices {
@@ -127,7 +133,7 @@ private:
     void on_update_check_done(bool manual, const std::string& toast_title, const std::string& toast_subtitle,
                               const char* toast_icon);
     void on_version_pressed();
-    void open_codex(const std::string& tab);
+    void open_codex(CodexModal::Tab tab);
     const Character& character_of(const Card& card) const;
     Vec2 at_centre(float y) const { return {stage_center_x(), y}; }
 

@@ -143,7 +143,7 @@ TEST_F(ModalRender, CodexShowsTheGoldActiveTabAndTheFoundEndingsAccent) {
     render(
         "codex",
         [](SceneTree& tree, const ScreenContext& context) {
-            tree.root().add<CodexModal>(context).open_modal("endings");
+            tree.root().add<CodexModal>(context).open_modal(CodexModal::Tab::endings);
         },
         [](const Png& frame, SceneTree& tree) {
             const auto tab = pixel(frame, inside(tree, "CodexTab_endings", {0.12f, 0.3f}));
