@@ -13,8 +13,10 @@
 //
 // It lies at the back of the column and lets the pointer through to nothing
 // beneath it, so it takes none itself; only its buttons and the card do.
-// Escape (or a gamepad's back button) while it is the topmost screen raises
-// pause_requested; with no one listening that does nothing.
+// Escape (a gamepad's B button arrives as Escape) while it is the topmost
+// screen raises pause_requested; with no one listening that does nothing.
+// The pad's Start arrives as Enter, the same key as the keyboard's, so it is
+// not taken here.
 
 #include <array>
 #include <optional>
@@ -84,7 +86,7 @@ public:
     Signal<std::optional<Side>, float> answer_leaned;
     // The answer given and the card's exit point in viewport coordinates.
     Signal<Side, Vec2> answer_chosen;
-    // The player asks to pause (Escape, or a gamepad's back button).
+    // The player asks to pause (Escape, or a gamepad's B button).
     Signal<> pause_requested;
 
 private:
