@@ -32,7 +32,7 @@ struct ManifestVerdict {
     std::string expires;    // of a trusted manifest, as written in it
 };
 
-// Refuses, in this order: no valid signature (signature_file empty when the
+// Refuses, in this order: no valid signature (no signature_file when the
 // server had none), a body that is not a JSON object, no readable `expires`,
 // an `expires` at or before unix_now, a `version_code` below last_accepted.
 ManifestVerdict judge_manifest(std::string_view body, std::optional<std::string_view> signature_file,
