@@ -157,6 +157,7 @@ public:
         s.data_dir = work_ / "data";
         s.server_url = server_.base();
         s.first_check_delay = 1e9;  // the scene checks by itself
+        s.public_key = server_.public_key();
         s.warn = [](const std::string&) {};
         updates_ = std::make_unique<UpdateManager>(s, mounter_, browser_);
         HttpSettings http;

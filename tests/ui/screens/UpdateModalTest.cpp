@@ -11,6 +11,7 @@
 #include "ScreenFixture.h"
 #include "platform/net/HttpClient.h"
 #include "updates/FileDigest.h"
+#include "updates/ManifestSigning.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/UpdateModal.h"
 
@@ -109,6 +110,8 @@ protected:
         s.server_url = "https://updates.test";
         s.first_check_delay = 1e6;
         s.warn = [](const std::string&) {};
+        std::string error;
+        s.public_key = ota::public_key_of(VELDAR_TEST_UPDATE_KEY, error);
         updates_ = std::make_unique<UpdateManager>(s, mounter_, browser_);
         auto manifest = std::make_unique<ScriptedHttp>();
         auto download = std::make_unique<ScriptedHttp>();
@@ -125,8 +128,7 @@ protected:
         std::optional<PendingUpdate> got;
         auto c = updates_->update_available.connect([&](const PendingUpdate& u) { got = u; });
         updates_->check_for_updates(true);
-        manifest_->finish(200, manifest_json);
-        step();
+        answer_check(manifest_json);
         ASSERT_TRUE(got) << "the manifest offered nothing";
         dialog_->show_update(*got);
         run(0.5);
@@ -137,15 +139,24 @@ protected:
               (force ? "true" : "false") + (notes.empty() ? "" : R"(, "notes": ")" + notes + "\"") + "}");
     }
     void offer_app() {
-        offer(R"({"version": "2.0.0", "min_apk_version_code": 2, "apk_url": "https://updates.test/app",
+        offer(R"({"version": "2.0.0", "version_code": 2, "min_apk_version_code": 2, "apk_url": "https://updates.test/app",
                   "apk_size_bytes": 52428800})");
     }
     // A check whose manifest offers nothing new empties the service's offer.
     void updates_for_test_check_nothing() {
         updates_->check_for_updates(true);
-        manifest_->finish(200, R"({"version": "1.0.0", "version_code": 1})");
-        step();
+        answer_check(R"({"version": "1.0.0", "version_code": 2})");
         ASSERT_FALSE(updates_->pending_update());
+    }
+    // Answers a check as the studio's server does: the manifest, with an
+    // expiry far off, then its signature made with the test key.
+    void answer_check(const std::string& manifest_json) {
+        const std::string body = R"({"expires": "2999-01-01T00:00:00Z", )" + manifest_json.substr(1);
+        manifest_->finish(200, body);
+        step();
+        std::string error;
+        manifest_->finish(200, ota::sign_manifest(body, VELDAR_TEST_UPDATE_KEY, error).value());
+        step();
     }
     // Sets the bytes received and lets a progress report through.
     void receive(std::int64_t bytes, std::int64_t announced) {
