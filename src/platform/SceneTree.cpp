@@ -314,6 +314,7 @@ void SceneTree::key(Key key, bool pressed, bool repeat) {
     e.pressed = pressed;
     e.repeat = repeat;
     e.action = key_action_for(key);
+    ++key_serial_;
     if (pressed) focus_visible_ = true;
     if (focus_ && focus_->is_visible_in_tree() && focus_->is_holding_input()) return;
     if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled && focus_->on_key(e)) return;

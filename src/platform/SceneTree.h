@@ -110,6 +110,9 @@ public:
     Vec2 pointer_position() const { return pointer_; }
 
     Signal<KeyAction, Key> unhandled_key;
+    // Counts the key events delivered so far: a screen that one key opens
+    // can tell that key from the next.
+    std::uint64_t key_serial() const { return key_serial_; }
     // Asks the window for IME text input (true while a text input has focus).
     std::function<void(bool wanted, Rect2 where)> on_text_input_wanted;
 
@@ -160,6 +163,7 @@ private:
     bool layout_dirty_ = true;
     bool paused_ = false;
     bool focus_visible_ = true;
+    std::uint64_t key_serial_ = 0;
 };
 
 }  // namespace veldar

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
+#include "ui/PlayerSettings.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/screens/ChapterSplash.h"
@@ -15,8 +17,10 @@
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
+#include "ui/screens/PauseSheet.h"
 #include "ui/screens/PlayScreen.h"
 #include "ui/screens/SeasonSummaryModal.h"
+#include "ui/screens/SettingsSheet.h"
 #include "ui/screens/TitleScreen.h"
 #include "ui/screens/UpdateModal.h"
 #include "ui/widgets/PillarMeter.h"
@@ -80,6 +84,15 @@ void Main::connect_signals() {
         if (screen_state_ == ScreenState::TITLE) open_codex(CodexModal::Tab::trophies);
     }));
     s.push_back(title_->update_check_requested.connect([this] { on_version_pressed(); }));
+    s.push_back(title_->settings_requested.connect([this] {
+        if (screen_state_ == ScreenState::TITLE) open_settings();
+    }));
+    s.push_back(play_->pause_requested.connect([this] { open_pause(); }));
+    s.push_back(pause_->resume_requested.connect([this] { end_pause(); }));
+    s.push_back(pause_->settings_requested.connect([this] { open_settings(); }));
+    s.push_back(pause_->codex_requested.connect([this] { open_codex(CodexModal::Tab::diary); }));
+    s.push_back(pause_->main_menu_requested.connect([this] { leave_to_title(); }));
+    s.push_back(settings_->settings_changed.connect([this](Settings next) { services_.settings.change(next); }));
     s.push_back(play_->codex_requested.connect([this] {
         if (!signing_) open_codex(CodexModal::Tab::diary);
     }));
@@ -296,8 +309,12 @@ void Main::on_answer_leaned(std::optional<Side> side, float progress) {
     }
     target_swipe_bias_ = *side == Side::left ? -progress : progress;
     const Card* card = services_.rules.current_card();
-    const PillarSet d =
+    PillarSet d =
         card ? answer_on(*card, *side).deltas_for(std::string_view(services_.rules.tactic_id())) : PillarSet{};
+    // The dot shows the change the difficulty will make of it (a heavy loss
+    // on "zor" looks heavy); the game as designed scales nothing.
+    const Difficulty& level = services_.rules.difficulty();
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) d[i] = level.scale_answer(i, d[i]);
     play_->preview_answer(d, progress);
 }
 
@@ -355,6 +372,39 @@ void Main::on_game_over(const Ending& ending, const RunSummary& summary, bool is
 }
 
 void Main::open_codex(CodexModal::Tab tab) { codex_modal_->open_modal(tab); }
+
+void Main::open_pause() {
+    // Only over play itself: not during the contract stamp, nor under a
+    // splash, the report, the paper, the codex or the update dialog.
+    if (screen_state_ != ScreenState::PLAYING || signing_ || pause_->is_open()) return;
+    for (const ScreenBase* modal : std::initializer_list<const ScreenBase*>{splash_, report_modal_, game_over_modal_,
+                                                                            codex_modal_, update_modal_})
+        if (modal->visible) return;
+    tree_.set_paused(true);
+    services_.audio.duck_music(true);
+    pause_->open_sheet();
+}
+
+void Main::end_pause() {
+    if (!tree_.is_paused()) return;
+    tree_.set_paused(false);
+    services_.audio.duck_music(false);
+}
+
+void Main::leave_to_title() {
+    end_pause();
+    // The rules keep the career where it stands; only the screen changes.
+    screen_state_ = ScreenState::TITLE;
+    play_->visible = false;
+    target_danger_ = 0;
+    target_matchday_ = 0;
+    title_->show_title();
+}
+
+void Main::open_settings() {
+    services_.settings.sync_fullscreen_from_window();
+    settings_->open_sheet(services_.settings.current(), services_.settings.offers_fullscreen());
+}
 
 void Main::on_update_available(const PendingUpdate& offer) {
     title_->set_version_text(services_.updates.get_display_version() + "  •  ★ Yeni sürüm: v" + offer.version);

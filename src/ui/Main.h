@@ -60,6 +60,9 @@ class ChapterSplash;
 class SeasonSummaryModal;
 class GameOverModal;
 class UpdateModal;
+class PauseSheet;
+class SettingsSheet;
+class PlayerSettings;
 
 struct MainServices {
     const CardDatabase& content;
@@ -68,6 +71,7 @@ struct MainServices {
     AudioManager& audio;
     UpdateManager& updates;
     Random& random;              // the one source of chance, the rules' too
+    PlayerSettings& settings;    // stored and in effect; the settings sheet changes them
     Display* display = nullptr;  // the desktop window rule; none in headless tests
 };
 
@@ -134,6 +138,13 @@ private:
                               const char* toast_icon);
     void on_version_pressed();
     void open_codex(CodexModal::Tab tab);
+    // The pause: the tree holds every animation, timer and clock of play
+    // while the pause sheet (and what it opens) runs; the music ducks.
+    void open_pause();
+    void end_pause();
+    // ANA MENÜ: the title, with the career left as it stands in the rules.
+    void leave_to_title();
+    void open_settings();
     const Character& character_of(const Card& card) const;
     Vec2 at_centre(float y) const { return {stage_center_x(), y}; }
 
@@ -187,7 +198,9 @@ private:
     ChapterSplash* splash_ = nullptr;
     SeasonSummaryModal* report_modal_ = nullptr;
     GameOverModal* game_over_modal_ = nullptr;
+    PauseSheet* pause_ = nullptr;
     CodexModal* codex_modal_ = nullptr;
+    SettingsSheet* settings_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
     UpdateModal* update_modal_ = nullptr;
 

@@ -11,8 +11,10 @@
 #include "ui/screens/ChapterSplash.h"
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"
+#include "ui/screens/PauseSheet.h"
 #include "ui/screens/PlayScreen.h"
 #include "ui/screens/SeasonSummaryModal.h"
+#include "ui/screens/SettingsSheet.h"
 #include "ui/screens/TitleScreen.h"
 #include "ui/widgets/ScreenShake.h"
 #include "ui/widgets/SwipeCard.h"
@@ -103,12 +105,17 @@ void Main::on_key(KeyAction action, Key) {
         return;
     }
     if (screen_state_ != ScreenState::PLAYING) return;
-    if (codex_modal_->visible || game_over_modal_->visible || report_modal_->visible) return;
-    if (action == KeyAction::Left) play_->card().keyboard_swipe(Side::left);
-    else if (action == KeyAction::Right) play_->card().keyboard_swipe(Side::right);
+    if (codex_modal_->visible || game_over_modal_->visible || report_modal_->visible || pause_->visible ||
+        settings_->visible)
+        return;
+    // An arrow pressed while the next card is on its way is kept for it.
+    if (action == KeyAction::Left) play_->card().key_swipe(Side::left);
+    else if (action == KeyAction::Right) play_->card().key_swipe(Side::right);
 }
 
 void Main::step(double dt) {
+    // A pause holds the stadium's mood and the shake where they stand.
+    if (tree_.is_paused()) return;
     time_ += dt;
     current_accent_ = current_accent_.mixed(target_accent_, std::min(1.0f, 3.5f * static_cast<float>(dt)));
     current_matchday_ = eased_toward(current_matchday_, target_matchday_, 3.0f, dt);

@@ -15,8 +15,10 @@
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
+#include "ui/screens/PauseSheet.h"
 #include "ui/screens/PlayScreen.h"
 #include "ui/screens/SeasonSummaryModal.h"
+#include "ui/screens/SettingsSheet.h"
 #include "ui/screens/TitleScreen.h"
 #include "ui/screens/UpdateModal.h"
 #include "ui/widgets/ScreenShake.h"
@@ -90,7 +92,11 @@ void Main::build_scene() {
     splash_ = &shell.add<ChapterSplash>(context_);
     report_modal_ = &shell.add<SeasonSummaryModal>(context_);
     game_over_modal_ = &shell.add<GameOverModal>(context_);
+    pause_ = &shell.add<PauseSheet>(context_);
     codex_modal_ = &shell.add<CodexModal>(context_);
+    // The pause sheet opens the codex over the frozen game.
+    codex_modal_->runs_while_paused = true;
+    settings_ = &shell.add<SettingsSheet>(context_);
     codex_modal_->set_diary_source([this] { return services_.rules.career_story_log().to_vector(); });
     overlay_ = &shell.add<CinematicOverlay>("CinematicOverlay");
     overlay_->set_anchors_preset(Preset::FullRect);

@@ -229,6 +229,11 @@ void PlayScreen::reveal_after_signing() {
     }
 }
 
+void PlayScreen::on_screen_key(KeyAction action, Key key) {
+    if (key == Key::Pause) return pause_requested.emit();
+    ScreenBase::on_screen_key(action, key);
+}
+
 bool PlayScreen::on_escape() {
     pause_requested.emit();
     return true;

@@ -91,6 +91,7 @@ public:
 
 private:
     bool on_escape() override;
+    void on_screen_key(KeyAction action, Key key) override;
 
     void build_sub_bar(Control& layer);
     void build_middle_slot(Control& layer);

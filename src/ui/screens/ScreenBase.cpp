@@ -22,6 +22,8 @@ void ScreenBase::open() {
     }
     visible = true;
     open_ = true;
+    // The key that opened the screen (Escape opening the pause) is not also its first.
+    opening_key_ = t ? t->key_serial() : 0;
     if (Control* f = default_focus()) f->grab_focus();
     if (!t) return;
     TweenRef tw = t->create_tween(*this);
@@ -143,6 +145,7 @@ void ScreenBase::on_screen_key(KeyAction action, Key key) {
 
 void ScreenBase::on_key(KeyAction action, Key key) {
     if (!open_ || !is_visible_in_tree() || !is_topmost_showing() || is_holding()) return;
+    if (tree() && tree()->key_serial() == opening_key_) return;
     if (key == Key::Escape) {
         on_escape();
         return;

@@ -26,6 +26,7 @@ const std::vector<TitleScreen::ButtonSpec>& TitleScreen::buttons() {
     static const std::vector<ButtonSpec> list{
         {"PlayButton", "KARİYERE BAŞLA", Look::lead, &TitleScreen::start_requested},
         {"MuseumButton", "KUPA & SONLAR DEFTERİ", Look::ghost, &TitleScreen::codex_requested},
+        {"SettingsButton", "AYARLAR", Look::ghost, &TitleScreen::settings_requested},
         {"VersionCheckButton", "", Look::caption, &TitleScreen::update_check_requested},
     };
     return list;

@@ -40,6 +40,7 @@ public:
 
     Signal<> start_requested;         // "KARİYERE BAŞLA"
     Signal<> codex_requested;         // the trophies and endings book
+    Signal<> settings_requested;      // "AYARLAR"
     Signal<> update_check_requested;  // the version line
 
 private:
@@ -57,6 +58,8 @@ private:
     void build_pillars(VBox& column);
     Button& add_button(VBox& column, const ButtonSpec& spec);
     void entrance(Tween& tw) override;
+    // The keys start on the lead button.
+    Control* default_focus() override { return start_btn_; }
 
     Panel* crest_wrap_ = nullptr;
     ImageRect* glow_ = nullptr;

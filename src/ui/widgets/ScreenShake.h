@@ -1,7 +1,8 @@
 #pragma once
 // The layer that shakes everything in the portrait column: trauma (0..1)
 // rises with each jolt and decays; every step moves the layer by a random
-// offset up to SHAKE_MAX_PX times the trauma squared.
+// offset up to SHAKE_MAX_PX times the trauma squared. Under reduced motion
+// the trauma comes and goes as ever but the layer never moves.
 //
 //   auto& shake = root.add<ScreenShake>();   // "ShakeRoot", fills its parent
 //   shake.add_shake(0.42f);
@@ -11,6 +12,7 @@
 
 #include "foundation/Random.h"
 #include "platform/Node.h"
+#include "ui/kit/Accessibility.h"
 
 namespace veldar {
 
@@ -36,6 +38,7 @@ public:
             offset_ = {static_cast<float>((random.real() * 2 - 1) * magnitude),
                        static_cast<float>((random.real() * 2 - 1) * magnitude)};
             trauma_ = std::max(0.0f, trauma_ - SHAKE_DECAY * static_cast<float>(dt));
+            if (kit::reduced_motion()) offset_ = {0, 0};
         } else {
             offset_ = {0, 0};
         }

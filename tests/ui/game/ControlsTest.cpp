@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "GameFixture.h"
 #include "dev/LoopbackPatchServer.h"
@@ -20,6 +22,16 @@ protected:
     void TearDown() override {
         GameTest::TearDown();
         kit::set_reduced_motion(false);
+    }
+    // Frames until `done` holds, with the wall clock running too: the
+    // transfers happen on the HTTP client's thread (at most 10 s).
+    bool wait_for(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            run(DT);
+        }
+        return done();
     }
     std::string focused() {
         const Control* f = tree().focus_owner();
@@ -151,6 +163,7 @@ TEST_F(Controls, PauseFreezesThePlayAndTheMainMenuKeepsTheCareer) {
     press(Key::Enter);
     ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
     run(1.5);  // the music has come up to its level
+    ASSERT_TRUE(game->media().audio.is_music_playing()) << "the tests play through the null audio device";
     const int played = rules().season_cards_played();
     // An answer, then the pause while the card is in flight.
     press(Key::Right);
@@ -258,13 +271,14 @@ TEST_F(Controls, AutomaticUpdateCheckOffAsksTheServerNothingUntilThePlayerDoes) 
     EXPECT_EQ(server.requests(), 0);
     EXPECT_FALSE(game->media().updates.is_checking());
     click("VersionCheckButton");
-    ASSERT_TRUE(run_until([&] { return server.requests() == 1 && !game->media().updates.is_checking(); }, 10.0));
+    EXPECT_TRUE(game->media().updates.is_checking());
+    EXPECT_TRUE(wait_for([&] { return server.requests() == 1; }));
 
     // Switched on, the next start asks by itself.
     game.reset();
     settings_json = R"({"auto_update_check": true})";
     start();
-    ASSERT_TRUE(run_until([&] { return server.requests() == 2; }, 10.0));
+    EXPECT_TRUE(wait_for([&] { return server.requests() == 2; }));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(FocusTable, EveryScreenOpensFocusedMovesByKeysAndAnnouncesWhatWasPressed)
          [this] {
              auto& s = column().add<CodexModal>(context);
              links.push_back(s.closed.connect([this] { events.push_back("closed"); }));
-             s.open_modal("trophies");
+             s.open_modal(CodexModal::Tab::trophies);
          },
          "CodexTab_trophies",
          {{Key::Right, "CodexTab_endings"}, {Key::Left, "CodexTab_trophies"}, {Key::Escape, ""}},
