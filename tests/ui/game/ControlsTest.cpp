@@ -13,6 +13,8 @@
 #include "dev/LoopbackPatchServer.h"
 #include "ui/kit/Accessibility.h"
 #include "ui/screens/PauseSheet.h"
+#include "ui/widgets/GaugeMath.h"
+#include "ui/widgets/PillarMeter.h"
 
 namespace veldar::testing {
 namespace {
@@ -51,12 +53,18 @@ protected:
     }
     // From the title to a signed club with Enter alone: the main button of
     // every screen has the focus when it opens.
-    void sign_up_by_keys() {
+    void sign_up_by_keys(bool hard = false) {
         run(1.0);
         EXPECT_EQ(focused(), "PlayButton");
         press(Key::Enter);
         ASSERT_TRUE(run_until([&] { return game->main().screen_state() == Main::ScreenState::MANAGER_SETUP; }, 1.0));
         run(0.6);
+        if (hard) {  // up to the difficulty row, over to "zor", chosen
+            press(Key::Up);
+            press(Key::Right);
+            EXPECT_EQ(focused(), "DifficultyCard_zor");
+            press(Key::Enter);
+        }
         EXPECT_EQ(focused(), "ContinueToOffersButton");
         press(Key::Enter);
         ASSERT_EQ(game->main().screen_state(), Main::ScreenState::CLUB_OFFERS);
@@ -279,6 +287,37 @@ TEST_F(Controls, AutomaticUpdateCheckOffAsksTheServerNothingUntilThePlayerDoes) 
     settings_json = R"({"auto_update_check": true})";
     start();
     EXPECT_TRUE(wait_for([&] { return server.requests() == 2; }));
+}
+
+// On "zor" the gauges' preview shows the change the difficulty will make: a
+// loss that the level makes heavy previews as heavy.
+TEST_F(Controls, OnTheHardLevelThePreviewShowsTheScaledChange) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(sign_up_by_keys(true));
+    ASSERT_EQ(rules().difficulty().id, "zor");
+    const Difficulty& level = rules().difficulty();
+    bool heavier = false;
+    for (int cards = 0; cards < 12 && !heavier; ++cards) {
+        if (is_shown("ChapterSplash")) press(Key::Enter);
+        ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
+        for (Side side : {Side::left, Side::right}) {
+            card().preview_hover_tilt(side);
+            run(0.3);
+            const PillarSet raw = answer_on(*rules().current_card(), side).deltas_for(std::string_view(rules().tactic_id()));
+            for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
+                auto* meter = tree().root().find_as<PillarMeter>("Meter_" + std::string(PILLARS[i]));
+                ASSERT_NE(meter, nullptr);
+                const float p = meter->preview().progress;
+                EXPECT_EQ(meter->preview().strength, gauge::preview_for(level.scale_answer(i, raw[i]), p).strength);
+                heavier |= gauge::preview_for(raw[i], p).strength < meter->preview().strength;
+            }
+            card().preview_hover_tilt(std::nullopt);
+            run(0.4);
+        }
+        press(side(true));
+        run(0.8);
+    }
+    EXPECT_TRUE(heavier) << "no card in a dozen had a loss the level makes heavy";
 }
 
 }  // namespace
