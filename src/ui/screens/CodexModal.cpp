@@ -164,15 +164,16 @@ void CodexModal::style_tab_buttons() {
         Button& b = *tab_buttons_[i];
         ThemeHelper::style_ghost_button(b, 16, 12);
         if (active_tab_ != TABS[i].tab) continue;
-        auto slab = [] {
-            auto box = ThemeHelper::make_3d_panel(Color::hex("F0C14B"), Color::hex("8F6012"), 12, 5, 10);
+        auto slab = [](const char* face, const char* lip) {
+            auto box = ThemeHelper::make_3d_panel(Color::hex(face), Color::hex(lip), 12, 5, 10);
             box->content_margin = {9, 10, 10, 7};
             return box;
         };
-        b.style_normal = slab();
-        b.style_hover = slab();
-        b.style_pressed = slab();
-        b.style_focus = slab();
+        b.style_normal = slab("F0C14B", "8F6012");
+        b.style_hover = slab("F0C14B", "8F6012");
+        b.style_pressed = slab("F0C14B", "8F6012");
+        // The keys' focus rides on the active tab: the gold style's focus face.
+        b.style_focus = slab("FFD766", "A67217");
         const Color ink = Color::hex("1D1304");
         b.label_normal = b.label_hover = b.label_pressed = b.label_focus = ink;
         b.outline_color = Color::hex("FFF0B8").with_alpha(0.45f);

@@ -132,8 +132,9 @@ TEST_F(ModalRender, CodexShowsTheGoldActiveTabAndTheFoundEndingsAccent) {
             tree.root().add<CodexModal>(context).open_modal(CodexModal::Tab::endings);
         },
         [](const Png& frame, SceneTree& tree) {
+            // The keys' focus rides on the active tab, in the gold style's focus face.
             const auto tab = pixel(frame, inside(tree, "CodexTab_endings", {0.12f, 0.3f}));
-            EXPECT_TRUE(close_to(tab, Color::hex("F0C14B"), 30)) << rgb_of(tab);
+            EXPECT_TRUE(close_to(tab, Color::hex("FFD766"), 30)) << rgb_of(tab);
             const auto other = pixel(frame, inside(tree, "CodexTab_diary", {0.12f, 0.3f}));
             EXPECT_LT(other[0], 90) << rgb_of(other);
             // The found ending's badge ring is drawn in its accent; a locked one's in grey.
