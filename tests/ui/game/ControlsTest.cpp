@@ -24,6 +24,7 @@ protected:
     void TearDown() override {
         GameTest::TearDown();
         kit::set_reduced_motion(false);
+        kit::set_high_contrast(false);
     }
     // Frames until `done` holds, with the wall clock running too: the
     // transfers happen on the HTTP client's thread (at most 10 s).
@@ -241,6 +242,13 @@ TEST_F(Controls, SettingsTakeEffectAtOnceAndAreStored) {
     EXPECT_EQ(focused(), "ReducedMotionSwitch");
     press(Key::Enter);
     EXPECT_TRUE(kit::reduced_motion());
+    // High contrast reaches the kit, which swaps its tables and says so.
+    const auto look = kit::look_revision();
+    press(Key::Down);
+    EXPECT_EQ(focused(), "HighContrastSwitch");
+    press(Key::Enter);
+    EXPECT_TRUE(kit::high_contrast());
+    EXPECT_EQ(kit::look_revision(), look + 1);
     press(Key::Escape);
     run(0.4);
     EXPECT_FALSE(is_shown("SettingsSheet"));
@@ -251,6 +259,7 @@ TEST_F(Controls, SettingsTakeEffectAtOnceAndAreStored) {
     EXPECT_EQ(s.music_volume, 90);
     EXPECT_EQ(s.effects_volume, 0);
     EXPECT_TRUE(s.reduced_motion);
+    EXPECT_TRUE(s.high_contrast);
 
     // Reduced motion: the screen never shakes.
     game->main().add_shake(1.0f);
@@ -262,9 +271,11 @@ TEST_F(Controls, SettingsTakeEffectAtOnceAndAreStored) {
     // The next start reads them back.
     game.reset();
     kit::set_reduced_motion(false);
+    kit::set_high_contrast(false);
     start();
     EXPECT_EQ(game->media().audio.music_percent(), 90);
     EXPECT_TRUE(kit::reduced_motion());
+    EXPECT_TRUE(kit::high_contrast());
 }
 
 TEST_F(Controls, AutomaticUpdateCheckOffAsksTheServerNothingUntilThePlayerDoes) {

@@ -21,8 +21,10 @@
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
 #include "ui/screens/PauseSheet.h"
+#include "ui/screens/PlayScreen.h"
 #include "ui/screens/SeasonSummaryModal.h"
 #include "ui/screens/SettingsSheet.h"
+#include "ui/screens/TitleScreen.h"
 #include "ui/screens/UpdateModal.h"
 #include "updates/PackMounter.h"
 #include "updates/UrlOpener.h"
@@ -72,6 +74,30 @@ struct Row {
 
 TEST_F(FocusTable, EveryScreenOpensFocusedMovesByKeysAndAnnouncesWhatWasPressed) {
     const std::vector<Row> rows = {
+        {"title",
+         [this] {
+             auto& s = column().add<TitleScreen>(context);
+             links.push_back(s.settings_requested.connect([this] { events.push_back("settings_requested"); }));
+             links.push_back(s.start_requested.connect([this] { events.push_back("start_requested"); }));
+             s.show_title();
+         },
+         "PlayButton",
+         {{Key::Down, "MuseumButton"},
+          {Key::Down, "SettingsButton"},
+          {Key::Down, "SettingsButton"},  // the version line takes no focus
+          {Key::Enter, ""},
+          {Key::Tab, "PlayButton"},
+          {Key::Space, ""}},
+         {"settings_requested", "start_requested"}},
+        {"play",
+         [this] {
+             auto& s = column().add<PlayScreen>(context, silent_widget_sounds());
+             links.push_back(s.pause_requested.connect([this] { events.push_back("pause_requested"); }));
+             s.open_play();
+         },
+         "<none>",  // its quick and icon buttons take no focus: the arrows answer the card
+         {{Key::Left, "<none>"}, {Key::Tab, "<none>"}, {Key::Escape, ""}, {Key::Pause, ""}},
+         {"pause_requested", "pause_requested"}},
         {"setup",
          [this] {
              auto& s = column().add<ManagerSetupScreen>(context);
