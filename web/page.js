@@ -113,13 +113,14 @@ Module['preRun'].push(function () {
   });
 });
 
-// The profile, the stored patch and the settings live under XDG_DATA_HOME,
-// which is an IndexedDB-backed folder: read back before the game starts, and
+// The profile, the stored patch and the settings live under XDG_DATA_HOME
+// (and XDG_CONFIG_HOME, the same folder), which is an IndexedDB-backed folder: read back before the game starts, and
 // written back after every file the game writes or renames there. A store
 // that cannot be read leaves the folder empty, which the game reads as a new
 // profile.
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = VELDAR_STORE;
+  ENV['XDG_CONFIG_HOME'] = VELDAR_STORE;
   FS.mkdir(VELDAR_STORE);
   try {
     FS.mount(IDBFS, {}, VELDAR_STORE);
