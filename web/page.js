@@ -114,8 +114,9 @@ Module['preRun'].push(function () {
 });
 
 // The profile, the stored patch and the settings live under XDG_DATA_HOME
-// (and XDG_CONFIG_HOME, the same folder), which is an IndexedDB-backed folder: read back before the game starts, and
-// written back after every file the game writes or renames there. A store
+// (XDG_CONFIG_HOME names the same folder), which is an IndexedDB-backed
+// folder: read back before the game starts, and written back after every
+// file the game writes or renames there. A store
 // that cannot be read leaves the folder empty, which the game reads as a new
 // profile.
 Module['preRun'].push(function () {
