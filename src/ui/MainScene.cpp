@@ -101,6 +101,8 @@ void Main::build_scene() {
     overlay_ = &shell.add<CinematicOverlay>("CinematicOverlay");
     overlay_->set_anchors_preset(Preset::FullRect);
     update_modal_ = &shell.add<UpdateModal>(context_, services_.updates);
+    // A late answer to the update check may open the dialog over a pause.
+    update_modal_->runs_while_paused = true;
 }
 
 std::string Main::version_caption(const std::string& tail) const {

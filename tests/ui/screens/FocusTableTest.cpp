@@ -332,5 +332,41 @@ TEST_F(FocusTable, AModalThatOpensByItselfIgnoresPressesForItsFirstMoments) {
     }
 }
 
+// The volume sliders answer a click on the track, a drag and the keys; the
+// switches a press released on them.
+TEST_F(FocusTable, SlidersFollowClicksDragsAndKeys) {
+    auto& sheet = column().add<SettingsSheet>(context);
+    std::vector<int> music;
+    links.push_back(sheet.settings_changed.connect([&](Settings s) { music.push_back(s.music_volume); }));
+    sheet.open_sheet(Settings{}, true);
+    run(0.4);
+    auto& slider = dynamic_cast<VolumeSlider&>(testing::element(tree, "MusicVolumeSlider"));
+    const Rect2 r = slider.global_rect();
+    const float y = r.position.y + r.size.y / 2;
+    const float left = r.position.x + VolumeSlider::KNOB / 2, span = r.size.x - VolumeSlider::KNOB;
+    testing::click_at(tree, {left + span * 0.25f, y});
+    EXPECT_EQ(slider.value(), 25);
+    tree.pointer_down({left + span * 0.5f, y});
+    tree.pointer_move({left + span * 0.8f, y});
+    tree.pointer_move({left + span * 2.0f, y});  // beyond the end: held at 100
+    tree.pointer_up({left + span * 2.0f, y});
+    EXPECT_EQ(slider.value(), 100);
+    EXPECT_EQ(music, (std::vector<int>{25, 50, 80, 100}));
+    EXPECT_EQ(testing::text_of(tree, "MusicVolumeSliderValue"), "100");
+    // The press gave it the focus: the keys go on from there.
+    EXPECT_EQ(tree.focus_owner(), &slider);
+    press(Key::Home);
+    EXPECT_EQ(slider.value(), 0);
+    press(Key::Right);
+    EXPECT_EQ(slider.value(), VolumeSlider::KEY_STEP);
+    // A switch pressed and released outside it stays as it was.
+    const Vec2 at = testing::centre_of(tree, "LargeTextSwitch");
+    tree.pointer_down(at);
+    tree.pointer_up(at + Vec2{0, 300});
+    EXPECT_FALSE(sheet.shown().large_text);
+    testing::click(tree, "LargeTextSwitch");
+    EXPECT_TRUE(sheet.shown().large_text);
+}
+
 }  // namespace
 }  // namespace veldar
