@@ -308,6 +308,21 @@ TEST_F(FocusTable, AModalThatOpensByItselfIgnoresPressesForItsFirstMoments) {
              s.show_ending(testing::content().get_ending("fans_low"), RunSummary{}, false);
          },
          "GameOverFreeAgentButton"},
+        {"update dialog",
+         [this] {
+             UpdateSettings us;
+             us.data_dir = std::filesystem::temp_directory_path() / "veldar_focus_table_guard";
+             us.server_url = "https://updates.test";
+             us.warn = [](const std::string&) {};
+             updates = std::make_unique<UpdateManager>(us, mounter, browser);
+             auto& s = column().add<UpdateModal>(context, *updates);
+             links.push_back(s.closed.connect([this] { events.push_back("pressed"); }));
+             PendingUpdate offer;
+             offer.version = "1.0.3";
+             s.show_update(offer);
+             testing::element(tree, "UpdateLaterButton").grab_focus();
+         },
+         "UpdateLaterButton"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
