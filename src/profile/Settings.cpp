@@ -21,8 +21,10 @@ struct BoolKey {
     bool Settings::*field;
 };
 constexpr BoolKey BOOL_KEYS[] = {
-    {"reduced_motion", &Settings::reduced_motion}, {"high_contrast", &Settings::high_contrast},
-    {"large_text", &Settings::large_text},         {"fullscreen", &Settings::fullscreen},
+    {"reduced_motion", &Settings::reduced_motion},
+    {"high_contrast", &Settings::high_contrast},
+    {"large_text", &Settings::large_text},
+    {"fullscreen", &Settings::fullscreen},
     {"auto_update_check", &Settings::auto_update_check},
 };
 struct VolumeKey {

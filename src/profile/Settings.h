@@ -43,8 +43,8 @@ struct Settings {
     bool high_contrast = false;
     bool large_text = false;
     bool fullscreen = false;
-    bool auto_update_check = true;    // off: no request until the player asks
-    std::string update_server;        // empty: the build's own
+    bool auto_update_check = true;  // off: no request until the player asks
+    std::string update_server;      // empty: the build's own
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

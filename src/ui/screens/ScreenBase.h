@@ -146,7 +146,7 @@ private:
     std::function<void()> after_close_;  // what a running close calls when it ends
     Connection key_link_;
     double hold_left_ = 0;
-    std::uint64_t opening_key_ = 0;  // the tree's key serial when the screen opened
+    std::uint64_t opening_key_ = 0;    // the tree's key serial when the screen opened
     Control* focus_before_ = nullptr;  // the focus when the screen opened
     std::weak_ptr<void> focus_before_alive_;
 };

@@ -85,9 +85,7 @@ SettingsSheet::SettingsSheet(const ScreenContext& context, std::string name) : M
     const struct {
         ToggleSwitch* control;
         bool Settings::*field;
-    } switches[] = {{reduced_motion_, &Settings::reduced_motion}, {high_contrast_, &Settings::high_contrast},
-                    {large_text_, &Settings::large_text},         {fullscreen_, &Settings::fullscreen},
-                    {update_check_, &Settings::auto_update_check}};
+    } switches[] = {{reduced_motion_, &Settings::reduced_motion}, {high_contrast_, &Settings::high_contrast}, {large_text_, &Settings::large_text}, {fullscreen_, &Settings::fullscreen}, {update_check_, &Settings::auto_update_check}};
     for (const auto& s : switches) {
         links_.push_back(s.control->toggled.connect([this, field = s.field](bool on) {
             settings_.*field = on;

@@ -132,8 +132,9 @@ TEST_F(Controls, ASeasonFromTheTitleToTheNextOnTheKeysAlone) {
 
 TEST_F(Controls, ADismissalAndThePaperLeftByKeys) {
     // Once the first card is up, every pillar stands at 1 with its floor spent.
-    start("{\"at\": 12.0, \"call\": \"set\", \"args\": [{\"pillars\": {\"fans\": 1, \"budget\": 1, \"squad\": 1, "
-          "\"board\": 1}, \"crisis_rescue_used\": [\"fans\", \"budget\", \"squad\", \"board\"]}]}\n");
+    start(
+        "{\"at\": 12.0, \"call\": \"set\", \"args\": [{\"pillars\": {\"fans\": 1, \"budget\": 1, \"squad\": 1, "
+        "\"board\": 1}, \"crisis_rescue_used\": [\"fans\", \"budget\", \"squad\", \"board\"]}]}\n");
     ASSERT_NO_FATAL_FAILURE(sign_up_by_keys());
     run(0.5);
     press(Key::Enter);

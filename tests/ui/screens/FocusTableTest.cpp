@@ -147,8 +147,7 @@ TEST_F(FocusTable, EveryScreenOpensFocusedMovesByKeysAndAnnouncesWhatWasPressed)
              run(0.7);
          },
          "ReportStayButton",
-         {{Key::Down, "ReportLeaveButton"}, {Key::Up, "ReportStayButton"}, {Key::Tab, "ReportLeaveButton"},
-          {Key::Enter, ""}},
+         {{Key::Down, "ReportLeaveButton"}, {Key::Up, "ReportStayButton"}, {Key::Tab, "ReportLeaveButton"}, {Key::Enter, ""}},
          {"seek_new_club"}},
         {"paper",
          [this] {
@@ -199,15 +198,14 @@ TEST_F(FocusTable, EveryScreenOpensFocusedMovesByKeysAndAnnouncesWhatWasPressed)
              s.open_sheet();
          },
          "PauseResumeButton",
-         {{Key::Down, "PauseSettingsButton"}, {Key::Enter, ""}, {Key::Down, "PauseCodexButton"},
-          {Key::Down, "PauseMainMenuButton"}, {Key::Down, "PauseMainMenuButton"}, {Key::Enter, ""}},
+         {{Key::Down, "PauseSettingsButton"}, {Key::Enter, ""}, {Key::Down, "PauseCodexButton"}, {Key::Down, "PauseMainMenuButton"}, {Key::Down, "PauseMainMenuButton"}, {Key::Enter, ""}},
          {"settings_requested", "main_menu_requested"}},
         {"settings",
          [this] {
              auto& s = column().add<SettingsSheet>(context);
              links.push_back(s.settings_changed.connect([this](Settings v) {
                  events.push_back("music " + std::to_string(v.music_volume) + " motion " +
-                                    (v.reduced_motion ? "on" : "off"));
+                                  (v.reduced_motion ? "on" : "off"));
              }));
              links.push_back(s.closed.connect([this] { events.push_back("closed"); }));
              s.open_sheet(Settings{}, true);

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -56,15 +56,15 @@ TEST_F(SettingsTest, EachValueIsCheckedOnItsOwn) {
          R"({"music_volume": 35, "effects_volume": 0, "reduced_motion": true, "high_contrast": true,
              "large_text": true, "fullscreen": true, "auto_update_check": false,
              "update_server": "https://patches.example.org:8443/v/"})",
-         {35, 0, true, true, true, true, false, "https://patches.example.org:8443/v/"}, false},
+         {35, 0, true, true, true, true, false, "https://patches.example.org:8443/v/"},
+         false},
         {"a whole float", R"({"music_volume": 80.0})", {80}, false},
         {"a fraction", R"({"music_volume": 80.5, "effects_volume": 20})", {100, 20}, true},
         {"above the top", R"({"music_volume": 101})", defaults, true},
         {"below zero", R"({"effects_volume": -1})", defaults, true},
         {"a huge number", R"({"effects_volume": 1e300})", defaults, true},
         {"a string volume", R"({"music_volume": "80"})", defaults, true},
-        {"a number as a switch", R"({"reduced_motion": 1, "large_text": true})",
-         {100, 100, false, false, true}, true},
+        {"a number as a switch", R"({"reduced_motion": 1, "large_text": true})", {100, 100, false, false, true}, true},
         {"null switch", R"({"auto_update_check": null})", defaults, true},
         {"plain http server", R"({"update_server": "http://patches.example.org"})", defaults, true},
         {"no host", R"({"update_server": "https://"})", defaults, true},
