@@ -60,6 +60,13 @@ TEST(RulesSetupTest, EveryLineIsACallWithAnOptionalTime) {
                {"{\"args\": []}\n", "line 1"},
                {"{\"at\": -1, \"call\": \"state\"}\n", "\"at\""},
                {"{\"at\": \"soon\", \"call\": \"state\"}\n", "\"at\""}};
+    const std::string deep = "{\"call\": \"set\", \"args\": [" + std::string(20000, '[') + std::string(20000, ']') + "]}\n";
+    const std::string wide = "{\"call\": \"sign_club\", \"args\": [\"" + std::string(70000, 'x') + "\"]}\n";
+    for (const auto& [text, says] : {std::pair{deep, "nested deeper"}, std::pair{wide, "longer than"}}) {
+        error.clear();
+        EXPECT_FALSE(setup.load_text(text, error));
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+    }
     for (const auto& b : bad) {
         error.clear();
         EXPECT_FALSE(setup.load_text(b.text, error)) << b.text;
