@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
+    if (!veldar::arguments_are_plain(argc, argv, error)) return usage(error);
     auto options = veldar::parse_app_options(argc, argv, error);
     if (!options) return usage(error);
     if (veldar::allocations_counted()) {
