@@ -12,6 +12,8 @@
 #include "platform/FrameBench.h"
 #include "platform/ResourceFS.h"
 #include "platform/os/DataDirectory.h"
+#include "platform/os/DataFolderLock.h"
+#include "platform/os/NoticeDialog.h"
 
 namespace veldar {
 
@@ -78,15 +80,15 @@ bool GameSession::start() {
         std::fprintf(stderr, "veldar: --rules-setup %s\n", error.c_str());
         return false;
     }
-    if (!app_.start()) return false;
-    SceneTree& tree = app_.tree();
-    tree.set_random(random_);
-
     // The data folder is made before anything is written to it, for its
     // owner alone; without it play goes on and nothing is kept.
     const std::filesystem::path data_dir = resolve_data_dir(game_);
     std::string problem;
     if (!prepare_data_dir(data_dir, problem)) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
+    if (!take_data_folder(data_dir)) return false;
+    if (!app_.start()) return false;
+    SceneTree& tree = app_.tree();
+    tree.set_random(random_);
     UpdateOverrides updates = game_.updates;
     updates.server_url = resolve_update_server(game_, data_dir);
     profile_ = std::make_unique<SaveManager>(data_dir);
@@ -121,6 +123,24 @@ bool GameSession::start() {
     page_session = this;
 #endif
     return true;
+}
+
+bool GameSession::take_data_folder(const std::filesystem::path& data_dir) {
+    if (data_dir.empty()) return true;
+    lock_ = std::make_unique<DataFolderLock>(data_dir);
+    if (!lock_->taken_by_another()) {
+        if (!lock_->problem().empty()) std::fprintf(stderr, "veldar: %s; going on without the lock\n", lock_->problem().c_str());
+        return true;
+    }
+    std::fprintf(stderr,
+                 "veldar: the data folder %s is in use by another copy of the game or a rules console; "
+                 "this one closes and writes nothing.\n",
+                 data_dir.string().c_str());
+    // A scripted or headless run has nobody to click the dialog away.
+    const AppOptions& o = app_.options();
+    if (!o.headless && o.frames < 0 && o.script.empty() && o.bench_frames == 0)
+        show_notice_dialog("Veldar ve Zımral", ALREADY_OPEN_MESSAGE, "Kapat");
+    return false;
 }
 
 void GameSession::rebuild_main() {

@@ -18,6 +18,7 @@
 #include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "platform/App.h"
+#include "platform/os/DataFolderLock.h"
 #include "rules/GameManager.h"
 #include "app/MediaServices.h"
 #include "profile/SaveManager.h"
@@ -27,6 +28,12 @@ namespace veldar {
 
 class GameSession {
 public:
+    // Said to a player who opens the game while it is already open on the
+    // same data folder.
+    static constexpr const char* ALREADY_OPEN_MESSAGE =
+        "Veldar ve Zımral zaten açık. Oyun aynı anda tek bir pencerede oynanır; bu pencere hiçbir şey "
+        "kaydetmeden kapanıyor.";
+
     GameSession(AppOptions options, GameOptions game);
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -49,7 +56,12 @@ public:
     void rebuild_main();
 
 private:
+    // Takes the data folder's lock; false (said on stderr and in a dialog)
+    // when another game or console holds it.
+    bool take_data_folder(const std::filesystem::path& data_dir);
+
     GameOptions game_;
+    std::unique_ptr<DataFolderLock> lock_;
     App app_;
     Random random_;
     std::unique_ptr<SaveManager> profile_;
