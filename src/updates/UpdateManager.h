@@ -125,6 +125,7 @@ public:
 private:
     // Per frame: dt in seconds. Delivers finished transfers, reports progress.
     void step(double dt);
+    void remove_stale_download();
     void mount_stored_patch();
     void clear_local_patch();
     void on_manifest_completed(const HttpResult& result);

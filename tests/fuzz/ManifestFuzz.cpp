@@ -15,6 +15,8 @@ namespace {
 class AnsweringClient final : public HttpClient {
 public:
     void set_timeout(double) override {}
+    // As the real clients do: a body past the limit is no answer.
+    void set_limits(const HttpLimits& limits) override { max_body = limits.max_body_bytes; }
     void set_download_file(const std::filesystem::path&) override {}
     int request(const std::string&, const std::vector<std::string>&) override {
         pending = true;
@@ -27,11 +29,16 @@ public:
         if (!pending) return;
         pending = false;
         HttpResult r;
-        r.transfer_ok = true;
         r.status = 200;
-        r.body = body;
+        if (max_body > 0 && static_cast<std::int64_t>(body.size()) > max_body) {
+            r.failure = HttpFailure::too_large;
+        } else {
+            r.transfer_ok = true;
+            r.body = body;
+        }
         request_completed.emit(r);
     }
+    std::int64_t max_body = 0;
     bool pending = false;
     std::string body;
 };
