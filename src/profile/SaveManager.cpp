@@ -277,39 +277,47 @@ void SaveManager::report_write_failure(int error_code) {
               << std::strerror(error_code) << "); play goes on and later changes will be tried again.\n";
 }
 
-void SaveManager::fit_to_caps() {
-    std::size_t dropped_ids = 0, dropped_keys = 0;
-    for (auto* list : {&data_.unlocked_endings, &data_.unlocked_trophies, &data_.discovered_characters}) {
+ProfileTrim fit_profile_to_caps(ProfileData& data) {
+    ProfileTrim trim;
+    for (auto* list : {&data.unlocked_endings, &data.unlocked_trophies, &data.discovered_characters}) {
         const auto before = list->size();
-        list->erase(std::remove_if(list->begin(), list->end(), [](const std::string& id) { return id.size() > MAX_ID_BYTES; }),
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](const std::string& id) { return id.size() > SaveManager::MAX_ID_BYTES; }),
                     list->end());
-        if (list->size() > MAX_LIST_IDS) list->resize(MAX_LIST_IDS);
-        dropped_ids += before - list->size();
+        if (list->size() > SaveManager::MAX_LIST_IDS) list->resize(SaveManager::MAX_LIST_IDS);
+        trim.ids += before - list->size();
     }
-    for (auto* name : {&data_.last_manager_first, &data_.last_manager_last, &data_.last_tactic_id, &data_.last_difficulty})
-        if (name->size() > MAX_NAME_BYTES) {
+    for (auto* name : {&data.last_manager_first, &data.last_manager_last, &data.last_tactic_id, &data.last_difficulty})
+        if (name->size() > SaveManager::MAX_NAME_BYTES) {
             name->clear();
-            ++dropped_ids;
+            ++trim.ids;
         }
-    if (!data_.other_keys.empty()) {
+    if (!data.other_keys.empty()) {
         nlohmann::ordered_json kept = nlohmann::ordered_json::object();
         std::size_t bytes = 0;
-        for (const auto& [key, item] : data_.other_keys.items()) {
-            const std::size_t size = key.size() + item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
-            if (bytes + size > MAX_OTHER_KEYS_BYTES) {
-                ++dropped_keys;
+        for (const auto& [key, item] : data.other_keys.items()) {
+            // Measured as written: escaped, indented one level deeper per level.
+            const std::size_t size =
+                key.size() + item.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size();
+            if (bytes + size > SaveManager::MAX_OTHER_KEYS_BYTES) {
+                ++trim.keys;
                 continue;
             }
             bytes += size;
             kept[key] = item;
         }
-        if (dropped_keys) data_.other_keys = std::move(kept);
+        if (trim.keys) data.other_keys = std::move(kept);
     }
-    if ((dropped_ids || dropped_keys) && !caps_reported_) {
+    return trim;
+}
+
+void SaveManager::fit_to_caps() {
+    const ProfileTrim trim = fit_profile_to_caps(data_);
+    if (trim.any() && !caps_reported_) {
         caps_reported_ = true;
-        std::cerr << "SaveManager: the profile holds more than a profile may (" << dropped_ids << " ids or names past "
-                  << MAX_LIST_IDS << " a list or " << MAX_ID_BYTES << " bytes, " << dropped_keys
-                  << " unknown keys past " << MAX_OTHER_KEYS_BYTES / 1024 << " KB); they are dropped so that it stays readable.\n";
+        std::cerr << "SaveManager: the profile holds more than a profile may (" << trim.ids << " ids or names past "
+                  << MAX_LIST_IDS << " a list or " << MAX_ID_BYTES << " bytes, " << trim.keys << " unknown keys past "
+                  << MAX_OTHER_KEYS_BYTES / 1024 << " KB); they are dropped so that it stays readable.\n";
     }
 }
 

@@ -50,6 +50,16 @@ nlohmann::ordered_json profile_to_json(const ProfileData& data);
 // zero ("3.0" and "3" are the same) and saturate at the 64-bit range.
 ProfileData profile_from_json(const nlohmann::ordered_json& value);
 
+// What fitting a profile to the store's caps dropped.
+struct ProfileTrim {
+    std::size_t ids = 0;   // ids past their list's cap or their own length, names past theirs
+    std::size_t keys = 0;  // unknown keys past their share
+    bool any() const { return ids || keys; }
+};
+// Drops what a write may not carry (see SaveManager::MAX_LIST_IDS and the
+// rest), so that the written file is always read back.
+ProfileTrim fit_profile_to_caps(ProfileData& data);
+
 class SaveManager {
 public:
     static constexpr std::string_view SAVE_FILE_NAME = "veldar_ve_zimral_save.json";

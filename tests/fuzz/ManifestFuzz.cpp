@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
+#include "updates/UpdateLimits.h"
 #include "platform/SceneTree.h"
 #include "updates/UpdateManager.h"
 
@@ -84,6 +85,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     updates.check_for_updates(true);
     tree.step(0.016);
     if (events != 1 || updates.is_checking()) std::abort();
-    if (updates.pending_update()) (void)UpdateManager::format_bytes(updates.pending_update()->size_bytes);
+    if (updates.pending_update()) {
+        const PendingUpdate& offer = *updates.pending_update();
+        (void)UpdateManager::format_bytes(offer.size_bytes);
+        // Every offer is within the caps, and cut notes are still text.
+        if (offer.version.size() > update_limits::MAX_VERSION_BYTES) std::abort();
+        if (offer.notes.size() > update_limits::MAX_NOTES_BYTES + std::string_view("…").size()) std::abort();
+    }
+
+    // The same bytes as notes and padding around the caps: at and past the
+    // notes' and the manifest's size.
+    if (size > 0) {
+        const std::size_t notes_size = update_limits::MAX_NOTES_BYTES - 2 + data[0] % 5;
+        std::string notes;
+        while (notes.size() < notes_size) notes += input.empty() ? std::string("ş") : input;
+        notes.resize(notes_size);
+        nlohmann::json body = {{"version", "1.0.1"}, {"version_code", 2}, {"pck_url", "https://updates.example/p.pck"},
+                               {"notes", notes}};
+        std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (data[0] & 0x80) text += std::string(static_cast<std::size_t>(update_limits::MAX_MANIFEST_BYTES) - text.size() - 2 + data[0] % 5, ' ');
+        auto sized = std::make_unique<AnsweringClient>();
+        sized->body = text;
+        SceneTree other;
+        UpdateManager capped(settings, mounter, browser);
+        capped.start(other, std::move(sized), std::make_unique<AnsweringClient>());
+        bool refused = false;
+        auto d = capped.check_failed.connect([&](const std::string&, bool) { refused = true; });
+        capped.check_for_updates(true);
+        other.step(0.016);
+        const bool over = static_cast<std::int64_t>(text.size()) > update_limits::MAX_MANIFEST_BYTES;
+        if (refused != over) std::abort();
+        if (!over && !capped.is_patch_loaded()) {  // a stored patch as new would leave nothing to offer
+            if (!capped.pending_update()) std::abort();
+            const std::string& got = capped.pending_update()->notes;
+            if (got.size() > update_limits::MAX_NOTES_BYTES + std::string_view("…").size()) std::abort();
+            // The body was written as valid UTF-8, so the cut notes must be too.
+            try {
+                (void)nlohmann::json(got).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+            } catch (const nlohmann::json::exception&) {
+                std::abort();
+            }
+        }
+    }
     return 0;
 }
