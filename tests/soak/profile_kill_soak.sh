@@ -61,7 +61,7 @@ for ((k = 1; k <= kills; k++)); do
   writing=0
   for ((w = 0; w < writers; w++)); do
     status=0
-    wait "${pids[$w]}" 2>/dev/null || status=$?
+    { wait "${pids[$w]}"; } 2>/dev/null || status=$?
     if (( status == 4 )); then
       refused=$((refused + 1))
       if [ "$(grep -c . "$work/out.$w")" -ne 1 ] || ! grep -q '"error"' "$work/out.$w"; then
