@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "GameFixture.h"
 #include "app/GameOptions.h"
 #include "app/RulesSetup.h"
@@ -93,6 +96,37 @@ TEST_F(MainTest, TheTitleShowsFirstAndAnUnreachableServerLeavesItAsItIs) {
     for (Key k : {Key::Left, Key::Right, Key::Enter}) press(k);
     run(0.5);
     EXPECT_EQ(game->main().screen_state(), Main::ScreenState::TITLE);
+}
+
+// What the data folder holds: each entry's name and size.
+std::vector<std::pair<std::string, std::uintmax_t>> listing(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::string, std::uintmax_t>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        out.emplace_back(e.path().string(), e.is_regular_file() ? e.file_size() : 0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(MainTest, ASecondGameOnTheSameDataFolderClosesAndWritesNothing) {
+    start();
+    click("PlayButton");
+    run(1.0);
+    const auto before = listing(dir / "data");
+    AppOptions o;
+    o.headless = true;
+    GameOptions g;
+    g.data_dir = dir / "data";
+    g.updates.server_url = "http://127.0.0.1:9";
+    GameSession second(o, g);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(second.start());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("in use by another copy of the game"), std::string::npos) << said;
+    EXPECT_EQ(listing(dir / "data"), before);
+    // Once the first has closed, the folder is free.
+    game.reset();
+    GameSession third(o, g);
+    EXPECT_TRUE(third.start()) << "the folder is free once the first has closed";
 }
 
 TEST_F(MainTest, AManualCheckThatFailsSaysSoInAToast) {

@@ -167,14 +167,17 @@ TEST_F(Console, LinesPastTheirSizeOrDepthAreRefusedAndTheConsoleGoesOn) {
     const std::string just_deep_enough = R"({"call": "set", "args": [{"queued_arc_cards": [{"id": "x", "delay": )" +
                                          std::string(26, '[') + std::string(26, ']') + "}]}]}";
     const std::string long_line = R"({"call": "sign_club", "args": [")" + std::string(70'000, 'x') + R"("]})";
-    const Transcript r = run({deep, just_deep_enough, long_line, R"({"call": "get_danger_level"})"});
+    // A hundred thousand deep: this crashed the console.
+    const std::string deepest = R"({"call": "set", "args": [{"x": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}]}";
+    const Transcript r = run({deepest, deep, just_deep_enough, long_line, R"({"call": "get_danger_level"})"});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto errors = r.with("error");
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[0];
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[0]["error"].get<std::string>().find("longer than"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[1];
     // Within the depth, the line is read and judged on what it says.
-    EXPECT_EQ(errors[1]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2]["error"].get<std::string>().find("longer than"), std::string::npos) << errors[2];
+    EXPECT_EQ(errors[2]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3]["error"].get<std::string>().find("longer than"), std::string::npos) << errors[3];
     EXPECT_EQ(r.with("return").size(), 1u);
 }
 
