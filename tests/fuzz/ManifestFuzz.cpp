@@ -3,6 +3,9 @@
 // mounts the patch or leaves the game on its packaged resources.
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
 #include "updates/UpdateLimits.h"
