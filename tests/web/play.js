@@ -453,8 +453,9 @@ async function scripts(p, base, logs) {
 // a NUL that would cut an argument short, a path to write, a data folder or
 // another server are all dropped with a warning, and the profile stays one.
 async function hostileAddress(p, base, logs) {
-  const profile = `${STORE}/veldar_ve_zimral_save.json`;
-  const before = await p.readFile(profile);
+  const before = '{"reign_count": 9}';
+  await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, ${JSON.stringify(before)})`);
+  await p.storeSettled();
   const hostile = ['--seed=7', '--seed=3%00--data-dir=/store', `--screenshot=${encodeURIComponent(profile)}`,
     '--data-dir%00=/tmp', '--update-server=https://127.0.0.1:9', '--bench-json=/store/x', '--frames=1%0a2'].join('&');
   const warned = logs.length;
@@ -465,9 +466,8 @@ async function hostileAddress(p, base, logs) {
   check(logs.slice(warned).filter((l) => l.startsWith('not taken from the address')).length === 6,
     'each dropped part is warned about');
   await p.storeSettled();
-  const after = await p.readFile(profile);
-  check(before !== null && after === before && JSON.parse(after).reign_count !== undefined,
-    'the stored profile is untouched and still a profile');
+  const after = await p.readFile(PROFILE);
+  check(after === before, `the stored profile is untouched (${after && after.slice(0, 40)})`);
 }
 
 const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": true}\n';
