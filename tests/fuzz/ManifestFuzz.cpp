@@ -1,6 +1,7 @@
 // The update manifest and the stored patch's metadata: any body the server
 // sends ends a check with exactly one event, and any metadata file either
-// mounts the patch or leaves the game on its packaged resources.
+// mounts the patch or leaves the game on its packaged resources. The body is
+// signed with the test key, so that it reaches everything past the signature.
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "updates/UpdateLimits.h"
 #include "platform/SceneTree.h"
+#include "updates/ManifestSigning.h"
 #include "updates/UpdateManager.h"
 
 using namespace veldar;
@@ -22,8 +24,9 @@ public:
     // As the real clients do: a body past the limit is no answer.
     void set_limits(const HttpLimits& limits) override { max_body = limits.max_body_bytes; }
     void set_download_file(const std::filesystem::path&) override {}
-    int request(const std::string&, const std::vector<std::string>&) override {
+    int request(const std::string& url, const std::vector<std::string>&) override {
         pending = true;
+        signature_asked = url.find(".sig?") != std::string::npos;
         return 0;
     }
     bool is_busy() const override { return pending; }
@@ -34,17 +37,20 @@ public:
         pending = false;
         HttpResult r;
         r.status = 200;
-        if (max_body > 0 && static_cast<std::int64_t>(body.size()) > max_body) {
+        const std::string& answer = signature_asked ? signature : body;
+        if (max_body > 0 && static_cast<std::int64_t>(answer.size()) > max_body) {
             r.failure = HttpFailure::too_large;
         } else {
             r.transfer_ok = true;
-            r.body = body;
+            r.body = answer;
         }
         request_completed.emit(r);
     }
     std::int64_t max_body = 0;
     bool pending = false;
+    bool signature_asked = false;
     std::string body;
+    std::string signature;
 };
 
 class AnyMounter final : public PackMounter {
@@ -75,18 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.server_url = "https://updates.example";
     settings.unix_time = [] { return std::int64_t{1767052800}; };
     settings.warn = [](const std::string&) {};
+    static const auto key = [] {
+        std::string error;
+        return veldar::ota::public_key_of(VELDAR_TEST_UPDATE_KEY, error).value();
+    }();
+    settings.public_key = key;
     UpdateManager updates(settings, mounter, browser);
 
     SceneTree tree;
     auto manifest_client = std::make_unique<AnsweringClient>();
     manifest_client->body = input;
+    std::string error;
+    manifest_client->signature = veldar::ota::sign_manifest(input, VELDAR_TEST_UPDATE_KEY, error).value();
     updates.start(tree, std::move(manifest_client), std::make_unique<AnsweringClient>());
     int events = 0;
     auto a = updates.update_available.connect([&](const PendingUpdate&) { ++events; });
     auto b = updates.no_update.connect([&](const std::string&, bool) { ++events; });
     auto c = updates.check_failed.connect([&](const std::string&, bool) { ++events; });
     updates.check_for_updates(true);
-    tree.step(0.016);
+    tree.step(0.016);  // the manifest
+    tree.step(0.016);  // its signature
     if (events != 1 || updates.is_checking()) std::abort();
     if (updates.pending_update()) {
         const PendingUpdate& offer = *updates.pending_update();
@@ -109,13 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[0] & 0x80) text += std::string(static_cast<std::size_t>(update_limits::MAX_MANIFEST_BYTES) - text.size() - 2 + data[0] % 5, ' ');
         auto sized = std::make_unique<AnsweringClient>();
         sized->body = text;
+        sized->signature = veldar::ota::sign_manifest(text, VELDAR_TEST_UPDATE_KEY, error).value();
         SceneTree other;
         UpdateManager capped(settings, mounter, browser);
         capped.start(other, std::move(sized), std::make_unique<AnsweringClient>());
         bool refused = false;
         auto d = capped.check_failed.connect([&](const std::string&, bool) { refused = true; });
         capped.check_for_updates(true);
-        other.step(0.016);
+        other.step(0.016);  // the manifest
+        other.step(0.016);  // its signature
         const bool over = static_cast<std::int64_t>(text.size()) > update_limits::MAX_MANIFEST_BYTES;
         if (refused != over) std::abort();
         if (!over && !capped.is_patch_loaded()) {  // a stored patch as new would leave nothing to offer

@@ -262,6 +262,23 @@ TEST(Render, AnEffectWhoseFileAPackReplacedIsCompiledAgain) {
     expect_colour(pic.at(140, 400), {0, 1, 0, 1}, 0.02f, "the new source");
 }
 
+// A shader that fails to compile, or compiles and fails to link, leaves its
+// element drawn plainly, as the passthrough shows its capture.
+TEST(Render, AnEffectThatDoesNotBuildDrawsItsElementPlainly) {
+    const Picture pic = render([](SceneTree& tree) {
+        auto& broken = tree.root().add<ColorRect>("Broken", Color{1, 0, 0, 1});
+        broken.set_rect(40, 300, 100, 100);
+        broken.effect = ShaderEffect::from_source("test_broken", "#version 330 core\nvoid main() { not glsl }\n");
+        auto& unlinked = tree.root().add<ColorRect>("Unlinked", Color{0, 0, 1, 1});
+        unlinked.set_rect(200, 300, 100, 100);
+        unlinked.effect = ShaderEffect::from_source("test_unlinked", "#version 330 core\nout vec4 frag_color;\nvec4 missing();\n"
+                                                                     "void main() { frag_color = missing(); }\n");
+    });
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(90, 350), {1, 0, 0, 1}, 0.02f, "the element under the broken shader");
+    expect_colour(pic.at(250, 350), {0, 0, 1, 1}, 0.02f, "the element under the unlinked shader");
+}
+
 // A capture is kept while its element stays still and redrawn once it changes,
 // so what shows is never stale by more than the one frame captures lag.
 TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
@@ -487,8 +504,8 @@ TEST(Atlas, MixedSpritesPackWithoutOverlapAndAFullAtlasStartsAgain) {
     EXPECT_NE(atlas.generation(), before) << "a full atlas is wiped";
 }
 
-int run_game(const std::string& args) {
-    const std::string cmd = std::string(VELDAR_GAME_BINARY) + " " + args + " 2>/dev/null";
+int run_veldar_dev(const std::string& args) {
+    const std::string cmd = std::string(VELDAR_DEV_BINARY) + " " + args + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -532,7 +549,7 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
 
 TEST(Render, TheShowcaseDraws) {
     const fs::path shot = temp_file("showcase.png");
-    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
     Picture pic;
     ASSERT_TRUE(pic.load(shot));
     EXPECT_EQ(pic.w, 360);
@@ -554,7 +571,7 @@ TEST(Render, AScriptScreenshotShowsTheFrameOfItsStep) {
                              "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"WWWWWWWWWWWW\"}}\n"
                              "{\"at\": 0.2, \"screenshot\": \"" << after.string() << "\"}\n"
                              "{\"at\": 0.25, \"quit\": true}\n";
-    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.05 --frames 100 --no-vsync --script " + script.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --window 360x640 --fixed-dt 0.05 --frames 100 --no-vsync --script " + script.string()), 0);
     Picture a, b;
     ASSERT_TRUE(a.load(before));
     ASSERT_TRUE(b.load(after));
@@ -576,7 +593,7 @@ TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
                              "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"Fatih\"}}\n"
                              "{\"at\": 0.3, \"dump\": \"" << dump.string() << "\"}\n"
                              "{\"at\": 0.4, \"quit\": true}\n";
-    ASSERT_EQ(run_game("--showcase --headless --fixed-dt 0.05 --frames 100 --script " + script.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --headless --fixed-dt 0.05 --frames 100 --script " + script.string()), 0);
     std::ifstream in(dump);
     const auto tree = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(tree.is_discarded());
@@ -585,8 +602,8 @@ TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
     EXPECT_NE(text.find("\"text\":\"Fatih\""), std::string::npos);
 
     std::ofstream(script) << "{\"at\": 0, \"click\": \"NoSuchButton\"}\n";
-    EXPECT_NE(run_game("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
-    EXPECT_EQ(run_game("--no-such-option"), 2);  // an unknown option prints the usage
+    EXPECT_NE(run_veldar_dev("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
+    EXPECT_EQ(run_veldar_dev("--no-such-option"), 2);  // an unknown option prints the usage
     fs::remove(script);
     fs::remove(dump);
 }
