@@ -515,7 +515,7 @@ async function hostileAddress(p, base, logs) {
   const before = '{"reign_count": 9}';
   await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, ${JSON.stringify(before)})`);
   await p.storeSettled();
-  const hostile = ['--seed=7', '--seed=3%00--data-dir=/store', `--screenshot=${encodeURIComponent(profile)}`,
+  const hostile = ['--seed=7', '--seed=3%00--data-dir=/store', `--screenshot=${encodeURIComponent(PROFILE)}`,
     '--data-dir%00=/tmp', '--update-server=https://127.0.0.1:9', '--bench-json=/store/x', '--frames=1%0a2'].join('&');
   const warned = logs.length;
   check(await p.open(`${base}/index.html?${hostile}`) !== null, 'the title shows with a hostile address');

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "GameFixture.h"
 #include "app/GameOptions.h"
@@ -127,6 +132,43 @@ TEST_F(MainTest, ASecondGameOnTheSameDataFolderClosesAndWritesNothing) {
     game.reset();
     GameSession third(o, g);
     EXPECT_TRUE(third.start()) << "the folder is free once the first has closed";
+}
+
+TEST_F(MainTest, AProfileThatMayNotBeOpenedIsToldOnceInAToast) {
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    const auto profile = data / SaveManager::SAVE_FILE_NAME;
+    std::ofstream(profile) << R"({"reign_count": 3})";
+    ::chmod(profile.c_str(), 0);
+    ::chmod(data.c_str(), 0777);
+    // Root opens any file: the game then runs in a child as "nobody".
+    auto check = [&] {
+        start();
+        run(0.5);
+        int failed = ::testing::Test::HasFailure() ? 1 : 0;
+        if (!game->profile().is_blocked_by_permission()) failed |= 2;
+        if (text_of("ToastTitle") != Main::NOT_SAVING_TITLE || text_of("ToastSubtitle") != Main::NOT_SAVING_TEXT)
+            failed |= 4;
+        game->rebuild_main();
+        run(0.5);
+        if (text_of("ToastTitle") == Main::NOT_SAVING_TITLE) failed |= 8;  // said once, not at every rebuild
+        return failed;
+    };
+    int failed = 0;
+    if (::geteuid() != 0) {
+        failed = check();
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+            ::_exit(check());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        failed = WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+    }
+    EXPECT_EQ(failed, 0);
+    ::chmod(profile.c_str(), 0644);
 }
 
 TEST_F(MainTest, AManualCheckThatFailsSaysSoInAToast) {
