@@ -323,7 +323,11 @@ void SaveManager::fit_to_caps() {
 
 int SaveManager::replace_file(const std::string& text) {
     const auto temp = unique_temp_path(save_path_);
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The name is this process's and this write's: one already there was
+    // left by an earlier process that had the same id.
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return errno;
     int error_code = 0;
     if (!write_all(fd, text) || ::fsync(fd) != 0) error_code = errno ? errno : EIO;

@@ -503,6 +503,8 @@ TEST_F(UpdateManagerTest, FailuresOfAKnownCauseNameItInTheMessage) {
         UpdateSettings s;
         s.data_dir = data_dir_;
         s.server_url = server_->base();
+        s.public_key = test::test_public_key();
+        s.unix_time = [] { return FIXED_TIME; };  // the signed manifests' expiry counts from it
         UpdateManager m(s, mounter_, browser_);
         m.start(tree_, std::make_unique<FailingClient>(c.failure), std::make_unique<FailingClient>(c.failure));
         listen(m);
