@@ -13,7 +13,8 @@
 #include "platform/ResourceFS.h"
 #include "platform/os/DataDirectory.h"
 #include "platform/os/DataFolderLock.h"
-#include "platform/os/NoticeDialog.h"
+#include "platform/Containers.h"
+#include "platform/Widgets.h"
 
 namespace veldar {
 
@@ -136,11 +137,43 @@ bool GameSession::take_data_folder(const std::filesystem::path& data_dir) {
                  "veldar: the data folder %s is in use by another copy of the game or a rules console; "
                  "this one closes and writes nothing.\n",
                  data_dir.string().c_str());
-    // A scripted or headless run has nobody to click the dialog away.
-    const AppOptions& o = app_.options();
-    if (!o.headless && o.frames < 0 && o.script.empty() && o.bench_frames == 0)
-        show_notice_dialog("Veldar ve Zımral", ALREADY_OPEN_MESSAGE, "Kapat");
+    show_already_open();
     return false;
+}
+
+// The whole of a second game: the message in the game's own face and a
+// button that closes the window. Nothing of the game is started behind it.
+void GameSession::show_already_open() {
+    if (app_.options().headless || !app_.start()) return;
+    SceneTree& tree = app_.tree();
+    auto& backdrop = tree.root().add<ColorRect>("AlreadyOpen", Color::hex("0B1A14"));
+    backdrop.set_anchors_preset(Preset::FullRect);
+    auto& centre = backdrop.add<CenterBox>("AlreadyOpenCentre");
+    centre.set_anchors_preset(Preset::FullRect);
+    auto& column = centre.add<VBox>("AlreadyOpenColumn");
+    column.separation = 36;
+    column.alignment = Anchor::Center;
+    auto& text = column.add<Label>("AlreadyOpenText", ALREADY_OPEN_MESSAGE);
+    text.font = Font::load("assets/fonts/PlusJakartaSans.ttf", 600);
+    text.font_size = 30;
+    text.line_spacing = 6;
+    text.color = Color::hex("F5EFE0");
+    text.autowrap = true;
+    text.h_align = HAlign::Center;
+    text.custom_minimum_size = {520, 0};
+    auto& close = column.add<Button>("AlreadyOpenClose", "KAPAT");
+    close.font = Font::load("assets/fonts/BarlowCondensed-Bold.ttf");
+    close.font_size = 30;
+    close.custom_minimum_size = {260, 76};
+    close.style_normal = make_box(Color::hex("E6B846"), 16);
+    close.style_hover = make_box(Color::hex("FFE285"), 16);
+    close.style_pressed = make_box(Color::hex("C99A2E"), 16);
+    close.style_focus = close.style_hover;
+    for (Color* label : {&close.label_normal, &close.label_hover, &close.label_pressed, &close.label_focus})
+        *label = Color::hex("111A21");
+    close_connection_ = close.pressed.connect([this] { app_.quit(0); });
+    tree.layout();
+    app_.run();
 }
 
 void GameSession::rebuild_main() {

@@ -56,12 +56,15 @@ public:
     void rebuild_main();
 
 private:
-    // Takes the data folder's lock; false (said on stderr and in a dialog)
-    // when another game or console holds it.
+    // Takes the data folder's lock; false (said on stderr and, with a
+    // window, in a screen of its own until the player closes it) when
+    // another game or console holds it.
     bool take_data_folder(const std::filesystem::path& data_dir);
+    void show_already_open();
 
     GameOptions game_;
     std::unique_ptr<DataFolderLock> lock_;
+    Connection close_connection_;  // the already-open screen's button
     App app_;
     Random random_;
     std::unique_ptr<SaveManager> profile_;

@@ -128,6 +128,19 @@ TEST_F(MainTest, ASecondGameOnTheSameDataFolderClosesAndWritesNothing) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("in use by another copy of the game"), std::string::npos) << said;
     EXPECT_EQ(listing(dir / "data"), before);
+    // With a window, the player reads it in the game's voice and closes it.
+    AppOptions windowed = o;
+    windowed.headless = false;
+    windowed.frames = 3;
+    GameSession shown(windowed, g);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(shown.start());
+    ::testing::internal::GetCapturedStderr();
+    Node* text = shown.tree().root().find_visible("AlreadyOpenText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(static_cast<Label*>(text)->text(), GameSession::ALREADY_OPEN_MESSAGE);
+    EXPECT_NE(shown.tree().root().find_visible("AlreadyOpenClose"), nullptr);
+    EXPECT_EQ(listing(dir / "data"), before);
     // Once the first has closed, the folder is free.
     game.reset();
     GameSession third(o, g);
