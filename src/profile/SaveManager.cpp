@@ -287,9 +287,12 @@ ProfileTrim fit_profile_to_caps(ProfileData& data) {
         if (list->size() > SaveManager::MAX_LIST_IDS) list->resize(SaveManager::MAX_LIST_IDS);
         trim.ids += before - list->size();
     }
-    for (auto* name : {&data.last_manager_first, &data.last_manager_last, &data.last_tactic_id, &data.last_difficulty})
-        if (name->size() > SaveManager::MAX_NAME_BYTES) {
-            name->clear();
+    // A name past its cap goes back to its default ("" for the names).
+    const ProfileData defaults;
+    for (auto field : {&ProfileData::last_manager_first, &ProfileData::last_manager_last, &ProfileData::last_tactic_id,
+                       &ProfileData::last_difficulty})
+        if ((data.*field).size() > SaveManager::MAX_NAME_BYTES) {
+            data.*field = defaults.*field;
             ++trim.ids;
         }
     if (!data.other_keys.empty()) {

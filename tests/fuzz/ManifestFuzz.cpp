@@ -118,14 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (notes.size() < notes_size) notes += input.empty() ? std::string("ş") : input;
         notes.resize(notes_size);
         nlohmann::json body = {{"version", "1.0.1"}, {"version_code", 2}, {"pck_url", "https://updates.example/p.pck"},
-                               {"notes", notes}};
+                               {"expires", "2099-01-01T00:00:00Z"}, {"notes", notes}};
         std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (data[0] & 0x80) text += std::string(static_cast<std::size_t>(update_limits::MAX_MANIFEST_BYTES) - text.size() - 2 + data[0] % 5, ' ');
         auto sized = std::make_unique<AnsweringClient>();
         sized->body = text;
         sized->signature = veldar::ota::sign_manifest(text, VELDAR_TEST_UPDATE_KEY, error).value();
+        // A folder of its own, with no stored patch and no manifest accepted before.
+        static const auto sized_dir = fuzz::scratch_dir("manifest_sized");
+        std::filesystem::remove_all(sized_dir / "updates");
+        UpdateSettings sized_settings = settings;
+        sized_settings.data_dir = sized_dir;
         SceneTree other;
-        UpdateManager capped(settings, mounter, browser);
+        UpdateManager capped(sized_settings, mounter, browser);
         capped.start(other, std::move(sized), std::make_unique<AnsweringClient>());
         bool refused = false;
         auto d = capped.check_failed.connect([&](const std::string&, bool) { refused = true; });
@@ -134,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         other.step(0.016);  // its signature
         const bool over = static_cast<std::int64_t>(text.size()) > update_limits::MAX_MANIFEST_BYTES;
         if (refused != over) std::abort();
-        if (!over && !capped.is_patch_loaded()) {  // a stored patch as new would leave nothing to offer
+        if (!over) {
             if (!capped.pending_update()) std::abort();
             const std::string& got = capped.pending_update()->notes;
             if (got.size() > update_limits::MAX_NOTES_BYTES + std::string_view("…").size()) std::abort();
