@@ -28,6 +28,22 @@ bool names_update_server(const std::vector<std::string>& args) {
 
 }  // namespace
 
+bool arguments_are_plain(int argc, const char* const* argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        for (const char c : arg) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02x", byte);
+                error = "argument " + std::to_string(i) + " holds a control character (" + code + "); it is refused";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error) {
     // The update service reads its two options itself.
     out.update_server_given = names_update_server(args);

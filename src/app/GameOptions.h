@@ -32,6 +32,11 @@ struct GameOptions {
     bool update_server_given = false;  // --update-server: the settings file does not count
 };
 
+// False with `error` set when an argument holds a control character (a NUL
+// cut into it by a browser address, a newline, an escape): such an argument
+// was not typed as one, and the part after it could choose a path or a server.
+bool arguments_are_plain(int argc, const char* const* argv, std::string& error);
+
 // Takes the game's options out of `args`; false with `error` set when a value
 // is missing or malformed. What it does not know stays in `args`.
 bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error);

@@ -52,6 +52,12 @@ Main::Main(SceneTree& tree, const MainServices& services, MainMemory& memory)
     update_portrait_layout();
     // 6 and 7. The title, or where a run under way stands.
     restore_from_rules();
+    // A profile the game may not open is left alone and nothing is saved:
+    // the player hears it once.
+    if (services_.profile.is_blocked_by_permission() && !memory_.told_not_saving) {
+        memory_.told_not_saving = true;
+        toast_->show_toast(NOT_SAVING_TITLE, NOT_SAVING_TEXT, "assets/icons/shield.svg");
+    }
 }
 
 Main::~Main() {

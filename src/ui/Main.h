@@ -85,11 +85,19 @@ struct MainMemory {
         bool is_new = false;
     };
     std::optional<Dismissal> dismissal;
+    // The player has been told that this run is not saved (a profile the
+    // game may not open); a rebuild does not tell them again.
+    bool told_not_saving = false;
 };
 
 class Main {
 public:
     enum class ScreenState { TITLE, MANAGER_SETUP, CLUB_OFFERS, PLAYING };
+
+    // The toast of a run played without saving, because the stored profile
+    // may not be opened (another user's file, or one shut away).
+    static constexpr const char* NOT_SAVING_TITLE = "İLERLEME KAYDEDİLMİYOR";
+    static constexpr const char* NOT_SAVING_TEXT = "Profil dosyası açılamadı (izin yok); bu oyun kaydedilmeden oynanıyor.";
 
     // Texts of the club offer screen's reason line, by the road to it.
     static constexpr const char* REASON_AFTER_SETUP = "Kulüpsüz olarak masadasın — 4 kulüpten resmi teklif var!";

@@ -12,6 +12,7 @@
 #include "updates/FileDigest.h"
 #include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
+#include "updates/UpdateLimits.h"
 #include "content/StoredJson.h"
 
 #ifndef VELDAR_UPDATE_SERVER
@@ -77,11 +78,34 @@ std::string fixed(double value, int decimals) {
 #endif
 }
 
+// Notes past the cap, cut on a character boundary, with an ellipsis.
+std::string capped_notes(std::string notes) {
+    if (notes.size() <= update_limits::MAX_NOTES_BYTES) return notes;
+    std::size_t end = update_limits::MAX_NOTES_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(notes[end]) & 0xC0) == 0x80) --end;
+    notes.resize(end);
+    return notes + "…";
+}
+
+// The player's words for a transfer that ended for a known cause; empty when
+// the cause has no words of its own (the caller's message stands).
+std::string transfer_cause_text(HttpFailure failure, bool download) {
+    switch (failure) {
+    case HttpFailure::untrusted_certificate: return "Sunucunun sertifikası güvenilir değil.";
+    case HttpFailure::timed_out: return download ? "Sunucu zamanında yanıt vermedi; indirme durduruldu." : "";
+    case HttpFailure::disk_full: return "Diskte yer kalmadı; yama kaydedilemedi.";
+    case HttpFailure::too_large:
+        return download ? "Yama dosyası bildirilenden büyük; indirme durduruldu." : "Sürüm bilgisi çok büyük.";
+    default: return "";
+    }
+}
+
 // The metadata file is a few hundred bytes; anything past this is not one.
 constexpr std::size_t MAX_META_BYTES = 64 * 1024;
 
-std::optional<nlohmann::ordered_json> read_meta_file(const fs::path& file) {
+std::optional<nlohmann::ordered_json> read_meta_file(const fs::path& file, bool& too_large) {
     const auto read = stored::read_regular_file(file, MAX_META_BYTES);
+    too_large = read.status == stored::FileRead::too_large;
     if (read.status != stored::FileRead::ok) return std::nullopt;
     return stored::parse_object(read.text);
 }
@@ -109,6 +133,7 @@ UpdateOverrides take_update_overrides(std::vector<std::string>& args) {
 UpdateManager::UpdateManager(UpdateSettings settings, PackMounter& mounter, UrlOpener& opener)
     : settings_(std::move(settings)), mounter_(mounter), opener_(opener) {
     while (!settings_.server_url.empty() && settings_.server_url.back() == '/') settings_.server_url.pop_back();
+    remove_stale_download();
     mount_stored_patch();
 }
 
@@ -133,16 +158,39 @@ std::int64_t UpdateManager::unix_now() const {
         .count();
 }
 
+void UpdateManager::remove_stale_download() {
+    // No download runs before start(), and the data folder has one writer:
+    // a download file now is what a killed or closed run left behind.
+    std::error_code ec;
+    const auto status = fs::symlink_status(temp_path(), ec);
+    if (ec || !fs::exists(status) || fs::is_directory(status)) return;
+    fs::remove(temp_path(), ec);
+    warn("UpdateManager: Removed an unfinished download (patch.pck.tmp) left by an earlier run.");
+}
+
 void UpdateManager::mount_stored_patch() {
     std::error_code ec;
     if (!fs::exists(meta_path(), ec) || !fs::exists(patch_path(), ec)) return;
-    const auto meta = read_meta_file(meta_path());
+    bool too_large = false;
+    const auto meta = read_meta_file(meta_path(), too_large);
+    // Metadata no write of the game makes (a version name of kilobytes from
+    // an older build) would keep its patch on disk, never usable, for good.
+    if (too_large) {
+        warn("UpdateManager: Stored patch has unusable metadata, clearing.");
+        clear_local_patch();
+        return;
+    }
     if (!meta) return;
 
     const std::int64_t base_code = whole(*meta, "base_apk_code", 0);
     const int version_code = whole_int(*meta, "version_code", 0);
     const std::string version = text(*meta, "version", "1.0.0");
     if (base_code < APP_VERSION_CODE || version_code <= APP_VERSION_CODE) {
+        clear_local_patch();
+        return;
+    }
+    if (version.size() > update_limits::MAX_VERSION_BYTES) {
+        warn("UpdateManager: Stored patch has an unusable version name, clearing.");
         clear_local_patch();
         return;
     }
@@ -189,6 +237,7 @@ void UpdateManager::start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_
     download_client_ = std::move(download_client);
     if (manifest_client_) {
         manifest_client_->set_timeout(settings_.manifest_timeout);
+        manifest_client_->set_limits({update_limits::MAX_MANIFEST_BYTES, 0, 0, 0});
         manifest_client_->set_download_file({});
         manifest_connection_ = manifest_client_->request_completed.connect(
             [this](const HttpResult& result) { on_manifest_completed(result); });
@@ -255,6 +304,8 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
             check_failed.emit("Sunucu izin verilmeyen bir adrese yönlendirdi.", manual);
         else if (result.failure == HttpFailure::cut_off)
             check_failed.emit("Sürüm bilgisi yarıda kesildi.", manual);
+        else if (const auto cause = transfer_cause_text(result.failure, false); !cause.empty())
+            check_failed.emit(cause, manual);
         else
             check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
         return;
@@ -278,7 +329,8 @@ void UpdateManager::on_signature_completed(const HttpResult& result) {
     const std::string body = std::move(manifest_body_);
     manifest_body_.clear();
     if (!result.transfer_ok) {
-        check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
+        const auto cause = transfer_cause_text(result.failure, false);
+        check_failed.emit(cause.empty() ? "Sunucuya ulaşılamadı (" + std::to_string(result.status) + ")." : cause, manual);
         return;
     }
     // A server that has no signature answers 404: the manifest is refused as unsigned.
@@ -308,7 +360,11 @@ void UpdateManager::read_manifest(const std::string& body, bool manual) {
     offer.version_code = whole_int(manifest, "version_code", 1);
     offer.min_apk_version_code = whole_int(manifest, "min_apk_version_code", 1);
     offer.force = flag(manifest, "force", false);
-    offer.notes = text(manifest, "notes", "İyileştirmeler ve yeni içerikler.");
+    offer.notes = capped_notes(text(manifest, "notes", "İyileştirmeler ve yeni içerikler."));
+    if (offer.version.size() > update_limits::MAX_VERSION_BYTES) {
+        check_failed.emit("Sürüm bilgisi okunamadı.", manual);
+        return;
+    }
     offer.page_url = text(manifest, "page_url", fallback_page());
     const std::string pck_url = text(manifest, "pck_url", "");
 
@@ -356,6 +412,8 @@ void UpdateManager::start_update() {
     int code = -1;
     if (download_client_) {
         download_client_->set_download_file(temp_path());
+        download_client_->set_limits({update_limits::pack_body_cap(offer.size_bytes), update_limits::FIRST_BYTE_SECONDS,
+                                      update_limits::MIN_BYTES_PER_SECOND, update_limits::MIN_RATE_SECONDS});
         code = download_client_->request(offer.url, {"Cache-Control: no-cache"});
     }
     if (code != 0) {
@@ -389,6 +447,8 @@ void UpdateManager::on_download_completed(const HttpResult& result) {
             download_failed.emit(total > 0 ? "İndirme yarıda kesildi (" + format_bytes(received) + " / " +
                                                  format_bytes(total) + ")."
                                            : std::string("İndirme yarıda kesildi."));
+        } else if (const auto cause = transfer_cause_text(result.failure, true); !cause.empty()) {
+            download_failed.emit(cause);
         } else {
             download_failed.emit("Yama indirilemedi (" + std::to_string(result.status) + ").");
         }

@@ -11,6 +11,9 @@
 //   updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
 //   auto c = updates.update_available.connect([](const PendingUpdate& u) { ... });
 //
+// Every read from the server is bounded (updates/UpdateLimits.h), and a
+// start removes a download an earlier run left unfinished.
+//
 // Everything runs on the main thread; only the transfers run on the HTTP
 // clients' own threads. Time advances only with the scene tree's frames: the
 // first check is one of its timers, and finished transfers and progress are
@@ -140,6 +143,7 @@ private:
     // Per frame: dt in seconds. Delivers finished transfers, reports progress.
     void step(double dt);
     void run_first_check_when_drawn();
+    void remove_stale_download();
     void mount_stored_patch();
     void clear_local_patch();
     void on_manifest_completed(const HttpResult& result);

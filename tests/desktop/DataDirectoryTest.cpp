@@ -177,5 +177,17 @@ TEST_F(DataDirTest, CommandLineBeatsTheSettingsFileWhichBeatsTheBuild) {
     EXPECT_EQ(server_for({}), default_update_server());
 }
 
+TEST(GameArguments, AnArgumentHoldingAControlCharacterIsRefused) {
+    std::string error;
+    const char* plain[] = {"veldar", "--seed", "3", "--data-dir", "/tmp/Oyun Verisi/ğüş"};
+    EXPECT_TRUE(arguments_are_plain(5, plain, error)) << error;
+    for (const char* bad : {"--data-dir\n--screenshot", "/tmp/x\x01", "\x1b[2J", "a\x7f"}) {
+        const char* args[] = {"veldar", "--screenshot", bad};
+        error.clear();
+        EXPECT_FALSE(arguments_are_plain(3, args, error)) << bad;
+        EXPECT_NE(error.find("argument 2"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace veldar

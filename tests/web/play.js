@@ -508,6 +508,27 @@ async function scripts(p, base, logs) {
     'a script from another host is not taken');
 }
 
+// The address passes only what the page reads whole against its allow-list:
+// a NUL that would cut an argument short, a path to write, a data folder or
+// another server are all dropped with a warning, and the profile stays one.
+async function hostileAddress(p, base, logs) {
+  const before = '{"reign_count": 9}';
+  await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, ${JSON.stringify(before)})`);
+  await p.storeSettled();
+  const hostile = ['--seed=7', '--seed=3%00--data-dir=/store', `--screenshot=${encodeURIComponent(PROFILE)}`,
+    '--data-dir%00=/tmp', '--update-server=https://127.0.0.1:9', '--bench-json=/store/x', '--frames=1%0a2'].join('&');
+  const warned = logs.length;
+  check(await p.open(`${base}/index.html?${hostile}`) !== null, 'the title shows with a hostile address');
+  const args = JSON.parse(await p.eval('JSON.stringify(Module.arguments)'));
+  check(JSON.stringify(args) === JSON.stringify(['--seed', '7', '--update-server', base]),
+    `only the whole, allowed option is passed on (${JSON.stringify(args)})`);
+  check(logs.slice(warned).filter((l) => l.startsWith('not taken from the address')).length === 6,
+    'each dropped part is warned about');
+  await p.storeSettled();
+  const after = await p.readFile(PROFILE);
+  check(after === before, `the stored profile is untouched (${after && after.slice(0, 40)})`);
+}
+
 const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": true}\n';
 
 (async () => {
@@ -543,6 +564,7 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     await update(p, base, manifest, patch, icon);
     await brokenUpdate(p, base, manifest, broken, logs);
     await scripts(p, base, logs);
+    await hostileAddress(p, base, logs);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
     check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
     check(!logs.some((l) => l.startsWith('Failed to load resource')), 'every file the page asks for is there');

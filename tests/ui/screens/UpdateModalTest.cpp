@@ -29,6 +29,7 @@ using testing::text_of;
 class ScriptedHttp final : public HttpClient {
 public:
     void set_timeout(double) override {}
+    void set_limits(const HttpLimits&) override {}
     void set_download_file(const fs::path& file) override { file_ = file; }
     int request(const std::string& url, const std::vector<std::string>&) override {
         if (refuse_code) return refuse_code;

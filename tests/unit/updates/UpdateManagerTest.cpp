@@ -14,6 +14,7 @@
 #include "updates/FileDigest.h"
 #include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
+#include "updates/UpdateLimits.h"
 #include "updates/UpdateManager.h"
 
 namespace veldar {
@@ -262,6 +263,20 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
     server_->route("/to_plain_http", moved("http://updates.example/files/p"));
     server_->route("/to_file", moved("file:///etc/hostname"));
     server_->route("/loop", moved("/loop"));
+    // A plain http server on loopback is a permitted address, but not after https.
+    httplib::Server plain;
+    plain.Get("/files/p", [](const httplib::Request&, httplib::Response& res) { res.set_content("plain", "text/plain"); });
+    const int plain_port = plain.bind_to_any_port("127.0.0.1");
+    std::thread plain_thread([&] { plain.listen_after_bind(); });
+    struct StopPlain {
+        httplib::Server& server;
+        std::thread& thread;
+        ~StopPlain() {
+            server.stop();
+            thread.join();
+        }
+    } stop_plain{plain, plain_thread};
+    server_->route("/to_loopback_http", moved("http://127.0.0.1:" + std::to_string(plain_port) + "/files/p"));
     struct Case {
         const char* path;
         bool ok;
@@ -269,7 +284,7 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
     };
     const std::vector<Case> cases = {
         {"/absolute", true, 200}, {"/relative", true, 200}, {"/to_plain_http", false, 302},
-        {"/to_file", false, 302}, {"/loop", false, 302},
+        {"/to_loopback_http", false, 302}, {"/to_file", false, 302}, {"/loop", false, 302},
     };
     HttpSettings http;
     http.ca_file = cert_.cert;
@@ -294,6 +309,243 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
         // The body of a redirect is never taken for the answer.
         EXPECT_EQ(read_file(file), k.ok ? "payload" : "");
     }
+}
+
+// One request of a client that trusts the test's certificate, waited for.
+HttpResult fetch_once(CurlHttpClient& client, const std::string& url) {
+    std::optional<HttpResult> result;
+    auto c = client.request_completed.connect([&](const HttpResult& r) { result = r; });
+    if (client.request(url, {}) != 0) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.poll();
+    }
+    return result.value_or(HttpResult{});
+}
+
+TEST_F(UpdateManagerTest, TheClientStopsAtItsLimitsAndNamesTheCause) {
+    test::TlsTestServer::Route endless{200, std::string(2 * 1024 * 1024, 'x')};
+    endless.chunk = 16 * 1024;  // no announced length
+    test::TlsTestServer::Route announced{200, std::string(2 * 1024 * 1024, 'x')};
+    announced.chunk = 16 * 1024;
+    announced.announce_length = true;
+    test::TlsTestServer::Route silent{200, "late"};
+    silent.delay_ms = 3000;
+    test::TlsTestServer::Route trickle{200, std::string(400, 'x')};
+    trickle.chunk = 8;
+    trickle.pause_ms = 150;
+    server_->route("/endless", endless);
+    server_->route("/announced", announced);
+    server_->route("/silent", silent);
+    server_->route("/trickle", trickle);
+    struct Case {
+        const char* path;
+        HttpLimits limits;
+        fs::path file;
+        HttpFailure failure;
+        std::int64_t at_most;  // body bytes kept
+    };
+    const fs::path file = data_dir_ / "body.bin";
+    const std::vector<Case> cases = {
+        {"/endless", {100 * 1024, 0, 0, 0}, file, HttpFailure::too_large, 100 * 1024},
+        {"/announced", {100 * 1024, 0, 0, 0}, file, HttpFailure::too_large, 0},
+        {"/endless", {100 * 1024, 0, 0, 0}, {}, HttpFailure::too_large, 100 * 1024},
+        {"/silent", {0, 0.5, 0, 0}, file, HttpFailure::timed_out, 0},
+        {"/trickle", {0, 0, 1000, 1}, file, HttpFailure::timed_out, 400},
+        {"/endless", {0, 0, 0, 0}, "/dev/full", HttpFailure::disk_full, 2 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " into " + c.file.string());
+        HttpSettings http;
+        http.ca_file = cert_.cert;
+        CurlHttpClient client(http);
+        client.set_timeout(15);
+        client.set_limits(c.limits);
+        client.set_download_file(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        const HttpResult r = fetch_once(client, server_->base() + c.path);
+        EXPECT_FALSE(r.transfer_ok);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_LE(client.downloaded_bytes(), c.at_most);
+        EXPECT_LE(r.body.size(), static_cast<std::size_t>(c.at_most));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "stopped, not timed out";
+    }
+}
+
+TEST_F(UpdateManagerTest, ReadsFromTheServerAreBoundedByTheirCaps) {
+    using namespace update_limits;
+    auto m = make();
+    {
+        SCOPED_TRACE("a manifest past its cap");
+        test::TlsTestServer::Route huge{200, R"({"notes": ")" + std::string(MAX_MANIFEST_BYTES, 'n') + R"("})"};
+        huge.chunk = 8192;
+        server_->route("/ota/version.json", huge);
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi çok büyük. manual"});
+    }
+    {
+        SCOPED_TRACE("a version name past its cap");
+        events_.clear();
+        manifest(offer_json(std::string(MAX_VERSION_BYTES + 1, '1'), 2, "00", 10));
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi okunamadı. manual"});
+        manifest(offer_json(std::string(MAX_VERSION_BYTES, '1'), 2, "00", 10));
+        m->check_for_updates(true);
+        settle(*m);
+        ASSERT_TRUE(m->pending_update());
+        EXPECT_EQ(m->pending_update()->version.size(), MAX_VERSION_BYTES);
+    }
+    {
+        SCOPED_TRACE("notes past their cap are cut on a character");
+        std::string notes;
+        while (notes.size() < MAX_NOTES_BYTES * 3) notes += "ğüşiöç ";
+        auto body = nlohmann::json::parse(offer_json("1.0.1", 2, "00", 10));
+        body["notes"] = notes;
+        manifest(body.dump());
+        m->check_for_updates(true);
+        settle(*m);
+        ASSERT_TRUE(m->pending_update());
+        const std::string& got = m->pending_update()->notes;
+        EXPECT_LE(got.size(), MAX_NOTES_BYTES + std::string("…").size());
+        EXPECT_EQ(got.substr(got.size() - 3), "…");
+        EXPECT_EQ(notes.rfind(got.substr(0, got.size() - 3), 0), 0u);
+        EXPECT_FALSE(nlohmann::json(got).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict).empty());
+    }
+    {
+        SCOPED_TRACE("a pack body far past its declared size");
+        test::TlsTestServer::Route endless{200, std::string(4 * 1024 * 1024, 'p')};
+        endless.chunk = 32 * 1024;
+        server_->route("/files/patch.pck", endless);
+        manifest(offer_json("1.0.1", 2, sha256_hex("x"), 987));
+        m->check_for_updates(false);
+        settle(*m);
+        events_.clear();
+        progress_.clear();
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"download_failed Yama dosyası bildirilenden büyük; indirme durduruldu."});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+        for (const auto& p : progress_) EXPECT_LE(p.received, pack_body_cap(987));
+    }
+    EXPECT_EQ(pack_body_cap(987), 987 + PACK_SIZE_MARGIN);
+    EXPECT_EQ(pack_body_cap(0), MAX_PACK_BYTES);
+    EXPECT_EQ(pack_body_cap(MAX_PACK_BYTES * 2), MAX_PACK_BYTES);
+}
+
+TEST_F(UpdateManagerTest, ADownloadThatStallsSaysTheServerDidNotAnswerInTime) {
+    UpdateSettings s;
+    s.data_dir = data_dir_;
+    s.server_url = server_->base();
+    s.download_timeout = 0.5;
+    s.unix_time = [] { return FIXED_TIME; };
+    auto m = std::make_unique<UpdateManager>(s, mounter_, browser_);
+    HttpSettings http;
+    http.ca_file = cert_.cert;
+    m->start(tree_, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+    listen(*m);
+    test::TlsTestServer::Route slow{200, "late"};
+    slow.delay_ms = 2000;
+    offer_and_download(*m, slow, sha256_hex("late"));
+    EXPECT_EQ(events_, std::vector<std::string>{"download_failed Sunucu zamanında yanıt vermedi; indirme durduruldu."});
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+}
+
+// Answers every request with one failure, for the words of each cause.
+class FailingClient final : public HttpClient {
+public:
+    explicit FailingClient(HttpFailure failure) : failure_(failure) {}
+    void set_timeout(double) override {}
+    void set_limits(const HttpLimits&) override {}
+    void set_download_file(const fs::path& file) override { file_ = file; }
+    int request(const std::string&, const std::vector<std::string>&) override {
+        if (!file_.empty()) std::ofstream(file_, std::ios::binary) << "partial";
+        pending_ = true;
+        return 0;
+    }
+    bool is_busy() const override { return pending_; }
+    std::int64_t downloaded_bytes() const override { return 7; }
+    std::int64_t body_size() const override { return -1; }
+    void poll() override {
+        if (!pending_) return;
+        pending_ = false;
+        HttpResult r;
+        r.status = failure_ == HttpFailure::disk_full || failure_ == HttpFailure::too_large ? 200 : 0;
+        r.failure = failure_;
+        r.error_code = 1;
+        request_completed.emit(r);
+    }
+
+private:
+    HttpFailure failure_;
+    fs::path file_;
+    bool pending_ = false;
+};
+
+TEST_F(UpdateManagerTest, FailuresOfAKnownCauseNameItInTheMessage) {
+    struct Case {
+        HttpFailure failure;
+        const char* check;
+        const char* download;
+    };
+    const std::vector<Case> cases = {
+        {HttpFailure::untrusted_certificate, "Sunucunun sertifikası güvenilir değil.", "Sunucunun sertifikası güvenilir değil."},
+        // The manifest's own time-out keeps its words; a download names it.
+        {HttpFailure::timed_out, "Sunucuya ulaşılamadı (0).", "Sunucu zamanında yanıt vermedi; indirme durduruldu."},
+        {HttpFailure::disk_full, "Diskte yer kalmadı; yama kaydedilemedi.", "Diskte yer kalmadı; yama kaydedilemedi."},
+        {HttpFailure::too_large, "Sürüm bilgisi çok büyük.", "Yama dosyası bildirilenden büyük; indirme durduruldu."},
+        {HttpFailure::other, "Sunucuya ulaşılamadı (0).", "Yama indirilemedi (0)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        UpdateSettings s;
+        s.data_dir = data_dir_;
+        s.server_url = server_->base();
+        s.public_key = test::test_public_key();
+        s.unix_time = [] { return FIXED_TIME; };  // the signed manifests' expiry counts from it
+        UpdateManager m(s, mounter_, browser_);
+        m.start(tree_, std::make_unique<FailingClient>(c.failure), std::make_unique<FailingClient>(c.failure));
+        listen(m);
+        events_.clear();
+        m.check_for_updates(true);
+        tree_.step(0.02);
+        EXPECT_EQ(events_, std::vector<std::string>{std::string("check_failed ") + c.check + " manual"});
+
+        // A download needs an offer first: from a manager that answers.
+        auto offering = make();
+        manifest(offer_json("1.0.1", 2, "00", 10));
+        offering->check_for_updates(false);
+        settle(*offering);
+        ASSERT_TRUE(offering->pending_update());
+        UpdateManager d(s, mounter_, browser_);
+        auto manifest_client = std::make_unique<CurlHttpClient>(HttpSettings{cert_.cert});
+        d.start(tree_, std::move(manifest_client), std::make_unique<FailingClient>(c.failure));
+        listen(d);
+        d.check_for_updates(false);
+        settle(d);
+        events_.clear();
+        d.start_update();
+        tree_.step(0.02);
+        EXPECT_EQ(events_, std::vector<std::string>{std::string("download_failed ") + c.download});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    }
+}
+
+TEST_F(UpdateManagerTest, AnUnfinishedDownloadIsRemovedAtStartWithOneWarning) {
+    write_file(updates() / "patch.pck.tmp", std::string(100 * 1024, 'p'));
+    UpdateSettings s;
+    s.data_dir = data_dir_;
+    s.server_url = server_->base();
+    s.warn = [this](const std::string& w) { warnings_.push_back(w); };
+    { UpdateManager m(s, mounter_, browser_); }
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    EXPECT_EQ(warnings_,
+              std::vector<std::string>{"UpdateManager: Removed an unfinished download (patch.pck.tmp) left by an earlier run."});
+    warnings_.clear();
+    { UpdateManager m(s, mounter_, browser_); }
+    EXPECT_TRUE(warnings_.empty()) << "a clean start says nothing";
 }
 
 TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
@@ -329,6 +581,14 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
          true, nullptr},
         {"mount fails", true, meta(good + R"("sha256": ")" + sha + "\""), false, false, false,
          "UpdateManager: Failed to mount patch.pck, clearing."},
+        {"a version name no button can show", true,
+         meta(R"("base_apk_code": 1, "version": ")" + std::string(update_limits::MAX_VERSION_BYTES + 1, '7') +
+              R"(", "version_code": 3, "sha256": ")" + sha + "\""),
+         true, false, false, "UpdateManager: Stored patch has an unusable version name, clearing."},
+        {"metadata of a 100 KB version name", true,
+         meta(R"("base_apk_code": 1, "version": ")" + std::string(100 * 1024, '7') + R"(", "version_code": 3, "sha256": ")" +
+              sha + "\""),
+         true, false, false, "UpdateManager: Stored patch has unusable metadata, clearing."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +596,6 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
         fs::create_directories(updates());
         if (c.write_pack) write_file(updates() / "patch.pck", pack);
         if (c.meta) write_file(updates() / "patch_meta.json", *c.meta);
-        write_file(updates() / "patch.pck.tmp", "partial");
         warnings_.clear();
         mounter_.log.clear();
         mounter_.succeed = c.mount_ok;
@@ -355,7 +614,6 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
         if (c.meta) {
             EXPECT_EQ(fs::exists(updates() / "patch_meta.json"), c.pack_left || !c.write_pack);
         }
-        EXPECT_TRUE(fs::exists(updates() / "patch.pck.tmp")) << "the download in progress is not touched";
         if (c.warning)
             EXPECT_EQ(warnings_, std::vector<std::string>{c.warning});
         else
@@ -630,7 +888,7 @@ TEST_F(UpdateManagerTest, ChecksThatCannotSucceed) {
         auto m = make({}, 12.0, false);
         m->check_for_updates(false);
         settle(*m);
-        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sunucuya ulaşılamadı (0). auto"});
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sunucunun sertifikası güvenilir değil. auto"});
     }
     {
         SCOPED_TRACE("an address the client refuses");
@@ -886,7 +1144,7 @@ TEST_F(UpdateManagerTest, ProgressIsSpacedAndItsTotalIsTheAnnouncedLengthOrTheOf
         std::int64_t offered;
     };
     // The record's size is only the stand-in for a length the server keeps to itself.
-    const std::vector<Case> cases = {{"no announced length", false, size}, {"announced length", true, 7}};
+    const std::vector<Case> cases = {{"no announced length", false, size}, {"announced length", true, size - 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(updates());

@@ -72,5 +72,5 @@ grep -q '"event":"no_update","manual":true,"version":"1.0.1"' resigned.jsonl
 if "$ota" check --data-dir data --update-server "$base" --public-key "$keys/test-update.pub" > untrusted.jsonl; then
   echo "an untrusted server was accepted"; exit 1
 fi
-grep -q '"event":"check_failed","manual":true,"reason":"Sunucuya ulaşılamadı (0)."' untrusted.jsonl
+grep -q '"event":"check_failed","manual":true,"reason":"Sunucunun sertifikası güvenilir değil."' untrusted.jsonl
 echo "ota end to end: ok"
