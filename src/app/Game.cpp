@@ -99,6 +99,11 @@ bool GameSession::start() {
     content_ = load_content(media_->updates);
     if (!content_) return false;
     rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
+    // The run is checked against the content just loaded (a patch may have
+    // taken a card away) before the title offers it.
+    run_store_ = RunStore(data_dir);
+    run_keeper_ = std::make_unique<RunKeeper>(*rules_, *profile_, run_store_, media_->updates.active_version());
+    run_keeper_->look_for_run();
     mark_startup("content and rules ready");
 
     // The window rule is for a player's desktop window; a size asked for on

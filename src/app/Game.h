@@ -20,7 +20,9 @@
 #include "platform/App.h"
 #include "rules/GameManager.h"
 #include "app/MediaServices.h"
+#include "profile/RunStore.h"
 #include "profile/SaveManager.h"
+#include "rules/RunKeeper.h"
 #include "ui/Main.h"
 
 namespace veldar {
@@ -42,6 +44,8 @@ public:
     SceneTree& tree() { return app_.tree(); }
     GameManager& rules() { return *rules_; }
     SaveManager& profile() { return *profile_; }
+    // The saved run: offered by the title, kept up to date by every answer.
+    RunKeeper& run_keeper() { return *run_keeper_; }
     MediaServices& media() { return *media_; }
     const CardDatabase& content() const { return *content_; }
     Main& main() { return *main_; }
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<MediaServices> media_;
     std::optional<CardDatabase> content_;
     std::unique_ptr<GameManager> rules_;
+    RunStore run_store_;
+    std::unique_ptr<RunKeeper> run_keeper_;
     std::unique_ptr<MainServices> services_;
     MainMemory memory_;
     std::unique_ptr<Main> main_;
