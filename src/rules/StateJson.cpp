@@ -611,8 +611,7 @@ bool check_flow(Fields& f, const RunState& r, Phase phase) {
     }
     if (r.current_match_card && phase == Phase::card && !r.in_matchday)
         return f.fail("in_matchday", "is false under a match card");
-    if (r.season < r.seasons_completed || r.season > r.seasons_completed + 1)
-        return f.fail("season", "does not follow the seasons completed");
+    if (r.season < r.seasons_completed) return f.fail("season", "is below the seasons completed");
     if (r.season_cards > r.career_cards) return f.fail("season_cards_played", "is more than the career's answers");
     if (r.league_matches > r.wins + r.draws + r.losses) return f.fail("league_matches_played", "is more than the matches played");
     if (static_cast<std::size_t>(r.chapter_step) > r.schedule.size()) return f.fail("chapter_step", "is past the schedule");

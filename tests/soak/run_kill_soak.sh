@@ -25,15 +25,23 @@ data="$work/data"
 mkdir -p "$data"
 
 # Answers for a whole launch; calls that do not fit the state are ignored.
-play="$work/play.jsonl"
-{
+# One launch in four puts every pillar at the edge with their floor spent after
+# a few answers, so that careers also end in a dismissal (the run removed)
+# and start anew.
+answers() {
   for ((i = 1; i <= 600; i++)); do
     echo '{"call": "proceed_after_chapter_splash"}'
     if (( i % 3 )); then side=left; else side=right; fi
     echo "{\"call\": \"commit_choice\", \"args\": [\"$side\"]}"
     (( i % 40 )) || echo '{"call": "continue_at_current_club"}'
+    (( i == $1 )) && echo '{"call": "set", "args": [{"pillars": {"fans": 1, "budget": 1, "squad": 1, "board": 1}, "crisis_rescue_used": ["fans", "budget", "squad", "board"]}]}'
   done
-} > "$play"
+  return 0
+}
+play="$work/play.jsonl"
+edge="$work/edge.jsonl"
+answers 0 > "$play"
+answers 6 > "$edge"
 fresh="$work/fresh.jsonl"
 {
   echo '{"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]}'
@@ -41,11 +49,18 @@ fresh="$work/fresh.jsonl"
   cat "$play"
 } > "$fresh"
 
-bad=0 continued=0 none=0 in_flight=0 completed=0 careers=0 most=0
+bad=0 continued=0 none=0 in_flight=0 completed=0 careers=0 most=0 ends=0
 start=$(date +%s.%N)
 for ((k = 1; k <= kills; k++)); do
-  if [ -e "$data/run.json" ]; then script=$play; continued=$((continued + 1)); else script=$fresh; careers=$((careers + 1)); fi
-  "$rules" --data-dir "$data" --seed "$k" --keep-run < "$script" > /dev/null 2>"$work/stderr" &
+  if [ -e "$data/run.json" ]; then
+    script=$play
+    (( RANDOM % 4 )) || script=$edge
+    continued=$((continued + 1))
+  else
+    script=$fresh
+    careers=$((careers + 1))
+  fi
+  "$rules" --data-dir "$data" --seed "$k" --keep-run < "$script" > "$work/out" 2>"$work/stderr" &
   pid=$!
   # 20..420 ms: some kills land while the content loads, most mid-answer.
   sleep "0.$(printf '%03d' $(( (RANDOM % 400) + 20 )))"
@@ -61,6 +76,7 @@ for ((k = 1; k <= kills; k++)); do
     rm -f "$data/run.json"
     continue
   fi
+  (( $(grep -c '"game_over"' "$work/out" || true) )) && ends=$((ends + 1))
   if [ "$out" = "run none" ]; then none=$((none + 1)); continue; fi
   read -r _ _ _ _ _ answers _ ahead <<< "$out"
   (( ahead )) && in_flight=$((in_flight + 1))
@@ -72,6 +88,7 @@ backups=$(find "$data" -name 'run.damaged-*' | wc -l)
 printf 'kills                   %d\n' "$kills"
 printf 'finished first          %d\n' "$completed"
 printf 'launches continuing     %d (new careers %d)\n' "$continued" "$careers"
+printf 'launches with a dismissal %d\n' "$ends"
 printf 'kills leaving no run    %d\n' "$none"
 printf 'answer in flight        %d (profile one ahead; undone by the next start)\n' "$in_flight"
 printf 'longest career          %d answers\n' "$most"
