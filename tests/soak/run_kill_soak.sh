@@ -25,23 +25,25 @@ data="$work/data"
 mkdir -p "$data"
 
 # Answers for a whole launch; calls that do not fit the state are ignored.
-# One launch in four puts every pillar at the edge with their floor spent after
-# a few answers, so that careers also end in a dismissal (the run removed)
-# and start anew.
-answers() {
-  for ((i = 1; i <= 600; i++)); do
-    echo '{"call": "proceed_after_chapter_splash"}'
-    if (( i % 3 )); then side=left; else side=right; fi
-    echo "{\"call\": \"commit_choice\", \"args\": [\"$side\"]}"
-    (( i % 40 )) || echo '{"call": "continue_at_current_club"}'
-    (( i == $1 )) && echo '{"call": "set", "args": [{"pillars": {"fans": 1, "budget": 1, "squad": 1, "board": 1}, "crisis_rescue_used": ["fans", "budget", "squad", "board"]}]}'
-  done
-  return 0
-}
+# One launch in four puts every pillar at the edge with its floor spent after
+# a few answers and then only answers, so that the career ends in a dismissal
+# (the run removed) and the next launch starts a new one.
 play="$work/play.jsonl"
 edge="$work/edge.jsonl"
-answers 0 > "$play"
-answers 6 > "$edge"
+answer() {
+  echo '{"call": "proceed_after_chapter_splash"}'
+  if (( $1 % 3 )); then side=left; else side=right; fi
+  echo "{\"call\": \"commit_choice\", \"args\": [\"$side\"]}"
+}
+for ((i = 1; i <= 600; i++)); do
+  answer "$i"
+  (( i % 40 )) || echo '{"call": "continue_at_current_club"}'
+done > "$play"
+{
+  for ((i = 1; i <= 6; i++)); do answer "$i"; done
+  echo '{"call": "set", "args": [{"pillars": {"fans": 1, "budget": 1, "squad": 1, "board": 1}, "crisis_rescue_used": ["fans", "budget", "squad", "board"]}]}'
+  for ((i = 1; i <= 20; i++)); do answer "$i"; done
+} > "$edge"
 fresh="$work/fresh.jsonl"
 {
   echo '{"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]}'
