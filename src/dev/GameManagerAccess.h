@@ -1,7 +1,9 @@
 #pragma once
-// Write access to the rules' state for the consoles and the tests, which set
-// up positions (a pillar near the floor, a match at 1 - 1) directly. The game
-// itself never includes this.
+// Write access to the rules' state, for the tests and the development scenes,
+// which set up positions (a pillar near the floor, a match at 1 - 1)
+// directly. Nothing else in src/ includes it: the screens and the flow reach
+// the rules through GameManager itself, and the state JSON of the consoles
+// and the run file has its own access (rules/StateJson.cpp).
 
 #include <string>
 #include <string_view>

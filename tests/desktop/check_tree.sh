@@ -8,7 +8,7 @@ set -euo pipefail
 prefix=$1
 source_dir=$2
 app_id=example.veldar.Veldar
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../prelude.sh"
 export ALSOFT_DRIVERS=null  # the sound service runs on the null output
 
 # Every file in its place.
@@ -25,6 +25,8 @@ expected=(
 for size in 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 for f in "${expected[@]}"; do [ -f "$prefix/$f" ] || fail "missing $f"; done
 for b in veldar veldar-rules veldar-sim veldar-ota; do [ -x "$prefix/bin/$b" ] || fail "bin/$b is not executable"; done
+# The development program stays in the build.
+[ ! -e "$prefix/bin/veldar-dev" ] || fail "bin/veldar-dev is installed"
 
 # The packaged folders whole: the same files as the source tree's.
 for dir in assets shaders; do
@@ -58,8 +60,7 @@ cd /
 unset VELDAR_ASSETS VELDAR_SHADERS
 version=$("$prefix/bin/veldar" --version)
 [[ "$version" =~ ^veldar\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "veldar --version said: $version"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+data=$work
 "$prefix/bin/veldar-rules" --data-dir "$data" --content-report > "$data/report.txt" || fail "veldar-rules --content-report"
 [ -s "$data/report.txt" ] || fail "the content report is empty"
 # The first start makes the per-user data folder, for its owner alone.

@@ -7,9 +7,7 @@ set -euo pipefail
 build=$1
 source_dir=$2
 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../prelude.sh"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
 debs=("$work"/out/veldar_*.deb)

@@ -10,6 +10,7 @@
 #
 #   tests/soak/run_kill_soak.sh [BUILD_DIR] [KILLS]      (make soak-run KILLS=N)
 set -euo pipefail
+source "$(dirname "$0")/../prelude.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 kills=${2:-300}
@@ -19,8 +20,6 @@ for bin in "$rules" "$check"; do
   [ -x "$bin" ] || { echo "soak: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/veldar_run_soak.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 data="$work/data"
 mkdir -p "$data"
 
