@@ -2,7 +2,7 @@
 // Input as the node tree sees it: pointer positions in logical pixels of the
 // viewport, keys as the platform's own Key with the game's three key actions
 // resolved. The window backend translates its keycodes into Key in one place
-// (App.cpp), so nothing above the backend knows SDL's numbers.
+// (app/SdlInput.cpp), so nothing above the backend knows SDL's numbers.
 
 #include <cstdint>
 #include <string>

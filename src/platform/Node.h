@@ -18,7 +18,10 @@
 // flags and a pointer filter.
 //
 // Inside a signal handler or an update, remove nodes with queue_free, which
-// destroys them at the end of the frame; remove_child destroys at once.
+// destroys them at the end of the frame. remove_child destroys nothing: it
+// detaches the child at once (it and its subtree leave the tree, hearing
+// on_exit_tree) and hands it back; the node dies only when the caller drops
+// the returned pointer, and add_child may put it back.
 
 #include <cstdint>
 #include <memory>

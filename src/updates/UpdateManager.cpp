@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "updates/FileDigest.h"
+#include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
 #include "content/StoredJson.h"
 
@@ -117,6 +118,7 @@ fs::path UpdateManager::updates_dir() const { return settings_.data_dir / "updat
 fs::path UpdateManager::patch_path() const { return updates_dir() / "patch.pck"; }
 fs::path UpdateManager::temp_path() const { return updates_dir() / "patch.pck.tmp"; }
 fs::path UpdateManager::meta_path() const { return updates_dir() / "patch_meta.json"; }
+fs::path UpdateManager::accepted_manifest_path() const { return updates_dir() / "manifest_accepted.json"; }
 
 void UpdateManager::warn(const std::string& message) const {
     if (settings_.warn)
@@ -196,13 +198,26 @@ void UpdateManager::start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_
         download_connection_ = download_client_->request_completed.connect(
             [this](const HttpResult& result) { on_download_completed(result); });
     }
+    tree_ = &tree;
     frame_connection_ = tree.frame.connect([this](double dt) { step(dt); });
     if (first_check_) first_check_->cancel();
-    first_check_ = tree.after(settings_.first_check_delay, [this] { check_for_updates(false); });
+    first_check_ = tree.after(settings_.first_check_delay, [this] {
+        first_check_due_ = true;
+        run_first_check_when_drawn();
+    });
+}
+
+// The first frame is stepped before it is drawn; however long it was, the
+// game goes online only once the player has seen the title.
+void UpdateManager::run_first_check_when_drawn() {
+    if (!first_check_due_ || !tree_ || tree_->frame_count() < 2) return;
+    first_check_due_ = false;
+    check_for_updates(false);
 }
 
 void UpdateManager::step(double dt) {
     if (dt > 0.0) clock_ += dt;
+    run_first_check_when_drawn();
     if (manifest_client_) manifest_client_->poll();
     if (download_client_) download_client_->poll();
     if (is_downloading_) report_progress();
@@ -223,6 +238,10 @@ void UpdateManager::check_for_updates(bool manual) {
 }
 
 void UpdateManager::on_manifest_completed(const HttpResult& result) {
+    if (awaiting_signature_) {
+        on_signature_completed(result);
+        return;
+    }
     is_checking_ = false;
     const bool manual = manual_check_;
     if (!result.transfer_ok || result.status < 200 || result.status > 299) {
@@ -234,7 +253,44 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
             check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
         return;
     }
-    const auto parsed = stored::parse_object(result.body);
+    // The signature file next: nothing of the body is read before it is in.
+    manifest_body_ = result.body;
+    const std::string url = manifest_url() + ".sig?t=" + std::to_string(unix_now());
+    if (const int code = manifest_client_->request(url, {"Cache-Control: no-cache"}); code != 0) {
+        manifest_body_.clear();
+        check_failed.emit("Bağlantı başlatılamadı (kod " + std::to_string(code) + ").", manual);
+        return;
+    }
+    is_checking_ = true;
+    awaiting_signature_ = true;
+}
+
+void UpdateManager::on_signature_completed(const HttpResult& result) {
+    is_checking_ = false;
+    awaiting_signature_ = false;
+    const bool manual = manual_check_;
+    const std::string body = std::move(manifest_body_);
+    manifest_body_.clear();
+    if (!result.transfer_ok) {
+        check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
+        return;
+    }
+    // A server that has no signature answers 404: the manifest is refused as unsigned.
+    const bool has_signature = result.status >= 200 && result.status <= 299;
+    const ManifestVerdict verdict =
+        judge_manifest(body, has_signature ? std::optional<std::string_view>(result.body) : std::nullopt,
+                       settings_.public_key.value_or(build_public_key()), unix_now(),
+                       last_accepted_code(accepted_manifest_path()));
+    if (!verdict.trusted) {
+        check_failed.emit(verdict.reason, manual);
+        return;
+    }
+    remember_accepted(accepted_manifest_path(), verdict);
+    read_manifest(body, manual);
+}
+
+void UpdateManager::read_manifest(const std::string& body, bool manual) {
+    const auto parsed = stored::parse_object(body);
     if (!parsed) {
         check_failed.emit("Sürüm bilgisi okunamadı.", manual);
         return;

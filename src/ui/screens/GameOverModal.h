@@ -6,7 +6,7 @@
 //
 //   auto& paper = column.add<GameOverModal>(context);
 //   paper.show_ending(content.get_ending("squad_low"), summary, /*is_new_ending=*/true);
-//   auto c = paper.codex_requested.connect([&] { codex.open_modal("endings"); });
+//   auto c = paper.codex_requested.connect([&] { codex.open_modal(CodexModal::Tab::endings); });
 //
 // The two closing buttons play the exit, lift the music's ducking and then
 // raise their event; the book of endings is asked for at once, with the

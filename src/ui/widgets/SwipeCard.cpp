@@ -331,7 +331,7 @@ void SwipeCard::apply_drag_visuals() {
 
     if (!p.leaning) {
         banner_->set_opacity(0);
-        drag_updated.emit("", 0.0f);
+        drag_updated.emit(std::nullopt, 0.0f);
         return;
     }
     const bool left = p.side < 0;
@@ -350,7 +350,7 @@ void SwipeCard::apply_drag_visuals() {
     const auto cues = gate_.step(p);
     if (cues.tilt) sounds_.play_card_tilt();
     if (cues.snap) sounds_.play_card_snap();
-    drag_updated.emit(left ? "left" : "right", p.progress);
+    drag_updated.emit(left ? Side::left : Side::right, p.progress);
 }
 
 void SwipeCard::release() {
@@ -362,7 +362,7 @@ void SwipeCard::release() {
 }
 
 void SwipeCard::snap_back() {
-    drag_updated.emit("", 0.0f);
+    drag_updated.emit(std::nullopt, 0.0f);
     gate_.last_tilt_side = 0;
     auto tw = new_tween();
     if (!tw) return;
@@ -391,7 +391,7 @@ void SwipeCard::snap_back() {
 void SwipeCard::fly_off(int dir) {
     is_interactable = false;
     sounds_.play_swipe(dir);
-    drag_updated.emit("", 0.0f);
+    drag_updated.emit(std::nullopt, 0.0f);
     const Vec2 exit = global_transform().apply(CARD_SIZE * 0.5f) +
                       Vec2{card_drag::EXIT_SHIFT_X * static_cast<float>(dir), card_drag::EXIT_SHIFT_Y};
     auto tw = new_tween();
@@ -406,14 +406,13 @@ void SwipeCard::fly_off(int dir) {
     // The side and the exit wait in members, so the callback holds only `this`.
     commit_left_ = dir < 0;
     commit_exit_ = exit;
-    tw->chain().callback([this] { choice_committed.emit(commit_left_ ? "left" : "right", commit_exit_); });
+    tw->chain().callback([this] { choice_committed.emit(commit_left_ ? Side::left : Side::right, commit_exit_); });
     motion_ = tw;
 }
 
-void SwipeCard::keyboard_swipe(const std::string& side) {
+void SwipeCard::keyboard_swipe(Side side) {
     if (!is_interactable || is_dragging_) return;
-    if (side != "left" && side != "right") return;
-    const int dir = side == "left" ? -1 : 1;
+    const int dir = side == Side::left ? -1 : 1;
     is_interactable = false;
     keyboard_.stop();
     sounds_.play_card_tilt();
@@ -431,15 +430,14 @@ void SwipeCard::keyboard_swipe(const std::string& side) {
     keyboard_ = tw;
 }
 
-void SwipeCard::preview_hover_tilt(const std::string& side) {
+void SwipeCard::preview_hover_tilt(std::optional<Side> side) {
     if (!is_interactable || is_dragging_) return;
-    if (side.empty()) {
+    if (!side) {
         drag_offset_ = {};
         release();
         return;
     }
-    if (side != "left" && side != "right") return;
-    const float d = side == "left" ? -1.0f : 1.0f;
+    const float d = *side == Side::left ? -1.0f : 1.0f;
     drag_offset_ = {card_drag::HOVER_LEAN_X * d, card_drag::HOVER_LEAN_Y};
     apply_drag_visuals();
 }
@@ -492,11 +490,10 @@ void SwipeCard::update(double dt) {
     under_art_->visible = !hides_deck_art();
 }
 
-void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
-                          std::vector<Connection>& into) {
+void connect_quick_answer(Button& button, Side side, SwipeCard* const& card, std::vector<Connection>& into) {
     into.push_back(button.pressed.connect([&card, side] { card->keyboard_swipe(side); }));
     into.push_back(button.mouse_entered.connect([&card, side] { card->preview_hover_tilt(side); }));
-    into.push_back(button.mouse_exited.connect([&card] { card->preview_hover_tilt(""); }));
+    into.push_back(button.mouse_exited.connect([&card] { card->preview_hover_tilt(std::nullopt); }));
 }
 
 }  // namespace veldar

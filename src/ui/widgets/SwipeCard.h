@@ -5,12 +5,13 @@
 // reports the side. It never calls the rules: Main forwards the side.
 //
 //   auto& card = stage.add<SwipeCard>("SwipeCard", db, sounds);
-//   Connection c = card.choice_committed.connect([](std::string side, Vec2 exit) { ... });
+//   Connection c = card.choice_committed.connect([](Side side, Vec2 exit) { ... });
 //   card.show_card(db.get_cards().front(), /*show_tutorial_hints=*/true);
 //
 // The widget's own rectangle (CARD_SIZE) takes the pointer; every part
 // inside lets it through.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/Containers.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
+#include "rules/RulesRecords.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/widgets/CardDrag.h"
 
@@ -36,13 +38,15 @@ public:
     const char* kind() const override { return "swipe_card"; }
 
     void show_card(const Card& data, bool show_tutorial_hints = false);
-    void keyboard_swipe(const std::string& side);
-    void preview_hover_tilt(const std::string& side);
+    void keyboard_swipe(Side side);
+    // Leans the card toward `side` as a hover of its quick button does; none
+    // lets it settle back.
+    void preview_hover_tilt(std::optional<Side> side);
 
-    // side "left", "right" or ""; progress 0..1.
-    Signal<std::string, float> drag_updated;
-    // side and the exit point in viewport coordinates.
-    Signal<std::string, Vec2> choice_committed;
+    // The side leaned to (none while upright) and how far, 0..1.
+    Signal<std::optional<Side>, float> drag_updated;
+    // The side and the exit point in viewport coordinates.
+    Signal<Side, Vec2> choice_committed;
 
     bool is_interactable = false;
     const Card& card_data() const { return card_data_; }
@@ -119,9 +123,13 @@ private:
 };
 
 // Wires a quick-answer button beside the card: a press answers to `side`
-// ("left" or "right") and hovering leans the card that way. `card` is the
-// owner's pointer to the card now dealt, read at each event.
-void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
-                          std::vector<Connection>& into);
+// and hovering leans the card that way. `card` is the owner's pointer to the
+// card now dealt, read at each event.
+void connect_quick_answer(Button& button, Side side, SwipeCard* const& card, std::vector<Connection>& into);
+
+// The answer of `card` on `side`.
+inline const CardChoice& answer_on(const Card& card, Side side) {
+    return side == Side::left ? card.left : card.right;
+}
 
 }  // namespace veldar

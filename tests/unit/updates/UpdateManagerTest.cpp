@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "updates/PatchPack.h"
+#include "SignedManifest.h"
 #include "TlsTestServer.h"
 #include "ZipFixture.h"
 #include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "updates/FileDigest.h"
+#include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
 #include "updates/UpdateManager.h"
 
@@ -58,6 +60,8 @@ std::string upper(std::string s) {
 }
 
 constexpr std::int64_t FIXED_TIME = 1767052800;  // 2025-12-30T00:00:00
+// What the tests' manifests expire at unless they say otherwise: a month on.
+constexpr const char* FRESH = "2026-01-30T00:00:00Z";
 
 class UpdateManagerTest : public ::testing::Test {
 protected:
@@ -83,7 +87,9 @@ protected:
         s.data_dir = data_dir_;
         s.server_url = server_url.empty() ? server_->base() : server_url;
         s.manifest_timeout = manifest_timeout;
+        s.first_check_delay = first_check_delay_;
         s.unix_time = [] { return FIXED_TIME; };
+        s.public_key = test::test_public_key();
         s.warn = [this](const std::string& w) { warnings_.push_back(w); };
         auto m = std::make_unique<UpdateManager>(s, mounter_, browser_);
         HttpSettings http;
@@ -126,8 +132,9 @@ protected:
         } while ((m.is_checking() || m.is_downloading()) && std::chrono::steady_clock::now() < deadline);
     }
 
+    // Served as the studio would: with an expiry, signed.
     void manifest(const std::string& body, int status = 200) {
-        server_->route("/ota/version.json", {status, body, "application/json"});
+        test::serve_signed_manifest(*server_, test::with_expiry(body, FRESH), status);
     }
 
     // A real ZIP pack holding one replaced content file.
@@ -179,6 +186,7 @@ protected:
     std::vector<Progress> progress_;
     std::vector<Connection> connections_;
     double clock_ = 0;
+    double first_check_delay_ = 1.6;
 };
 
 TEST(UpdateFormat, FormatBytes) {
@@ -382,6 +390,109 @@ TEST_F(UpdateManagerTest, ARefusedPatchLeavesThePackagedVersion) {
     EXPECT_EQ(warnings_.size(), 1u);
 }
 
+// Not a field of a manifest is believed before its signature, expiry and age
+// pass: a refused manifest offers nothing, so nothing is downloaded and no
+// dialog opens, and the player who asked is told why.
+TEST_F(UpdateManagerTest, OnlyASignedUnexpiredManifestNoOlderThanTheLastIsRead) {
+    first_check_delay_ = 1e9;  // only the checks this test makes
+    const std::string pack = make_pack();
+    server_->route("/files/patch.pck", {200, pack});
+    const std::string bare = offer_json("1.0.1", 2, sha256_hex(pack), 0);
+    const std::string offer = test::with_expiry(bare, FRESH);
+    std::string one_byte_off = offer;
+    one_byte_off[one_byte_off.find("1.0.1") + 4] = '2';
+    const fs::path other_key = data_dir_ / "keys" / "other.key";
+    fs::create_directories(other_key.parent_path());
+    std::string error;
+    ASSERT_TRUE(ota::generate_key_pair(other_key, data_dir_ / "keys" / "other.key.pub", error)) << error;
+    const std::string forced_apk = test::with_expiry(
+        R"({"min_apk_version_code": 2, "version": "9.9.9", "force": true, "apk_url": "https://evil.example/app"})",
+        FRESH);
+    const std::string expired = test::with_expiry(bare, "2025-12-29T23:59:59Z");
+    const std::string expiring_now = test::with_expiry(bare, "2025-12-30T00:00:00Z");
+
+    const std::string refused = "check_failed Güncelleme imzası doğrulanamadı. manual";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> signature;  // none: the server has no signature file
+        std::optional<int> accepted_before;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"good signature", offer, test::signature_of(offer), std::nullopt, "update_available pck 1.0.1"},
+        {"no signature file", offer, std::nullopt, std::nullopt, refused},
+        {"a signature over other bytes", offer, test::signature_of(offer + "\n"), std::nullopt, refused},
+        {"a byte changed after signing", one_byte_off, test::signature_of(offer), std::nullopt, refused},
+        {"signed by another key", offer, test::signature_of(offer, other_key), std::nullopt, refused},
+        {"a signature file that is none", offer, std::string("<html>Not Found</html>"), std::nullopt, refused},
+        {"a forced base-build offer, unsigned", forced_apk, std::nullopt, std::nullopt, refused},
+        {"a forced base-build offer, signed by another key", forced_apk, test::signature_of(forced_apk, other_key),
+         std::nullopt, refused},
+        {"expired", expired, test::signature_of(expired), std::nullopt,
+         "check_failed Sürüm bilgisinin süresi dolmuş (2025-12-29T23:59:59Z). manual"},
+        {"expiring this second", expiring_now, test::signature_of(expiring_now), std::nullopt,
+         "check_failed Sürüm bilgisinin süresi dolmuş (2025-12-30T00:00:00Z). manual"},
+        {"no expiry", bare, test::signature_of(bare), std::nullopt,
+         "check_failed Sürüm bilgisinin geçerlilik tarihi okunamadı. manual"},
+        {"older than the last accepted", offer, test::signature_of(offer), 3,
+         "check_failed Sürüm bilgisi daha önce alınandan eski (2 < 3). manual"},
+        {"as old as the last accepted", offer, test::signature_of(offer), 2, "update_available pck 1.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(updates());
+        const fs::path accepted = updates() / "manifest_accepted.json";
+        if (c.accepted_before)
+            write_file(accepted, R"({"version_code": )" + std::to_string(*c.accepted_before) + "}");
+        server_->route("/ota/version.json", {200, c.body, "application/json"});
+        server_->route("/ota/version.json.sig", c.signature ? test::TlsTestServer::Route{200, *c.signature}
+                                                            : test::TlsTestServer::Route{404, "Not Found"});
+        events_.clear();
+        browser_.urls.clear();
+        auto m = make();
+        const auto requests_before = server_->seen().size();
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{c.expected});
+        const bool trusted = c.expected.starts_with("update_available");
+        EXPECT_EQ(m->pending_update().has_value(), trusted);
+        EXPECT_EQ(last_accepted_code(accepted), trusted ? std::optional<int>(2) : c.accepted_before)
+            << "only an accepted manifest is remembered";
+        if (trusted) continue;
+        // With nothing pending, the dialog's button has nothing to start.
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_.size(), 1u);
+        EXPECT_TRUE(browser_.urls.empty());
+        const auto seen = server_->seen();
+        for (auto i = requests_before; i < seen.size(); ++i) EXPECT_NE(seen[i].path, "/files/patch.pck");
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    }
+}
+
+// The automatic check is refused as quietly as any failed automatic check,
+// and an accepted manifest keeps a replayed older one out after a restart.
+TEST_F(UpdateManagerTest, AReplayedOlderManifestIsRefusedAfterARestart) {
+    first_check_delay_ = 1e9;
+    manifest(R"({"version": "1.0.3", "version_code": 3, "pck_url": ""})");
+    {
+        auto m = make();
+        m->check_for_updates(false);
+        settle(*m);
+    }
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 auto"});
+    EXPECT_EQ(last_accepted_code(updates() / "manifest_accepted.json"), 3);
+
+    manifest(R"({"version": "1.0.2", "version_code": 2, "pck_url": "https://c/p.pck"})");
+    events_.clear();
+    auto m = make();
+    m->check_for_updates(false);
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi daha önce alınandan eski (2 < 3). auto"});
+    EXPECT_FALSE(m->pending_update().has_value());
+}
+
 TEST_F(UpdateManagerTest, ManifestDecisions) {
     struct Case {
         const char* name;
@@ -409,6 +520,7 @@ TEST_F(UpdateManagerTest, ManifestDecisions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events_.clear();
+        fs::remove(m->accepted_manifest_path());  // each case is a server's first answer
         manifest(c.body, c.status);
         m->check_for_updates(true);
         EXPECT_TRUE(m->is_checking());
@@ -457,7 +569,7 @@ TEST_F(UpdateManagerTest, OfferRecordsCarryTheManifestAndItsDefaults) {
     m->check_for_updates(false);
     settle(*m);
     EXPECT_TRUE(m->pending_update().has_value());
-    manifest("{}");
+    manifest(R"({"version_code": 4})");  // the same release, its patch withdrawn
     m->check_for_updates(false);
     settle(*m);
     EXPECT_FALSE(m->pending_update().has_value());
@@ -477,11 +589,29 @@ TEST_F(UpdateManagerTest, FirstCheckComesAfterOneAndAHalfSecondsUncachedAndAlone
     settle(*m);
     EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
 
+    // The manifest, then its signature, both past every cache.
     const auto seen = server_->seen();
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].path, "/ota/version.json");
-    EXPECT_EQ(seen[0].query_t, std::to_string(FIXED_TIME));
-    EXPECT_EQ(seen[0].cache_control, "no-cache");
+    EXPECT_EQ(seen[1].path, "/ota/version.json.sig");
+    for (const auto& request : seen) {
+        EXPECT_EQ(request.query_t, std::to_string(FIXED_TIME));
+        EXPECT_EQ(request.cache_control, "no-cache");
+    }
+}
+
+TEST_F(UpdateManagerTest, TheFirstCheckWaitsUntilTheTitleHasBeenDrawn) {
+    manifest("{}");
+    auto m = make();
+    // A first frame that took long (a slow first start): its picture is drawn
+    // only after its step, so nothing may go online within it.
+    tree_.step(5.0);
+    EXPECT_FALSE(m->is_checking());
+    EXPECT_TRUE(server_->seen().empty());
+    tree_.step(0.02);
+    EXPECT_TRUE(m->is_checking());
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 auto"});
 }
 
 TEST_F(UpdateManagerTest, ChecksThatCannotSucceed) {
@@ -736,7 +866,7 @@ TEST_F(UpdateManagerTest, DownloadsThatCannotStart) {
     EXPECT_EQ(events_, std::vector<std::string>{"download_failed İndirme başlatılamadı (kod 1)."});
 
     // Without an offer there is nothing to start.
-    manifest("{}");
+    manifest(R"({"version_code": 2})");
     m->check_for_updates(false);
     settle(*m);
     events_.clear();
@@ -800,7 +930,7 @@ TEST_F(UpdateManagerTest, ACheckEndingDuringADownloadDoesNotChangeWhatIsJudged) 
 
     // A second check is in flight when the download starts, and ends with no
     // offer while the patch is held back.
-    manifest("{}");
+    manifest(R"({"version_code": 2})");
     m->check_for_updates(true);
     m->start_update();
     ASSERT_TRUE(m->is_downloading());
