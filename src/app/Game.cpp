@@ -111,7 +111,7 @@ bool GameSession::start() {
     const AppOptions& o = app_.options();
     Display* display = o.window_given || o.headless ? nullptr : &app_.display();
     services_ = std::make_unique<MainServices>(
-        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, display});
+        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, display, run_keeper_.get()});
     main_ = std::make_unique<Main>(tree, *services_, memory_);
     mark_startup("title built");
     // After a pack mount the faces and images are already dropped; the scene

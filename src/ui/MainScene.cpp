@@ -13,6 +13,7 @@
 #include "ui/screens/ChapterSplash.h"
 #include "ui/screens/ClubOfferScreen.h"
 #include "ui/screens/CodexModal.h"
+#include "ui/screens/DiscardRunModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
 #include "ui/screens/PlayScreen.h"
@@ -91,6 +92,7 @@ void Main::build_scene() {
     report_modal_ = &shell.add<SeasonSummaryModal>(context_);
     game_over_modal_ = &shell.add<GameOverModal>(context_);
     codex_modal_ = &shell.add<CodexModal>(context_);
+    discard_run_modal_ = &shell.add<DiscardRunModal>(context_);
     codex_modal_->set_diary_source([this] { return services_.rules.career_story_log().to_vector(); });
     overlay_ = &shell.add<CinematicOverlay>("CinematicOverlay");
     overlay_->set_anchors_preset(Preset::FullRect);

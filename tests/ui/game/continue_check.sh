@@ -7,16 +7,13 @@
 # confirmation, offers nothing.
 #   continue_check.sh path/to/veldar
 set -u
+source "$(dirname "$0")/../../prelude.sh"
 veldar=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 game() {  # script
     "$veldar" --headless --window 720x1280 --fixed-dt 0.016667 --seed 7 --data-dir "$work/data" \
         --update-server http://127.0.0.1:9 --script "$1" 2>"$work/err" >/dev/null ||
-        fail "$1 exited $? ($(grep -v '^ALSA\|^AL lib' "$work/err" | tail -n 2))"
+        fault "$1 exited $? ($(grep -v '^ALSA\|^AL lib' "$work/err" | tail -n 2))"
 }
 
 # The first start: a new coach at Toros Demir, ten answers (the second
@@ -39,7 +36,7 @@ game() {  # script
     echo "{\"at\": $((t / 10)).$((t % 10 + 1)), \"quit\": true}"
 } > "$work/first.jsonl"
 game "$work/first.jsonl"
-[ -s "$work/data/run.json" ] || fail "no run.json after ten answers"
+[ -s "$work/data/run.json" ] && ok || fault "no run.json after ten answers"
 
 # The second start: the title's offer, then the continued card.
 cat > "$work/second.jsonl" <<JSON
@@ -50,7 +47,7 @@ cat > "$work/second.jsonl" <<JSON
 JSON
 game "$work/second.jsonl"
 
-python3 - "$work" <<'PY' || failures=$((failures + 1))
+python3 - "$work" <<'PY' && ok || fault "the continued game differs from the one that quit"
 import json, sys
 work = sys.argv[1]
 
@@ -77,7 +74,7 @@ expect(title.get("ContinueCareerButton") == ["DEVAM ET"], "the continue button r
 line = (title.get("ContinueCareerLine") or [""])[0]
 expect(line.startswith("T.D. ") and "SEZON 1" in line and "•" in line, "the line under DEVAM ET reads %r" % line)
 before, after = shown(work + "/before.json"), shown(work + "/after.json")
-for name in ["DialogueText", "CharacterName", "ChoiceLabel", "ClubSeasonLabel", "RankLabel",
+for name in ["DialogueText", "CharacterName", "CharacterRole", "ClubSeasonLabel", "RankLabel",
              "Meter_fans", "Meter_budget", "Meter_squad", "Meter_board",
              "ChapterPillLabel0", "ChapterPillLabel1", "ChapterPillLabel2", "ManagerLabel"]:
     expect(name in before, "%s is not shown before quitting" % name)
@@ -94,9 +91,8 @@ cat > "$work/third.jsonl" <<JSON
 {"at": 2.7, "quit": true}
 JSON
 game "$work/third.jsonl"
-grep -q '"SetupBackButton"' "$work/setup.json" || fail "confirming did not open the setup"
-grep -q 'Kayıtlı kariyer silinsin mi?' "$work/ask.json" || fail "KARİYERE BAŞLA did not ask first"
-[ -e "$work/data/run.json" ] && fail "the run is still there after SİL VE BAŞLA"
+grep -q '"SetupBackButton"' "$work/setup.json" && ok || fault "confirming did not open the setup"
+grep -q 'Kayıtlı kariyer silinsin mi?' "$work/ask.json" && ok || fault "KARİYERE BAŞLA did not ask first"
+[ ! -e "$work/data/run.json" ] && ok || fault "the run is still there after SİL VE BAŞLA"
 
-[ "$failures" -eq 0 ] && echo "continue check: ok" || echo "continue check: $failures failure(s)"
-[ "$failures" -eq 0 ]
+tally
