@@ -86,6 +86,10 @@ struct GameState {
     const Card* current_card = nullptr;  // a content card, or generated_card
     bool in_matchday = false;
     std::optional<MatchState> current_match;
+    // The last line the running match announced, and who scored in it, so a
+    // screen built mid-match (a continued run, a rebuild) shows it again.
+    std::string match_event_line;
+    Scorer match_event_scorer = Scorer::none;
 
     // Storage of the current card when it is a match phase card or one given
     // to a console, and of a pending card given to a console.

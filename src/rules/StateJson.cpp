@@ -152,6 +152,8 @@ json state_to_json(const GameManager& gm, const SaveManager& save, bool with_car
     j["is_awaiting_season_choice"] = flow.is_awaiting_season_choice;
     j["in_matchday"] = s.in_matchday;
     j["current_match"] = s.current_match ? json(*s.current_match) : json(nullptr);
+    j["match_event_line"] = s.match_event_line;
+    j["match_event_scorer"] = scorer_name(s.match_event_scorer);
 
     json chance = json::array();
     for (std::uint64_t word : Access::random(gm).state()) chance.push_back(hex64(word));
@@ -454,6 +456,8 @@ struct RunState {
     StateJsonAccess::Flow flow;
     bool in_matchday = false;
     std::optional<MatchState> match;
+    std::string match_line;
+    Scorer match_scorer = Scorer::none;
     Random::State chance{};
     ProfileData profile;
 };
@@ -732,6 +736,11 @@ bool read_state(const GameManager& gm, const json& j, RunState& r, std::string& 
         if (!read_match(gm, f, *match, m)) return false;
         r.match = std::move(m);
     }
+    std::string scorer;
+    if (!f.text("match_event_line", r.match_line) || !f.text("match_event_scorer", scorer)) return false;
+    if (scorer == scorer_name(Scorer::us)) r.match_scorer = Scorer::us;
+    else if (scorer == scorer_name(Scorer::rival)) r.match_scorer = Scorer::rival;
+    else if (scorer != scorer_name(Scorer::none)) return f.fail("match_event_scorer", "must be \"us\", \"rival\" or \"none\"");
     if (!read_random(f, f.get("random"), r.chance)) return false;
     const json* profile = f.get("profile");
     if (!profile) return false;
@@ -794,6 +803,8 @@ void apply_state(GameManager& gm, RunState&& r) {
     Access::flow(gm) = r.flow;
     s.in_matchday = r.in_matchday;
     s.current_match = std::move(r.match);
+    s.match_event_line = std::move(r.match_line);
+    s.match_event_scorer = r.match_scorer;
     Access::random(gm).set_state(r.chance);
     Access::settle(gm);
 }

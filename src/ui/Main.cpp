@@ -164,6 +164,8 @@ void Main::restore_from_rules() {
         target_matchday_ = 1;
         fx_->set_weather("matchday");
         play_->show_match_at_once(*s.current_match, rules.current_club());
+        if (!s.match_event_line.empty())
+            play_->update_match(*s.current_match, rules.current_club(), s.match_event_line, s.match_event_scorer);
     }
     switch (phase) {
     case Phase::dismissed:

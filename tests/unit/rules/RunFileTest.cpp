@@ -93,7 +93,7 @@ TEST(RunFile, EveryFieldOfTheStateRoundTrips) {
     // below really covers each of them.
     for (const auto& [key, value] : untouched.items())
         if (key != "all_cards_by_id" && key != "cards_by_chapter" && key != "is_game_over" &&
-            key != "is_awaiting_chapter_splash" && key != "is_awaiting_season_choice")
+            key != "is_awaiting_chapter_splash" && key != "is_awaiting_season_choice" && key != "match_event_scorer")
             EXPECT_NE(before[key], value) << key << " is still at its value before any career";
 
     ConsoleRun b(99);
