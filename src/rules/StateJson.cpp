@@ -736,8 +736,11 @@ bool read_state(const GameManager& gm, const json& j, RunState& r, std::string& 
         if (!read_match(gm, f, *match, m)) return false;
         r.match = std::move(m);
     }
-    std::string scorer;
-    if (!f.text("match_event_line", r.match_line) || !f.text("match_event_scorer", scorer)) return false;
+    // Only shown, never played: a run without them shows no line.
+    std::string scorer = std::string(scorer_name(Scorer::none));
+    if ((j.contains("match_event_line") && !f.text("match_event_line", r.match_line)) ||
+        (j.contains("match_event_scorer") && !f.text("match_event_scorer", scorer)))
+        return false;
     if (scorer == scorer_name(Scorer::us)) r.match_scorer = Scorer::us;
     else if (scorer == scorer_name(Scorer::rival)) r.match_scorer = Scorer::rival;
     else if (scorer != scorer_name(Scorer::none)) return f.fail("match_event_scorer", "must be \"us\", \"rival\" or \"none\"");

@@ -14,7 +14,7 @@ DiscardRunModal::DiscardRunModal(const ScreenContext& context) : ModalBase("Disc
     auto sheet_box = ThemeHelper::make_3d_panel(Color::hex("0E181F"), Color::hex("8F6012"), 24, 10, 26);
     sheet_box->content_margin = {24, 26, 26, 22};
     sheet_ = &add<Panel>("DiscardRunSheet", sheet_box);
-    sheet_->set_anchors(0.08f, 0.36f, 0.92f, 0.64f);
+    sheet_->set_anchors(0.08f, 0.385f, 0.92f, 0.595f);
     sheet_->set_offsets(0, 0, 0, 0);
     sheet_->pivot_at_center = true;
 
