@@ -8,7 +8,7 @@
 #   make package      build the Debian package (build/package/veldar_*.deb)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N
-#   make soak-run     the same for the saved run, KILLS=N
+#   make soak-run     the same for the saved run, KILLS=N (the console, then the game itself)
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
@@ -60,6 +60,7 @@ soak: build
 
 soak-run: build
 	@bash tests/soak/run_kill_soak.sh $(BUILD) $(KILLS)
+	@bash tests/soak/game_kill_soak.sh $(BUILD) $$(( $(KILLS) / 5 ))
 
 web:
 	@bash scripts/build-web.sh build-web
