@@ -8,6 +8,7 @@
 #   make package      build the Debian package (build/package/veldar_*.deb)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N, WRITERS=N started together
+#   make soak-run     the same for the saved run, KILLS=N (the console, then the game itself)
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
@@ -19,7 +20,7 @@ SECONDS ?= 60
 KILLS ?= 1000
 WRITERS ?= 2
 
-.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak web web-test web-bench clean
+.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak soak-run web web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -57,6 +58,10 @@ fuzz: test-deps
 
 soak: build
 	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS) $(WRITERS)
+
+soak-run: build
+	@bash tests/soak/run_kill_soak.sh $(BUILD) $(KILLS)
+	@bash tests/soak/game_kill_soak.sh $(BUILD) $$(( $(KILLS) / 5 ))
 
 web:
 	@bash scripts/build-web.sh build-web

@@ -109,6 +109,11 @@ bool GameSession::start() {
     content_ = load_content(media_->updates);
     if (!content_) return false;
     rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
+    // The run is checked against the content just loaded (a patch may have
+    // taken a card away) before the title offers it.
+    run_store_ = RunStore(data_dir);
+    run_keeper_ = std::make_unique<RunKeeper>(*rules_, *profile_, run_store_, media_->updates.active_version());
+    run_keeper_->look_for_run();
     mark_startup("content and rules ready");
 
     // The window rule is for a player's desktop window; a size asked for on
@@ -116,7 +121,8 @@ bool GameSession::start() {
     const AppOptions& o = app_.options();
     Display* display = o.window_given || o.headless ? nullptr : &app_.display();
     services_ = std::make_unique<MainServices>(
-        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, *player_settings_, display});
+        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, *player_settings_, display,
+                     run_keeper_.get()});
     main_ = std::make_unique<Main>(tree, *services_, memory_);
     mark_startup("title built");
     // After a pack mount the faces and images are already dropped; the scene

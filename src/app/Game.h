@@ -21,8 +21,10 @@
 #include "platform/os/DataFolderLock.h"
 #include "rules/GameManager.h"
 #include "app/MediaServices.h"
+#include "profile/RunStore.h"
 #include "profile/SaveManager.h"
 #include "profile/Settings.h"
+#include "rules/RunKeeper.h"
 #include "ui/Main.h"
 #include "ui/PlayerSettings.h"
 
@@ -53,6 +55,8 @@ public:
     SaveManager& profile() { return *profile_; }
     SettingsStore& settings() { return *settings_; }
     PlayerSettings& player_settings() { return *player_settings_; }
+    // The saved run: offered by the title, kept up to date by every answer.
+    RunKeeper& run_keeper() { return *run_keeper_; }
     MediaServices& media() { return *media_; }
     const CardDatabase& content() const { return *content_; }
     Main& main() { return *main_; }
@@ -77,6 +81,8 @@ private:
     std::unique_ptr<PlayerSettings> player_settings_;
     std::optional<CardDatabase> content_;
     std::unique_ptr<GameManager> rules_;
+    RunStore run_store_;
+    std::unique_ptr<RunKeeper> run_keeper_;
     std::unique_ptr<MainServices> services_;
     MainMemory memory_;
     std::unique_ptr<Main> main_;

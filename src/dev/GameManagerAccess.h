@@ -1,9 +1,9 @@
 #pragma once
 // Write access to the rules' state, for the tests and the development scenes,
 // which set up positions (a pillar near the floor, a match at 1 - 1)
-// directly, and for the rules console's state JSON (its `set` and dump, which
-// the tools and the game's --rules-setup share). Nothing else in src/ includes
-// it: the screens and the flow reach the rules through GameManager itself.
+// directly. Nothing else in src/ includes it: the screens and the flow reach
+// the rules through GameManager itself, and the state JSON of the consoles
+// and the run file has its own access (rules/StateJson.cpp).
 
 #include <string>
 #include <string_view>

@@ -25,6 +25,12 @@ void Random::reseed(std::uint64_t seed) {
     for (auto& s : state_) s = splitmix64(x);
 }
 
+bool Random::set_state(const State& state) noexcept {
+    if (state == State{}) return false;
+    for (std::size_t i = 0; i < state.size(); ++i) state_[i] = state[i];
+    return true;
+}
+
 // xoshiro256**: small, fast and good enough for a card game.
 std::uint64_t Random::next_u64() {
     const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;

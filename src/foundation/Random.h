@@ -3,6 +3,7 @@
 // seed it. Draws are defined here rather than through <random> distributions so
 // that a seed gives the same run on every standard library.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,13 @@ public:
     virtual ~Random() = default;
 
     void reseed(std::uint64_t seed);
+
+    // The generator's whole state, so a saved run goes on with the very draws
+    // it would have had. An all-zero state never comes out of a seed and would
+    // only ever draw 0: set_state refuses it and returns false.
+    using State = std::array<std::uint64_t, 4>;
+    State state() const noexcept { return {state_[0], state_[1], state_[2], state_[3]}; }
+    bool set_state(const State& state) noexcept;
 
     // A real in [0, 1).
     virtual double real();

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "content/StoredJson.h"
+#include "profile/AtomicFile.h"
 
 namespace veldar {
 
@@ -137,30 +138,6 @@ bool is_profile_key(std::string_view key) {
 
 void bump(std::int64_t& count) { count = stored::saturating_add(count, 1); }
 
-std::string utc_stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char out[32];
-    std::strftime(out, sizeof out, "%Y-%m-%d-%H%M%S", &tm);
-    return out;
-}
-
-// Renames without replacing an existing file; false (errno set) when the
-// target exists or the rename fails.
-bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifndef __EMSCRIPTEN__  // the browser's file system has no such flag
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    // A file system without the flag: check first, then rename.
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
 }  // namespace
 
 ProfileData profile_from_json(const ordered_json& value) {
@@ -252,11 +229,11 @@ void SaveManager::load_save() {
 bool SaveManager::set_aside_unreadable_file() {
     const auto dir = save_path_.parent_path();
     const auto stem = save_path_.stem().string();
-    const auto stamp = utc_stamp();
+    const auto stamp = stored::utc_stamp();
     for (int n = 0; n < 100; ++n) {
         const auto backup =
             dir / (stem + ".unreadable-" + stamp + (n ? "-" + std::to_string(n) : std::string()) + ".json");
-        if (rename_no_replace(save_path_, backup)) {
+        if (stored::rename_no_replace(save_path_, backup)) {
             std::cerr << "SaveManager: the profile could not be read (" << unreadable_reason_ << "); it was moved to "
                       << backup.string() << " and a new one is started.\n";
             return true;
@@ -437,6 +414,29 @@ bool SaveManager::has_trophy(std::string_view id) const { return contains(data_.
 bool SaveManager::has_ending(std::string_view id) const { return contains(data_.unlocked_endings, id); }
 bool SaveManager::is_character_discovered(std::string_view id) const {
     return contains(data_.discovered_characters, id);
+}
+
+namespace {
+ProfileData statistics_of(const ProfileData& d) {
+    ProfileData out = d;
+    out.sfx_enabled = ProfileData{}.sfx_enabled;
+    out.music_enabled = ProfileData{}.music_enabled;
+    out.other_keys = nlohmann::ordered_json::object();
+    return out;
+}
+}  // namespace
+
+bool SaveManager::same_statistics(const ProfileData& a, const ProfileData& b) {
+    return profile_to_json(statistics_of(a)) == profile_to_json(statistics_of(b));
+}
+
+void SaveManager::restore_statistics(const ProfileData& snapshot) {
+    ProfileData next = statistics_of(snapshot);
+    next.sfx_enabled = data_.sfx_enabled;
+    next.music_enabled = data_.music_enabled;
+    next.other_keys = data_.other_keys;
+    data_ = std::move(next);
+    save_data();
 }
 
 void SaveManager::set_sfx_enabled(bool enabled) {

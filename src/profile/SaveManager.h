@@ -122,6 +122,14 @@ public:
     bool has_ending(std::string_view ending_id) const;
     bool is_character_discovered(std::string_view char_id) const;
 
+    // The keys the rules write (every key but the two switches and the keys of
+    // a newer build), as the run file keeps a copy of them.
+    static bool same_statistics(const ProfileData& a, const ProfileData& b);
+    // Takes those keys from `snapshot` and writes the profile: a saved run
+    // brings the profile back to the moment it was saved, so an answer that
+    // reached the profile but not the run is neither lost nor counted twice.
+    void restore_statistics(const ProfileData& snapshot);
+
     bool is_sfx_enabled() const { return data_.sfx_enabled; }
     bool is_music_enabled() const { return data_.music_enabled; }
     void set_sfx_enabled(bool enabled);

@@ -51,6 +51,11 @@ void GameManager::announce_phase() {
     phase_changed.emit(now);
 }
 
+void GameManager::finish_call() {
+    announce_phase();
+    if (!run_changed.empty()) run_changed.emit();
+}
+
 std::string GameManager::get_manager_full_name() const {
     return fill("T.D. %s %s", {s_.manager_first_name, s_.manager_last_name});
 }

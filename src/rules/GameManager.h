@@ -40,7 +40,8 @@
 namespace veldar {
 
 // Every field of play under its name. Read through GameManager::state();
-// only the rules write it (and the consoles, through GameManagerAccess).
+// only the rules write it (and the state JSON of the consoles and the run
+// file, StateJson.cpp).
 struct GameState {
     // Career of the coach, reset only by create_manager.
     std::string manager_first_name = "Kaan";
@@ -85,6 +86,10 @@ struct GameState {
     const Card* current_card = nullptr;  // a content card, or generated_card
     bool in_matchday = false;
     std::optional<MatchState> current_match;
+    // The last line the running match announced, and who scored in it, so a
+    // screen built mid-match (a continued run, a rebuild) shows it again.
+    std::string match_event_line;
+    Scorer match_event_scorer = Scorer::none;
 
     // Storage of the current card when it is a match phase card or one given
     // to a console, and of a pending card given to a console.
@@ -130,6 +135,10 @@ public:
     // Raised once at the end of a call that leaves the career in another phase
     // than the last one announced, after every other event of that call.
     Signal<Phase> phase_changed;
+    // Raised once at the very end of every driving call the rules took (not
+    // one they refused), after phase_changed: the run is whole again and may
+    // be saved.
+    Signal<> run_changed;
 
     // An unknown difficulty id plays "normal".
     void create_manager(std::string_view first_name, std::string_view last_name, std::string_view chosen_tactic,
@@ -146,6 +155,9 @@ public:
     std::string get_manager_full_name() const;
     ManagerProfile get_manager_profile() const;
     HudSnapshot get_hud_snapshot() const;
+    // The report of the season just finished, while the career waits on it
+    // (a restored run shows it again); nothing in any other phase.
+    std::optional<SeasonReport> season_report() const;
     // 0 when every pillar is above 20, rising to 1 as the lowest reaches 0.
     double get_danger_level() const;
     // The pillars that answering the current card on `side` would leave, by
@@ -174,7 +186,8 @@ public:
     const CardDatabase& database() const noexcept { return db_; }
 
 private:
-    friend struct GameManagerAccess;
+    friend struct GameManagerAccess;  // tests and development scenes (src/dev)
+    friend struct StateJsonAccess;    // the state JSON (rules/StateJson.cpp)
 
     struct MatchOutcome {
         bool continue_match = false;
@@ -206,6 +219,7 @@ private:
     void recalculate_league_pos();
     // Season end and dismissal.
     void finish_season();
+    SeasonReport build_season_report() const;
     std::string check_game_over() const;
     void trigger_game_over(const std::string& ending_id);
     void try_unlock_trophy(std::string_view trophy_id);
@@ -223,6 +237,8 @@ private:
     };
     // Raises phase_changed when the phase differs from the last one announced.
     void announce_phase();
+    // The end of a driving call that was taken: announce_phase, then run_changed.
+    void finish_call();
 
     const Tactic& tactic() const noexcept { return db_.get_tactic(s_.tactic_id); }
     std::string_view current_chapter_id() const noexcept;

@@ -112,12 +112,12 @@ void GameManager::commit_choice(Side side) {
 
     if (const std::string ending = check_game_over(); !ending.empty()) {
         trigger_game_over(ending);
-        announce_phase();
+        finish_call();
         return;
     }
     if (match_continues) present_matchday_phase_card();
     else present_next_step();
-    announce_phase();
+    finish_call();
 }
 
 }  // namespace veldar

@@ -108,7 +108,7 @@ void GameManager::proceed_after_chapter_splash() {
     if (phase() != Phase::chapter_splash) return;
     flow_.is_awaiting_chapter_splash = false;
     present_next_step();
-    announce_phase();
+    finish_call();
 }
 
 void GameManager::present_card(const Card& card) {

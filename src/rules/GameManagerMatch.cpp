@@ -33,6 +33,8 @@ void GameManager::start_matchday(bool is_cup, bool force_derby, std::string_view
     m.is_cup = is_cup;
     m.is_derby = force_derby || m.rival.derby;
     m.cup_stage_label.assign(cup_stage_label);
+    s_.match_event_line.clear();
+    s_.match_event_scorer = Scorer::none;
     const auto step = static_cast<std::size_t>(s_.chapter_step);
     m.cup_code.assign(step < s_.chapter_schedule.size() ? step_type_name(s_.chapter_schedule[step]) : "league_match");
 
@@ -80,6 +82,10 @@ GameManager::MatchOutcome GameManager::resolve_matchday_choice(const CardChoice&
     if (out.cue == MatchCue::cheer) sound_.play_crowd_cheer();
     else if (out.cue == MatchCue::danger) sound_.play_danger();
     const auto announce = [&] {
+        if (!out.line.empty()) {
+            s_.match_event_line.assign(out.line);
+            s_.match_event_scorer = out.scorer;
+        }
         if (!matchday_updated.empty()) matchday_updated.emit(m, std::string(out.line), out.scorer);
     };
 

@@ -36,7 +36,15 @@ void GameManager::finish_season() {
     save_.record_run_end(s_.career_cards_played, s_.season, s_.points, "");
 
     sound_.play_trophy();
-    if (season_summary_ready.empty()) return;
+    if (!season_summary_ready.empty()) season_summary_ready.emit(build_season_report());
+}
+
+// Everything in the report stands still from the season end until the next
+// season reset, so it reads the same whenever it is built in between.
+SeasonReport GameManager::build_season_report() const {
+    const Club* club = s_.current_club;
+    const int target = club ? club->target_rank : 8;
+    const bool met_target = s_.league_pos <= target || s_.cup_won_this_season;
     SeasonReport report;
     report.season = s_.season;
     report.club_name = club ? club->name : std::string(CLUB_FALLBACK_NAME);
@@ -45,7 +53,7 @@ void GameManager::finish_season() {
     report.league_pos = s_.league_pos;
     report.target_text = club ? club->target_text : std::string();
     report.met_target = met_target;
-    report.is_league_champ = champion;
+    report.is_league_champ = s_.league_pos <= 2;
     report.cup_result = s_.cup_stage_reached;
     report.cup_won = s_.cup_won_this_season;
     report.points = s_.points;
@@ -54,7 +62,12 @@ void GameManager::finish_season() {
     report.losses = s_.losses;
     report.reputation = s_.career_reputation;
     report.board_offers_renewal = met_target || s_.pillars[Pillar::board] >= 30;
-    season_summary_ready.emit(std::move(report));
+    return report;
+}
+
+std::optional<SeasonReport> GameManager::season_report() const {
+    if (phase() != Phase::season_report) return std::nullopt;
+    return build_season_report();
 }
 
 std::string GameManager::check_game_over() const {

@@ -46,7 +46,7 @@ void GameManager::create_manager(std::string_view first_name, std::string_view l
     flow_.is_game_over = false;
 
     save_.save_manager_prefs(s_.manager_first_name, s_.manager_last_name, s_.tactic_id, s_.difficulty_id);
-    announce_phase();
+    finish_call();
 }
 
 void GameManager::sign_club(std::string_view club_id) {
@@ -59,7 +59,7 @@ void GameManager::sign_club(std::string_view club_id) {
     s_.season = s_.career_seasons_completed + 1;
     append_story_log("KARİYER", club.primary, fill("%s ile sözleşme imzaladın (%s).", {club.name, t.name}));
     begin_season(true);
-    announce_phase();
+    finish_call();
 }
 
 void GameManager::continue_at_current_club() {
@@ -75,7 +75,7 @@ void GameManager::continue_at_current_club() {
     append_story_log("YENİ SEZON", club.primary,
                      fill("%s ile Sezon %d için yeni sözleşme imzaladın.", {club.name, std::to_string(s_.season)}));
     begin_season(false);
-    announce_phase();
+    finish_call();
 }
 
 void GameManager::begin_season(bool is_new_club) {

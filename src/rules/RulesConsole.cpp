@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "foundation/JsonLimits.h"
+#include "profile/RunStore.h"
 #include "rules/StateJson.h"
 #include "content/MatchState.h"
 #include "content/PillarSet.h"
@@ -187,6 +188,12 @@ void RulesConsole::call(const std::string& name, const json& args) {
         if (args.size() != 1) return wrong();
         std::string why;
         if (!set_state_fields(gm_, args[0], why)) return error(why);
+    } else if (name == "save_run") {
+        if (!no_args(args)) return wrong();
+        save_run();
+    } else if (name == "load_run") {
+        if (args.size() > 1 || (args.size() == 1 && !args[0].is_object())) return wrong();
+        load_run(args.empty() ? nullptr : &args[0]);
     } else if (name == "cards") {
         if (!no_args(args)) return wrong();
         print({{"return", db_.get_cards()}});
@@ -204,6 +211,35 @@ void RulesConsole::call(const std::string& name, const json& args) {
     } else {
         error("unknown call " + name);
     }
+}
+
+// The run file's format, in the data folder's run.json like the game's (when
+// the console has a folder) and as the return value.
+void RulesConsole::save_run() {
+    const json run = run_to_json(gm_, save_, "");
+    if (!save_.save_path().empty())
+        RunStore(save_.save_path().parent_path()).write(run.dump(-1, ' ', false, json::error_handler_t::replace));
+    print({{"return", run}});
+}
+
+// A run given in the call, or the data folder's run.json; the rules and the
+// profile's statistics then stand where it was saved.
+void RulesConsole::load_run(const json* given) {
+    json run;
+    if (given) {
+        run = *given;
+    } else {
+        if (save_.save_path().empty()) return error("load_run: no data folder to read run.json from");
+        RunStore store(save_.save_path().parent_path());
+        std::string problem;
+        const auto text = store.read(problem);
+        if (!text) return error("load_run: " + (problem.empty() ? std::string("there is no run.json") : problem));
+        run = json::parse(*text, nullptr, false);
+        if (run.is_discarded()) return error("load_run: run.json is not valid JSON");
+    }
+    std::string why;
+    if (veldar::load_run(gm_, save_, run, why) != RunRead::ok) return error("load_run: " + why);
+    print({{"return", phase_name(gm_.phase())}});
 }
 
 void RulesConsole::narrate(std::string_view event, const json& args) {

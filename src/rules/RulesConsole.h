@@ -8,6 +8,9 @@
 //        {"return": ...}            (operations that return something)
 //        {"error": "..."}           (bad line, unknown call, wrong arguments)
 //        {"warning": "..."}         (a call the rules take, with a fallback: an unknown club or tactic)
+//
+// "save_run" returns the whole run (and writes run.json in the data folder);
+// "load_run" takes one, or reads that run.json, and returns the phase.
 
 #include <memory>
 #include <ostream>
@@ -35,6 +38,9 @@ public:
     // errors and warnings are printed; the owner hears the events.
     RulesConsole(GameManager& rules, const CardDatabase& db, SaveManager& save, Random& random, std::ostream& out);
 
+    // The rules the console drives.
+    GameManager& rules() { return gm_; }
+
     // Runs one input line; never throws.
     void handle_line(const std::string& line);
     // A readable view of the current card and the pillars, for a person.
@@ -46,6 +52,8 @@ private:
     void print_tagged(std::string_view tag, std::string_view name, const nlohmann::json& args);
     void narrate(std::string_view event, const nlohmann::json& args);
     void call(const std::string& name, const nlohmann::json& args);
+    void save_run();
+    void load_run(const nlohmann::json* given);
     void error(const std::string& message) { print({{"error", message}}); }
     // A JSON line for a script, or a line of Turkish for a person.
     void warn(const std::string& message, const std::string& for_a_person);

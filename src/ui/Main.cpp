@@ -14,6 +14,7 @@
 #include "ui/kit/ParticleFX.h"
 #include "ui/screens/ChapterSplash.h"
 #include "ui/screens/ClubOfferScreen.h"
+#include "ui/screens/DiscardRunModal.h"
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
@@ -83,9 +84,18 @@ void Main::connect_signals() {
     }));
     s.push_back(report_modal_->seek_new_club_requested.connect([this] {
         memory_.report.reset();
+        // Leaving the club ends the saved career; the profile has its season.
+        if (services_.runs) services_.runs->end_career();
         open_club_offers(REASON_AFTER_SEASON);
     }));
+    s.push_back(title_->continue_requested.connect([this] { on_continue_pressed(); }));
     s.push_back(title_->start_requested.connect([this] { on_start_pressed(); }));
+    s.push_back(discard_run_modal_->confirmed.connect([this] {
+        if (screen_state_ != ScreenState::TITLE) return;
+        if (services_.runs) services_.runs->discard_run();
+        title_->show_saved_run(std::nullopt);
+        start_new_career();
+    }));
     s.push_back(title_->codex_requested.connect([this] {
         if (screen_state_ == ScreenState::TITLE) open_codex(CodexModal::Tab::trophies);
     }));
@@ -154,7 +164,7 @@ void Main::restore_from_rules() {
     const Phase phase = rules.phase();
     if (phase == Phase::no_career) {
         screen_state_ = ScreenState::TITLE;
-        title_->show_title();
+        show_title();
         return;
     }
     if (phase == Phase::choosing_club) {
@@ -173,6 +183,8 @@ void Main::restore_from_rules() {
         target_matchday_ = 1;
         fx_->set_weather("matchday");
         play_->show_match_at_once(*s.current_match, rules.current_club());
+        if (!s.match_event_line.empty())
+            play_->update_match(*s.current_match, rules.current_club(), s.match_event_line, s.match_event_scorer);
     }
     switch (phase) {
     case Phase::dismissed:
@@ -198,11 +210,44 @@ void Main::restore_from_rules() {
     }
 }
 
+void Main::show_title() {
+    const RunKeeper::Offer* offer = services_.runs ? services_.runs->offer() : nullptr;
+    title_->show_saved_run(offer ? std::optional<std::string>(offer->line()) : std::nullopt);
+    title_->show_title();
+}
+
+// With a saved career on the title, a new one is asked about first.
 void Main::on_start_pressed() {
     if (screen_state_ != ScreenState::TITLE) return;
+    if (const RunKeeper::Offer* offer = services_.runs ? services_.runs->offer() : nullptr) {
+        services_.audio.play_ui_click();
+        discard_run_modal_->ask(offer->line());
+        return;
+    }
+    start_new_career();
+}
+
+void Main::start_new_career() {
     services_.audio.play_sfx("ui_select", -3.0, 1.04);
     fx_->spawn_swipe_burst(at_centre(620), COL_GOLD_BRIGHT, true);
     open_manager_setup();
+}
+
+// The saved career goes into the rules, and the screen its phase calls for
+// shows, as after a rebuild: the card, the match, the splash or the report.
+void Main::on_continue_pressed() {
+    if (screen_state_ != ScreenState::TITLE || !services_.runs || !services_.runs->offer()) return;
+    if (!services_.runs->continue_run()) {
+        // It no longer loads (and has been set aside): the title without it.
+        title_->show_saved_run(std::nullopt);
+        return;
+    }
+    services_.audio.play_sfx("ui_select", -3.0, 1.04);
+    fx_->spawn_swipe_burst(at_centre(620), COL_GOLD_BRIGHT, true);
+    memory_.report = services_.rules.season_report();
+    memory_.dismissal.reset();
+    title_->hide_now();
+    restore_from_rules();
 }
 
 void Main::open_manager_setup() {
@@ -239,7 +284,7 @@ void Main::return_to_title() {
     setup_screen_->visible = false;
     offer_screen_->visible = false;
     play_->visible = false;
-    title_->show_title();
+    show_title();
 }
 
 void Main::on_club_chosen(const std::string& club_id) {

@@ -40,6 +40,7 @@
 #include "audio/AudioManager.h"
 #include "rules/GameManager.h"
 #include "profile/SaveManager.h"
+#include "rules/RunKeeper.h"
 #include "updates/UpdateManager.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/screens/CodexModal.h"
@@ -63,6 +64,7 @@ class UpdateModal;
 class PauseSheet;
 class SettingsSheet;
 class PlayerSettings;
+class DiscardRunModal;
 
 struct MainServices {
     const CardDatabase& content;
@@ -73,6 +75,7 @@ struct MainServices {
     Random& random;              // the one source of chance, the rules' too
     PlayerSettings& settings;    // stored and in effect; the settings sheet changes them
     Display* display = nullptr;  // the desktop window rule; none in headless tests
+    RunKeeper* runs = nullptr;   // the saved career the title offers; none keeps no run
 };
 
 // What the flow must still know when Main is rebuilt mid-run: the records of
@@ -126,7 +129,10 @@ private:
     // ---- Main.cpp: start-up and flow
     void connect_signals();
     void restore_from_rules();
+    void show_title();
     void on_start_pressed();
+    void start_new_career();
+    void on_continue_pressed();
     void open_manager_setup();
     void return_to_title();
     void on_manager_setup_completed(const std::string& first, const std::string& last, const std::string& tactic);
@@ -211,6 +217,7 @@ private:
     SettingsSheet* settings_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
     UpdateModal* update_modal_ = nullptr;
+    DiscardRunModal* discard_run_modal_ = nullptr;
 
     TimerRef game_over_timer_;
 };

@@ -13,6 +13,7 @@
 #include "ui/screens/ChapterSplash.h"
 #include "ui/screens/ClubOfferScreen.h"
 #include "ui/screens/CodexModal.h"
+#include "ui/screens/DiscardRunModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
 #include "ui/screens/PauseSheet.h"
@@ -97,6 +98,7 @@ void Main::build_scene() {
     // The pause sheet opens the codex over the frozen game.
     codex_modal_->runs_while_paused = true;
     settings_ = &shell.add<SettingsSheet>(context_);
+    discard_run_modal_ = &shell.add<DiscardRunModal>(context_);
     codex_modal_->set_diary_source([this] { return services_.rules.career_story_log().to_vector(); });
     overlay_ = &shell.add<CinematicOverlay>("CinematicOverlay");
     overlay_->set_anchors_preset(Preset::FullRect);

@@ -14,12 +14,15 @@
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
 #include "platform/os/DataFolderLock.h"
+#include "profile/RunStore.h"
 #include "profile/SaveManager.h"
+#include "rules/RunKeeper.h"
 
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: veldar-rules [--seed N] [--data-dir DIR] [--assets DIR] [--content-report] [--interactive]\n";
+    out << "usage: veldar-rules [--seed N] [--data-dir DIR] [--assets DIR] [--content-report] [--interactive] [--keep-run]\n"
+           "  --keep-run  keep the run in DIR/run.json as the game does, and go on with the one there\n";
 }
 
 bool parse_seed(const std::string& text, std::uint64_t& seed) {
@@ -35,7 +38,7 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
 int main(int argc, char** argv) {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> data_dir, assets_dir;
-    bool report = false, interactive = false;
+    bool report = false, interactive = false, keep_run = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
             assets_dir = argv[++i];
         } else if (arg == "--content-report") {
             report = true;
+        } else if (arg == "--keep-run") {
+            keep_run = true;
         } else if (arg == "--interactive") {
             interactive = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -94,6 +99,13 @@ int main(int argc, char** argv) {
     save.load_save();
     veldar::Random random = seed ? veldar::Random(*seed) : veldar::Random();
     veldar::RulesConsole console(*db, save, random, std::cout, interactive);
+    veldar::RunStore store(keep_run ? save.save_path().parent_path() : std::filesystem::path());
+    std::optional<veldar::RunKeeper> keeper;
+    if (keep_run) {
+        keeper.emplace(console.rules(), save, store, "");
+        keeper->look_for_run();
+        keeper->continue_run();
+    }
 
     if (interactive) {
         std::cout << veldar::RulesConsole::help_text() << "\n" << console.render() << "> " << std::flush;

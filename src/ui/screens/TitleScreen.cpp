@@ -1,5 +1,6 @@
 // The title. Sections: the button list, construction (crest, names,
-// pillars, record, buttons), the record line, the intro and the sway.
+// pillars, record, buttons), the saved career, the record line, the intro
+// and the sway.
 
 #include "ui/screens/TitleScreen.h"
 
@@ -23,7 +24,9 @@ constexpr Vec2 LEAD_BUTTON_SIZE{400, 72};
 }  // namespace
 
 const std::vector<TitleScreen::ButtonSpec>& TitleScreen::buttons() {
+    // "DEVAM ET" first: when it shows, it is where the keys start.
     static const std::vector<ButtonSpec> list{
+        {"ContinueCareerButton", "DEVAM ET", Look::lead, &TitleScreen::continue_requested},
         {"PlayButton", "KARİYERE BAŞLA", Look::lead, &TitleScreen::start_requested},
         {"MuseumButton", "KUPA & SONLAR DEFTERİ", Look::ghost, &TitleScreen::codex_requested},
         {"SettingsButton", "AYARLAR", Look::ghost, &TitleScreen::settings_requested},
@@ -57,9 +60,15 @@ TitleScreen::TitleScreen(const ScreenContext& context) : ScreenBase("TitleLayer"
 
     for (const ButtonSpec& spec : buttons()) {
         Button& b = add_button(col, spec);
+        if (spec.says == &TitleScreen::continue_requested) {
+            continue_btn_ = &b;
+            continue_line_ = &add_label(col, "ContinueCareerLine", "", ThemeHelper::cond_bold(), 19, COL_CREAM_MUTED);
+            continue_line_->h_align = HAlign::Center;
+        }
         if (spec.says == &TitleScreen::start_requested) start_btn_ = &b;
         if (spec.says == &TitleScreen::update_check_requested) version_btn_ = &b;
     }
+    show_saved_run(std::nullopt);
     refresh_stats();
 }
 
@@ -124,7 +133,15 @@ void TitleScreen::build_pillars(VBox& col) {
 
 Button& TitleScreen::add_button(VBox& col, const ButtonSpec& spec) {
     auto& b = col.add<Button>(spec.name, spec.text);
-    switch (spec.look) {
+    style(b, spec.look);
+    centre_in_cell(b);
+    Signal<>& says = this->*spec.says;
+    subscriptions_.push_back(b.pressed.connect([&says] { says.emit(); }));
+    return b;
+}
+
+void TitleScreen::style(Button& b, Look look) {
+    switch (look) {
     case Look::lead:
         ThemeHelper::style_gold_button(b, 28, 18);
         b.custom_minimum_size = LEAD_BUTTON_SIZE;
@@ -148,11 +165,22 @@ Button& TitleScreen::add_button(VBox& col, const ButtonSpec& spec) {
         break;
     }
     }
-    centre_in_cell(b);
-    Signal<>& says = this->*spec.says;
-    subscriptions_.push_back(b.pressed.connect([&says] { says.emit(); }));
-    return b;
 }
+
+void TitleScreen::show_saved_run(const std::optional<std::string>& line) {
+    continue_btn_->visible = line.has_value();
+    continue_line_->visible = line.has_value();
+    continue_line_->set_text(line.value_or(""));
+    // A new career is then the second choice, drawn like one; the same size
+    // keeps the column where it was.
+    style(*start_btn_, line ? Look::ghost : Look::lead);
+    start_btn_->custom_minimum_size = LEAD_BUTTON_SIZE;
+    if (line) start_btn_->font_size = 24;
+}
+
+bool TitleScreen::offers_saved_run() const { return continue_btn_->visible; }
+
+Button& TitleScreen::lead_button() const { return offers_saved_run() ? *continue_btn_ : *start_btn_; }
 
 void TitleScreen::refresh_stats() {
     const ProfileData& p = context().profile.data();
@@ -175,11 +203,12 @@ void TitleScreen::show_title() {
 void TitleScreen::entrance(Tween& tw) {
     set_opacity(0);
     crest_wrap_->scale = {0.72f, 0.72f};
-    start_btn_->pivot = LEAD_BUTTON_SIZE * 0.5f;
-    start_btn_->scale = {0.8f, 0.8f};
+    Button& lead = lead_button();
+    lead.pivot = LEAD_BUTTON_SIZE * 0.5f;
+    lead.scale = {0.8f, 0.8f};
     tw.property(*this, Prop::Opacity, 1.0f, 0.45);
     tw.property(*crest_wrap_, Prop::Scale, Vec2{1, 1}, 0.68).trans(Trans::Elastic).ease(EaseDir::Out);
-    tw.property(*start_btn_, Prop::Scale, Vec2{1, 1}, 0.56).delay(0.16).trans(Trans::Back).ease(EaseDir::Out);
+    tw.property(lead, Prop::Scale, Vec2{1, 1}, 0.56).delay(0.16).trans(Trans::Back).ease(EaseDir::Out);
 }
 
 void TitleScreen::sway(float t) {

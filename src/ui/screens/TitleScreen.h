@@ -1,11 +1,14 @@
 #pragma once
 // The title: the swaying crest over its glow, the game's name and tagline,
 // the four pillars, the lifetime record from the profile and a column of
-// buttons, each saying what the player wants through its own signal.
+// buttons, each saying what the player wants through its own signal. A
+// saved career puts "DEVAM ET" at the top of that column, with a line
+// naming it underneath.
 //
 //   auto& title = shell.add<TitleScreen>(context);
 //   title.start_requested.connect([&] { open_manager_setup(); });
 //   title.set_version_text("v1.0.0  •  Güncellemeleri Kontrol Et");
+//   title.show_saved_run("T.D. Kaan Yücel • TOROS DEMİRSPOR • SEZON 2");  // or std::nullopt
 //   title.show_title();                 // the record afresh, then the intro
 //   title.sway(seconds);                // every frame while it shows
 //
@@ -13,6 +16,7 @@
 // new one is a line there and a signal here. Like the play screen it lets
 // the pointer through where it has no button.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +38,15 @@ public:
     // The record line from the profile (after a dismissal, while hidden too).
     void refresh_stats();
     void set_version_text(const std::string& text);
+    // "DEVAM ET" and the line under it for a saved career, or neither. With
+    // one, "DEVAM ET" leads the column and "KARİYERE BAŞLA" steps back.
+    void show_saved_run(const std::optional<std::string>& line);
+    bool offers_saved_run() const;
     // The crest's idle motion at `seconds` of the game's clock, so it carries
     // on where it would be after the title was away.
     void sway(float seconds);
 
+    Signal<> continue_requested;      // "DEVAM ET": the saved career
     Signal<> start_requested;         // "KARİYERE BAŞLA"
     Signal<> codex_requested;         // the trophies and endings book
     Signal<> settings_requested;      // "AYARLAR"
@@ -57,6 +66,9 @@ private:
     void build_crest(VBox& column);
     void build_pillars(VBox& column);
     Button& add_button(VBox& column, const ButtonSpec& spec);
+    void style(Button& b, Look look);
+    // The button the intro grows: "DEVAM ET" when it shows.
+    Button& lead_button() const;
     void entrance(Tween& tw) override;
     // The keys start on the lead button.
     Control* default_focus() override { return start_btn_; }
@@ -65,6 +77,8 @@ private:
     ImageRect* glow_ = nullptr;
     ImageRect* crest_art_ = nullptr;
     Label* stats_lbl_ = nullptr;
+    Button* continue_btn_ = nullptr;
+    Label* continue_line_ = nullptr;
     Button* start_btn_ = nullptr;
     Button* version_btn_ = nullptr;
     std::vector<Connection> subscriptions_;

@@ -25,6 +25,8 @@ public:
 
     PillarMeter(std::string name, const CardDatabase& db);
     const char* kind() const override { return "pillar_meter"; }
+    // The value the gauge stands for, so a tree dump shows the pillars.
+    std::string text_for_dump() const override { return std::to_string(static_cast<int>(current_value_ + 0.5f)); }
 
     // Builds the parts for the pillar; once, before any other call.
     void setup(const std::string& id);

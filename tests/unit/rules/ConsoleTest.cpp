@@ -317,4 +317,48 @@ TEST_F(Console, BrokenContentStopsWithTheFileAndTheFault) {
     EXPECT_NE(r.err.find("tactics.json"), std::string::npos) << r.err;
 }
 
+TEST_F(Console, ARunSavedInOneSessionGoesOnInTheNext) {
+    const std::vector<std::string> start = {
+        R"({"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]})",
+        R"({"call": "sign_club", "args": ["toros_demir"]})",
+        R"({"call": "proceed_after_chapter_splash"})",
+        R"({"call": "commit_choice", "args": ["left"]})",
+        R"({"call": "commit_choice", "args": ["right"]})",
+        R"({"call": "save_run"})",
+    };
+    const Transcript saved = run(start);
+    ASSERT_EQ(saved.with("return").size(), 1u);
+    const json run_object = saved.with("return")[0]["return"];
+    EXPECT_EQ(run_object["format"], 1);
+    EXPECT_EQ(run_object["state"]["career_cards_played"], 2);
+    EXPECT_FALSE(run_object["state"].contains("all_cards_by_id")) << "the card index is content, not the run";
+    ASSERT_TRUE(fs::exists(dir / "profile" / "run.json"));
+
+    // From the data folder's run.json, from a given object, and refused.
+    const Transcript loaded = run({
+        R"({"call": "load_run"})",
+        R"({"call": "get_hud_snapshot"})",
+        R"({"call": "load_run", "args": [)" + run_object.dump() + "]}",
+        R"({"call": "load_run", "args": [{"format": 1, "state": {"pillars": 5}}]})",
+        R"({"call": "load_run", "args": [{"format": 7, "state": {}}]})",
+    });
+    const auto returns = loaded.with("return");
+    ASSERT_EQ(returns.size(), 3u);
+    EXPECT_EQ(returns[0]["return"], "card");
+    EXPECT_EQ(returns[1]["return"]["club_name"], "TOROS DEMİR");
+    EXPECT_EQ(returns[2]["return"], "card");
+    const auto errors = loaded.with("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0]["error"].get<std::string>().find("load_run: "), std::string::npos);
+    EXPECT_NE(errors[1]["error"].get<std::string>().find("newer"), std::string::npos);
+
+    // --keep-run goes on with the run it finds and keeps it after every answer.
+    const Transcript kept = run({R"({"call": "commit_choice", "args": ["left"]})", R"({"call": "state"})"},
+                                "--seed 1 --keep-run");
+    ASSERT_EQ(kept.with("return").size(), 1u);
+    EXPECT_EQ(kept.with("return")[0]["return"]["career_cards_played"], 3);
+    std::ifstream file(dir / "profile" / "run.json");
+    EXPECT_EQ(json::parse(file)["state"]["career_cards_played"], 3);
+}
+
 }  // namespace
