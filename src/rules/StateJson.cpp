@@ -4,6 +4,8 @@
 
 #include "rules/StateJson.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -197,6 +199,11 @@ bool read_int(const json& v, int& out, Range range) {
     if (n < range.lo || n > range.hi) return false;
     out = static_cast<int>(n);
     return true;
+}
+
+// Any whole number an int holds; the caller checks its own range.
+bool read_int(const json& v, int& out) {
+    return read_int(v, out, Range{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
 }
 
 // The whole numbers of a match object, checked before it is read.

@@ -449,7 +449,9 @@ void Main::leave_to_title() {
     play_->visible = false;
     target_danger_ = 0;
     target_matchday_ = 0;
-    title_->show_title();
+    // The run file has followed every answer: the title offers it back.
+    if (services_.runs) services_.runs->look_for_run();
+    show_title();
 }
 
 void Main::open_settings() {

@@ -224,4 +224,6 @@ void TitleScreen::sway(float t) {
     }
 }
 
+Control* TitleScreen::default_focus() { return &lead_button(); }
+
 }  // namespace veldar

@@ -71,7 +71,8 @@ private:
     Button& lead_button() const;
     void entrance(Tween& tw) override;
     // The keys start on the lead button.
-    Control* default_focus() override { return start_btn_; }
+    // "DEVAM ET" leads when a saved career is offered.
+    Control* default_focus() override;
 
     Panel* crest_wrap_ = nullptr;
     ImageRect* glow_ = nullptr;

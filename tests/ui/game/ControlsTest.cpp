@@ -224,6 +224,14 @@ TEST_F(Controls, PauseFreezesThePlayAndTheMainMenuKeepsTheCareer) {
     EXPECT_TRUE(is_shown("PlayButton"));
     EXPECT_EQ(rules().phase(), phase) << "the run is not ended";
     EXPECT_EQ(rules().get_manager_full_name(), coach);
+    // The title offers the career back, and DEVAM ET leads.
+    run(0.7);
+    ASSERT_TRUE(is_shown("ContinueCareerButton"));
+    EXPECT_EQ(focused(), "ContinueCareerButton");
+    press(Key::Enter);
+    ASSERT_TRUE(run_until([&] { return game->main().screen_state() != Main::ScreenState::TITLE; }, 1.0));
+    ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
+    EXPECT_EQ(rules().season_cards_played(), played + 1) << "the same career goes on";
 }
 
 TEST_F(Controls, SettingsTakeEffectAtOnceAndAreStored) {
