@@ -8,6 +8,7 @@
 #   make package      build the Debian package (build/package/veldar_*.deb)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N
+#   make a11y         the readability audit: contrast, text size and clipping of every screen
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
@@ -18,7 +19,7 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak web web-test web-bench clean
+.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak a11y web web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -56,6 +57,9 @@ fuzz: test-deps
 
 soak: build
 	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS)
+
+a11y: test-deps build
+	@xvfb-run -a -s "-screen 0 1920x2340x24" python3 tools/a11y/a11y_audit.py --bin $(BUILD)/veldar-dev --out $(BUILD)/a11y
 
 web:
 	@bash scripts/build-web.sh build-web
