@@ -31,7 +31,8 @@ import zlib
 
 SIZES = ["360x640", "540x960", "720x1280", "1080x2340", "1920x1080"]
 LOOKS = ["default", "high-contrast", "large-text"]
-LOGICAL_HEIGHT = 1280.0
+LOGICAL_HEIGHT = 1280.0  # the canvas a window is scaled to fit (platform/App.h)
+LOGICAL_WIDTH = 720.0
 TEXT_KINDS = {"label", "button", "text_input"}
 FRAME_TIME = 1.0 / 60
 SCENE_SETTLE = 1.5  # seconds before a scene is measured: its opening animations are over
@@ -184,7 +185,7 @@ def measure(dump_path, png_path):
         tree = json.load(f)
     image = read_png(png_path)
     width, height = image[0], image[1]
-    scale = height / LOGICAL_HEIGHT
+    scale = min(height / LOGICAL_HEIGHT, width / LOGICAL_WIDTH)
     texts = walk(tree)
     result = {"texts": len(texts), "contrast": None, "contrast_node": "", "contrast_px": 0, "height": None,
               "height_node": "", "outside": [], "overlap": [], "low_contrast": []}

@@ -99,6 +99,8 @@ public:
         return BUTTON_LOOKS[static_cast<int>(style)];
     }
     static FontRef face(Face face);
+    // The look a style takes in the high-contrast theme (ui/kit/Theme.h).
+    static ButtonLook high_contrast_look(ButtonStyle style);
 
     // Applies a look (font, label colours, a fresh box for every state), then
     // attaches the feedback with the look's face-effect values. Styling a
