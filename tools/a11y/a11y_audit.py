@@ -234,7 +234,9 @@ def render(binary, work, scene, size, look):
     steps, at = (PLAY_SCRIPT, PLAY_MEASURE_AT) if scene == "play" else ([], SCENE_SETTLE)
     with open(script, "w") as f:
         f.write(script_lines(steps, at, dump, shot))
-    cmd = [binary, "--window", size, "--fixed-dt", repr(FRAME_TIME), "--look", look, "--script", script]
+    cmd = [binary, "--window", size, "--fixed-dt", repr(FRAME_TIME), "--script", script]
+    if look != "default":
+        cmd += ["--look", look]
     if scene == "play":
         data = os.path.join(work, tag + "-data")
         shutil.rmtree(data, ignore_errors=True)
