@@ -45,6 +45,8 @@ PLAY_SCRIPT = [
     (7.0, {"click": "ChapterContinueButton"}),
 ]
 PLAY_MEASURE_AT = 10.0
+# Controls a screen must show without scrolling.
+MUST_SHOW = {"ContinueToOffersButton"}
 
 
 # PNG reading -------------------------------------------------------------------
@@ -186,6 +188,12 @@ def measure(dump_path, png_path):
     image = read_png(png_path)
     width, height = image[0], image[1]
     scale = min(height / LOGICAL_HEIGHT, width / LOGICAL_WIDTH)
+    # The root's first control covers the viewport: its height gives the
+    # scale the frame was drawn at, whatever rule the build scales by.
+    for child in tree.get("children", []):
+        if child.get("rect", [0, 0, 0, 0])[3] > 0:
+            scale = height / child["rect"][3]
+            break
     texts = walk(tree)
     result = {"texts": len(texts), "contrast": None, "contrast_node": "", "contrast_px": 0, "height": None,
               "height_node": "", "outside": [], "overlap": [], "low_contrast": []}
@@ -197,6 +205,8 @@ def measure(dump_path, png_path):
         if not inside:
             if not t["scrolled"]:
                 result["outside"].append(t["name"])
+            elif t["name"] in MUST_SHOW:
+                result["outside"].append(t["name"] + " (only by scrolling)")
             continue
         boxes.append((t["name"], box))
         px = (t["size"] or h / scale) * scale
@@ -228,9 +238,11 @@ def script_lines(steps, at, dump, shot):
     return "\n".join(lines) + "\n"
 
 
-def render(binary, work, scene, size, look):
+def render(binary, work, scene, size, look, reuse=False):
     tag = "%s-%s-%s" % (scene, size, look)
     dump, shot, script = (os.path.join(work, tag + ext) for ext in (".json", ".png", ".jsonl"))
+    if reuse and os.path.exists(dump) and os.path.exists(shot):
+        return tag, measure(dump, shot), ""
     steps, at = (PLAY_SCRIPT, PLAY_MEASURE_AT) if scene == "play" else ([], SCENE_SETTLE)
     with open(script, "w") as f:
         f.write(script_lines(steps, at, dump, shot))
@@ -276,6 +288,7 @@ def main():
     parser.add_argument("--looks", default=",".join(LOOKS))
     parser.add_argument("--scenes", default="", help="comma-separated; every scene and the play-through by default")
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--reuse", action="store_true", help="measure the frames already in --out again")
     args = parser.parse_args()
 
     if args.scenes:
@@ -288,7 +301,7 @@ def main():
     jobs = [(s, z, l) for l in args.looks.split(",") for z in args.sizes.split(",") for s in scenes]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for tag, m, error in pool.map(lambda j: render(args.bin, work, *j), jobs):
+        for tag, m, error in pool.map(lambda j: render(args.bin, work, *j, reuse=args.reuse), jobs):
             results[tag] = (m, error)
 
     print("%-24s %-10s %-13s %8s  %-34s %7s  %-30s %s" %

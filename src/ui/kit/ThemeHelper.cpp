@@ -183,7 +183,8 @@ ThemeHelper::ButtonLook ThemeHelper::high_contrast_look(ButtonStyle style) {
         }
         look.label.normal = look.label.hover = look.label.pressed = Color::white();
     }
-    look.label.outline = {0, 0, 0, 0.85f};
+    // Light labels get a dark edge; the gold face's dark ink keeps its glow.
+    if (style != ButtonStyle::Gold) look.label.outline = {0, 0, 0, 0.85f};
     return look;
 }
 
