@@ -178,7 +178,7 @@ ThemeHelper::ButtonLook ThemeHelper::high_contrast_look(ButtonStyle style) {
     // read; the gold face's dark ink and the ghost's cream already do.
     if (style == ButtonStyle::Emerald || style == ButtonStyle::Crimson) {
         for (BoxLook* box : {&look.normal, &look.hover, &look.pressed}) {
-            box->face = box->face.darkened(0.38f);
+            box->face = box->face.darkened(0.45f);
             box->lip = box->lip.darkened(0.3f);
         }
         look.label.normal = look.label.hover = look.label.pressed = Color::white();
