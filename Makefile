@@ -9,6 +9,7 @@
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N, WRITERS=N started together
 #   make soak-run     the same for the saved run, KILLS=N (the console, then the game itself)
+#   make a11y         the readability audit: contrast, text size and clipping of every screen
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
@@ -20,7 +21,7 @@ SECONDS ?= 60
 KILLS ?= 1000
 WRITERS ?= 2
 
-.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak soak-run web web-test web-bench clean
+.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak soak-run a11y web web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -62,6 +63,9 @@ soak: build
 soak-run: build
 	@bash tests/soak/run_kill_soak.sh $(BUILD) $(KILLS)
 	@bash tests/soak/game_kill_soak.sh $(BUILD) $$(( $(KILLS) / 5 ))
+
+a11y: test-deps build
+	@xvfb-run -a -s "-screen 0 1920x2340x24" python3 tools/a11y/a11y_audit.py --bin $(BUILD)/veldar-dev --out $(BUILD)/a11y
 
 web:
 	@bash scripts/build-web.sh build-web

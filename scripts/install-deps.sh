@@ -25,6 +25,8 @@ TEST_PACKAGES=(
   dpkg-dev desktop-file-utils appstream nginx curl
   # the fuzzers: clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
+  # the readability audit (make a11y) reads its frames through ImageMagick
+  python3 imagemagick
 )
 
 packages=("${GAME_PACKAGES[@]}")

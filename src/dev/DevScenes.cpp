@@ -42,7 +42,7 @@ void build_backdrop(SceneTree& tree, ParticleFX*& fx) {
     bg.set_anchors_preset(Preset::FullRect);
     bg.mouse_filter = MouseFilter::Ignore;
     if (auto effect = ShaderEffect::load("stadium_atmosphere"); effect && effect->is_loaded()) {
-        effect->set("accent_tint", Color::hex("163932"));
+        effect->set("accent_tint", COL_BACKDROP_SETUP);
         effect->set("matchday_mix", 0.0f);
         effect->set("danger_mix", 0.0f);
         effect->set("swipe_bias", 0.0f);

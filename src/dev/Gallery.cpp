@@ -287,8 +287,8 @@ private:
     PlayScreen* play_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
 
-    Color accent_ = Color::hex("1B4D36");
-    Color target_accent_ = Color::hex("1B4D36");
+    Color accent_ = COL_BACKDROP_PLAY;
+    Color target_accent_ = COL_BACKDROP_PLAY;
     float matchday_ = 0, target_matchday_ = 0;
     float danger_ = 0, target_danger_ = 0;
     float bias_ = 0, target_bias_ = 0;

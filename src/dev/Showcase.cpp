@@ -20,6 +20,7 @@
 #include "platform/Particles.h"
 #include "platform/ResourceFS.h"
 #include "platform/Widgets.h"
+#include "ui/kit/Builders.h"
 
 namespace veldar {
 namespace {
@@ -62,14 +63,6 @@ BoxStyleRef raised_box(Color face, Color lip, float radius, float depth, float s
     box->shadow_size = shadow;
     box->shadow_offset = {0, depth + 2};
     return box;
-}
-
-Label& add_label(Node& parent, std::string name, std::string text, const FontRef& font, float size, Color color) {
-    auto& label = parent.add<Label>(std::move(name), std::move(text));
-    label.font = font;
-    label.font_size = size;
-    label.color = color;
-    return label;
 }
 
 void style_gold(Button& b, const Faces& f) {

@@ -12,6 +12,7 @@
 #include "dev/Gallery.h"
 #include "dev/Showcase.h"
 #include "platform/FrameBench.h"
+#include "ui/kit/Theme.h"
 
 namespace {
 
@@ -32,8 +33,38 @@ int run_showcase(veldar::AppOptions options) {
     return app.run();
 }
 
+// --look takes "default", "high-contrast", "large-text" or both of the last
+// two joined by a comma, and switches the kit's look before anything is built.
+bool take_look(std::vector<std::string>& args, std::string& error) {
+    auto it = std::find(args.begin(), args.end(), "--look");
+    if (it == args.end()) return true;
+    if (it + 1 == args.end()) {
+        error = "--look needs default, high-contrast, large-text or high-contrast,large-text";
+        return false;
+    }
+    const std::string look = *(it + 1);
+    args.erase(it, it + 2);
+    bool high_contrast = false, large_text = false;
+    std::size_t start = 0;
+    while (start <= look.size()) {
+        const std::size_t comma = std::min(look.find(',', start), look.size());
+        const std::string part = look.substr(start, comma - start);
+        if (part == "high-contrast") high_contrast = true;
+        else if (part == "large-text") large_text = true;
+        else if (part != "default") {
+            error = "unknown look: " + part;
+            return false;
+        }
+        start = comma + 1;
+    }
+    veldar::theme::set_high_contrast(high_contrast);
+    veldar::theme::set_large_text(large_text);
+    return true;
+}
+
 std::optional<int> run_dev_mode(veldar::AppOptions& options, std::string& error) {
     auto& extra = options.extra;
+    if (!take_look(extra, error)) return 2;
     if (take_flag(extra, "--gallery")) return veldar::run_gallery(options);
     if (auto it = std::find(extra.begin(), extra.end(), "--screen"); it != extra.end()) {
         if (it + 1 == extra.end()) {
@@ -68,6 +99,7 @@ int main(int argc, char** argv) {
         "  --gallery             the widgets of play with real cards\n"
         "  --screen NAME         one screen over the stadium with real data (--screen list names them)\n"
         "  --showcase            the platform layer's sample scene\n"
+        "  --look LOOK           build in another look: high-contrast, large-text or both (comma-joined)\n"
         "  --bench-alloc-trace   the benchmark also prints where its frames allocated (top call stacks)\n";
     modes.run = run_dev_mode;
     modes.traces_allocations = true;  // the trace is empty where the count is not kept

@@ -35,7 +35,11 @@ namespace veldar {
 class FrameBench;
 class ScriptRunner;
 
+// The canvas the layout is made for. A window is scaled so that this fits:
+// by its height, or by its width when it is narrower than 9:16 (a tall
+// phone), which then gives the canvas more height instead of a narrower column.
 inline constexpr float LOGICAL_HEIGHT = 1280.0f;
+inline constexpr float LOGICAL_WIDTH = 720.0f;
 
 struct AppOptions {
     int window_w = 720, window_h = 1280;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Widgets.h"
+
 namespace veldar {
 
 bool ScriptRunner::load_file(const std::string& path) {
@@ -187,6 +189,10 @@ nlohmann::json dump_tree(Node& node) {
         j["rect"] = {r.position.x, r.position.y, r.size.x, r.size.y};
         j["text"] = c->text_for_dump();
         j["disabled"] = c->disabled;
+        // The size text is set in, for checks of how large it reads.
+        if (auto* label = dynamic_cast<Label*>(c)) j["font_size"] = label->font_size;
+        else if (auto* button = dynamic_cast<Button*>(c)) j["font_size"] = button->font_size;
+        else if (auto* input = dynamic_cast<TextInput*>(c)) j["font_size"] = input->font_size;
     } else {
         const Vec2 p = node.global_transform().apply({0, 0});
         j["rect"] = {p.x, p.y, 0, 0};

@@ -74,7 +74,8 @@ private:
 };
 
 // The whole tree as JSON: name, kind, effective visibility, global rectangle,
-// effective opacity, text, disabled, children.
+// effective opacity, text, disabled, the font size of labels and buttons,
+// children.
 nlohmann::json dump_tree(Node& root);
 
 }  // namespace veldar

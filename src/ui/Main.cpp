@@ -257,7 +257,7 @@ void Main::open_manager_setup() {
     play_->visible = false;
     target_danger_ = 0;
     target_matchday_ = 0;
-    target_accent_ = Color::hex("163932");
+    target_accent_ = COL_BACKDROP_SETUP;
     setup_screen_->open_screen();
 }
 
@@ -274,7 +274,7 @@ void Main::open_club_offers(const std::string& reason) {
     play_->visible = false;
     target_danger_ = 0;
     target_matchday_ = 0;
-    target_accent_ = Color::hex("1B3646");
+    target_accent_ = COL_BACKDROP_OFFERS;
     offer_screen_->open_offers(services_.rules.get_manager_profile(), reason);
 }
 

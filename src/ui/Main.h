@@ -42,6 +42,7 @@
 #include "profile/SaveManager.h"
 #include "rules/RunKeeper.h"
 #include "updates/UpdateManager.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/ScreenContext.h"
@@ -191,9 +192,9 @@ private:
     ScreenState screen_state_ = ScreenState::TITLE;
     Vec2 last_commit_pos_{360, 720};
     bool signing_ = false;  // from a club choice until the stamp has ended
-    Color target_accent_ = Color::hex("1B4D36");
+    Color target_accent_ = COL_BACKDROP_PLAY;
     float target_matchday_ = 0, target_danger_ = 0, target_swipe_bias_ = 0;
-    Color current_accent_ = Color::hex("1B4D36");
+    Color current_accent_ = COL_BACKDROP_PLAY;
     float current_matchday_ = 0, current_danger_ = 0, current_swipe_bias_ = 0;
     double time_ = 0;
 

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,8 +238,8 @@ bool App::start() {
 void App::sync_viewport() {
     if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &pixel_w_, &pixel_h_);
     if (pixel_h_ <= 0 || pixel_w_ <= 0) return;
-    scale_ = static_cast<float>(pixel_h_) / LOGICAL_HEIGHT;
-    tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, LOGICAL_HEIGHT});
+    scale_ = std::min(static_cast<float>(pixel_h_) / LOGICAL_HEIGHT, static_cast<float>(pixel_w_) / LOGICAL_WIDTH);
+    tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, static_cast<float>(pixel_h_) / scale_});
 }
 void App::draw_frame() {
     if (!renderer_ || (minimised_ && pending_shots_.empty())) return;

@@ -1,5 +1,7 @@
 #include "ui/kit/Accessibility.h"
 
+#include "ui/kit/Theme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,22 +11,11 @@ namespace {
 
 struct State {
     bool reduced_motion = false;
-    bool high_contrast = false;
-    bool large_text = false;
-    std::uint64_t look_revision = 0;
-    Signal<> look_changed;
 };
 
 State& state() {
     static State s;
     return s;
-}
-
-void change_look(bool& field, bool on) {
-    if (field == on) return;
-    field = on;
-    ++state().look_revision;
-    state().look_changed.emit();
 }
 
 }  // namespace
@@ -37,12 +28,13 @@ int motion_share(int count) {
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * REDUCED_MOTION_SHARE)));
 }
 
-void set_high_contrast(bool on) { change_look(state().high_contrast, on); }
-bool high_contrast() { return state().high_contrast; }
-void set_large_text(bool on) { change_look(state().large_text, on); }
-bool large_text() { return state().large_text; }
+// The looks themselves are the theme's tables; the kit's names are the same switches.
+void set_high_contrast(bool on) { theme::set_high_contrast(on); }
+bool high_contrast() { return theme::high_contrast(); }
+void set_large_text(bool on) { theme::set_large_text(on); }
+bool large_text() { return theme::large_text(); }
 
-std::uint64_t look_revision() { return state().look_revision; }
-Signal<>& look_changed() { return state().look_changed; }
+std::uint64_t look_revision() { return theme::revision(); }
+Signal<>& look_changed() { return theme::changed(); }
 
 }  // namespace veldar::kit

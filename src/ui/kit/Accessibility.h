@@ -10,10 +10,10 @@
 //
 // Reduced motion: no screen shake or camera punch, particles and confetti at
 // a quarter, card flips and banners as short fades, no flashing light.
-// High contrast and large text swap the palette and the type scale when they
-// have looks of their own; until then they are stored and announced, and a
-// screen that restyles on `look_changed` picks the new tables up without a
-// change of its own code. One state per process, on the main thread.
+// High contrast and large text swap the palette and the type scale (the
+// theme's tables, ui/kit/Theme.h); screens built after a switch read the new
+// tables without a change of their own code. One state per process, on the
+// main thread.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "platform/Containers.h"
 #include "platform/SceneTree.h"
 #include "ui/kit/Accessibility.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/ThemeHelper.h"
 
 namespace veldar {
@@ -11,12 +12,6 @@ namespace {
 
 constexpr float GROUP_W = 640, GROUP_H = 280;
 constexpr float SEAL = 92;
-
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
 
 }  // namespace
 
@@ -39,7 +34,7 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
     starburst_->pivot_at_center = true;
     starburst_->set_rect((GROUP_W - 540) / 2, (GROUP_H - 540) / 2, 540, 540);
 
-    ribbon_ = &quiet(group_->add<Panel>("Ribbon", ThemeHelper::make_3d_panel(COL_PANEL_DARK, Color::hex("8F6012"), 22,
+    ribbon_ = &quiet(group_->add<Panel>("Ribbon", ThemeHelper::make_3d_panel(COL_PANEL_DARK, COL_GOLD_LIP, 22,
                                                                             10, 26)));
     ribbon_->set_anchors(0.04f, 0.22f, 0.96f, 0.80f);
     ribbon_->set_offsets(0, 0, 0, 0);
@@ -48,27 +43,27 @@ CinematicOverlay::CinematicOverlay(std::string name) : Control(std::move(name)) 
     lines.alignment = Anchor::Center;
     lines.separation = 0;
     lines.set_anchors_preset(Preset::FullRect);
-    main_ = &quiet(lines.add<Label>("BannerMain"));
+    main_ = &lines.add<Label>("BannerMain");
     main_->font = ThemeHelper::serif_bold();
-    main_->font_size = 66;
+    main_->font_size = TEXT_BANNER;
     main_->h_align = HAlign::Center;
     main_->outline_color = {0.05f, 0.08f, 0.06f, 0.95f};
     main_->outline_size = 9;
-    sub_ = &quiet(lines.add<Label>("BannerSub"));
+    sub_ = &lines.add<Label>("BannerSub");
     sub_->font = ThemeHelper::cond_bold();
-    sub_->font_size = 24;
+    sub_->font_size = TEXT_HEADING;
     sub_->color = COL_CREAM;
     sub_->h_align = HAlign::Center;
     sub_->autowrap = true;
     sub_->custom_minimum_size = {GROUP_W * 0.92f - 48, 0};
 
-    seal_ = &quiet(group_->add<Panel>("Seal", ThemeHelper::make_3d_panel(Color::hex("D9A636"), Color::hex("754E0C"),
+    seal_ = &quiet(group_->add<Panel>("Seal", ThemeHelper::make_3d_panel(COL_SEAL_FACE, COL_GOLD_LIP_PRESSED,
                                                                         SEAL / 2, 7, 16)));
     seal_->pivot_at_center = true;
     seal_->set_rect((GROUP_W - SEAL) / 2, GROUP_H * 0.22f - SEAL * 0.62f, SEAL, SEAL);
     seal_icon_ = &quiet(seal_->add<ImageRect>("SealIcon"));
     seal_icon_->stretch = StretchMode::KeepCentered;
-    seal_icon_->tint = Color::hex("1A1204");
+    seal_icon_->tint = COL_SEAL_ICON;
     seal_icon_->set_rect(20, 18, SEAL - 40, SEAL - 40);
 }
 
@@ -77,7 +72,7 @@ void CinematicOverlay::play_goal_cinematic(bool is_our_goal, const std::string& 
         prepare_banner("GOOOOL!", subtitle, GOAL_ICON, {0.08f, 0.3f, 0.18f, 0.96f}, COL_GOLD_BRIGHT,
                        {0.95f, 0.88f, 0.42f, 0.36f}, 0.88, nullptr);
     else
-        prepare_banner("GOL YEDİK!", subtitle, CONCEDED_ICON, {0.4f, 0.08f, 0.1f, 0.96f}, Color::hex("FF9494"),
+        prepare_banner("GOL YEDİK!", subtitle, CONCEDED_ICON, {0.4f, 0.08f, 0.1f, 0.96f}, COL_FAILURE_INK,
                        {0.9f, 0.16f, 0.16f, 0.32f}, 0.88, nullptr);
 }
 

@@ -134,7 +134,7 @@ void ParticleFX::spawn_ring_pulse(Vec2 pos, Color col, float max_scale) {
 
 void ParticleFX::spawn_pillar_orb(Vec2 from_pos, Vec2 to_pos, bool is_positive, double delay,
                                   std::function<void()> on_hit) {
-    const Color c = is_positive ? Color::hex("54F5A2") : Color::hex("FF5E5E");
+    const Color c = is_positive ? COL_BURST_POSITIVE : COL_BURST_NEGATIVE;
     auto& orb = add<Sprite>("PillarOrb", is_positive ? star_ : light_);
     orb.blend = BlendMode::Additive;
     orb.tint = c;
@@ -210,7 +210,7 @@ void ParticleFX::spawn_swipe_burst(Vec2 pos, Color accent, bool is_big) {
 }
 
 void ParticleFX::spawn_confetti_cannon(float center_x, float vp_h) {
-    const std::vector<ColorStop> ramp = {{0, Color::hex("FFF7C2")},
+    const std::vector<ColorStop> ramp = {{0, COL_CONFETTI_SPARK},
                                          {0.32f, COL_GOLD_BRIGHT},
                                          {0.68f, COL_EMERALD},
                                          {1, {0.25f, 0.95f, 0.65f, 0}}};
@@ -224,7 +224,7 @@ void ParticleFX::spawn_goal_celebration(Vec2 pos) {
     spawn_ring_pulse(pos, COL_GOLD_BRIGHT, 0.85f);
     spawn_confetti_cannon(pos.x, window_.y);
     spawn_burst(pos, {star_, 46, 1.45, 0.88f, {260, 24}, {0, -1}, 75, {0, 340}, 220, 480, -260, 260, 0.08f, 0.22f,
-                      {{0, Color::hex("FFF4B8")},
+                      {{0, COL_GOAL_SPARK},
                        {0.35f, COL_GOLD},
                        {0.7f, COL_EMERALD},
                        {1, {0.2f, 0.9f, 0.6f, 0}}},
@@ -234,7 +234,7 @@ void ParticleFX::spawn_goal_celebration(Vec2 pos) {
 void ParticleFX::spawn_danger_sparks(Vec2 pos) {
     spawn_ring_pulse(pos, COL_CRIMSON, 0.65f);
     spawn_burst(pos, {streak_, 30, 0.85, 0.95f, {}, {0, -1}, 180, {0, 200}, 160, 390, 0, 0, 0.05f, 0.14f,
-                      {{0, Color::hex("FFB09E")}, {0.42f, Color::hex("E83232")}, {1, {0.6f, 0.05f, 0.05f, 0}}},
+                      {{0, COL_DANGER_SPARK}, {0.42f, COL_DANGER_FLAME}, {1, {0.6f, 0.05f, 0.05f, 0}}},
                       1.2});
 }
 

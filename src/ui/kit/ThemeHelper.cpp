@@ -3,6 +3,7 @@
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
+#include "ui/kit/Theme.h"
 
 namespace veldar {
 
@@ -171,8 +172,24 @@ FontRef ThemeHelper::face(Face face) {
     return f.sans_med;
 }
 
+ThemeHelper::ButtonLook ThemeHelper::high_contrast_look(ButtonStyle style) {
+    ButtonLook look = button_look(style);
+    // Light labels on the emerald and crimson faces need darker faces to
+    // read; the gold face's dark ink and the ghost's cream already do.
+    if (style == ButtonStyle::Emerald || style == ButtonStyle::Crimson) {
+        for (BoxLook* box : {&look.normal, &look.hover, &look.pressed}) {
+            box->face = box->face.darkened(0.45f);
+            box->lip = box->lip.darkened(0.3f);
+        }
+        look.label.normal = look.label.hover = look.label.pressed = Color::white();
+    }
+    // Light labels get a dark edge; the gold face's dark ink keeps its glow.
+    if (style != ButtonStyle::Gold) look.label.outline = {0, 0, 0, 0.85f};
+    return look;
+}
+
 void ThemeHelper::style_button(Button& btn, ButtonStyle style, float font_size, float radius) {
-    const ButtonLook& look = button_look(style);
+    const ButtonLook look = theme::high_contrast() ? high_contrast_look(style) : button_look(style);
     btn.font = face(look.face);
     btn.font_size = font_size;
     btn.label_normal = look.label.normal;

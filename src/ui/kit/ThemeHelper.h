@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/Widgets.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/TypeScale.h"
 
 namespace veldar {
 
@@ -68,10 +69,10 @@ public:
     };
     static constexpr ButtonLook BUTTON_LOOKS[] = {
         {Face::SerifBold, 24, 18,
-         {Color::hex("1D1304"), Color::hex("120B02"), Color::hex("120B02"), {1.0f, 0.94f, 0.72f, 0.55f}, 2},
-         {Color::hex("F0C14B"), Color::hex("8F6012"), 9, 26, 12, 16, 16, 8},
+         {DEFAULT_PALETTE.gold_ink, Color::hex("120B02"), Color::hex("120B02"), {1.0f, 0.94f, 0.72f, 0.55f}, 2},
+         {DEFAULT_PALETTE.gold_face, DEFAULT_PALETTE.gold_lip, 9, 26, 12, 16, 16, 8},
          {Color::hex("FFD766"), Color::hex("A67217"), 9, 26, 12, 16, 20, 9},
-         {Color::hex("D4A130"), Color::hex("754E0C"), 3, 26, 18, 10, 6, 3},
+         {Color::hex("D4A130"), DEFAULT_PALETTE.gold_lip_pressed, 3, 26, 18, 10, 6, 3},
          0.42f, 0.3f},
         {Face::SerifBold, 22, 16,
          {Color::hex("F5FFF9"), Color::hex("FFFFFF"), Color::hex("DDF7E8"), {0.03f, 0.16f, 0.1f, 0.85f}, 4},
@@ -82,7 +83,7 @@ public:
         // The ghost's hover lip is a gold brown, not a lighter shade of its
         // normal lip: the dark button gains a gold edge under the pointer.
         {Face::SansBold, 18, 14,
-         {COL_CREAM, COL_GOLD_BRIGHT, COL_GOLD, {0, 0, 0, 0.72f}, 3},
+         {DEFAULT_PALETTE.cream, DEFAULT_PALETTE.gold_bright, DEFAULT_PALETTE.gold, {0, 0, 0, 0.72f}, 3},
          {Color::hex("1B2B36"), Color::hex("0B1319"), 6, 16, 9, 12, 10, 5},
          {Color::hex("253B4A"), Color::hex("8F6F2B"), 6, 16, 9, 12, 14, 6},
          {Color::hex("132029"), Color::hex("070D11"), 2, 16, 13, 8, 4, 2},
@@ -98,6 +99,8 @@ public:
         return BUTTON_LOOKS[static_cast<int>(style)];
     }
     static FontRef face(Face face);
+    // The look a style takes in the high-contrast theme (ui/kit/Theme.h).
+    static ButtonLook high_contrast_look(ButtonStyle style);
 
     // Applies a look (font, label colours, a fresh box for every state), then
     // attaches the feedback with the look's face-effect values. Styling a

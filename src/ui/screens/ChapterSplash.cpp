@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
@@ -18,19 +19,10 @@ constexpr float FLARE = 250;
 constexpr float ICON_INSET = 30;
 
 const Color DIM{0.02f, 0.04f, 0.06f, 0.86f};
-const Color CARD_FILL = Color::hex("0D171D");
-const Color CARD_LIP = Color::hex("8F6012");
+const Color& CARD_FILL = COL_SPLASH_CARD_FILL;
+const Color& CARD_LIP = COL_GOLD_LIP;
 const Color RING_FILL{0.07f, 0.14f, 0.16f, 0.96f};
 
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
-
-Label& add_centred_label(Control& parent, std::string name, const FontRef& font, float size, Color color) {
-    return modal_parts::add_label(parent, std::move(name), "", font, size, color, true, HAlign::Center);
-}
 
 }  // namespace
 
@@ -74,20 +66,20 @@ void ChapterSplash::build() {
     icon_->set_anchors(0, 0, 1, 1);
     icon_->set_offsets(ICON_INSET, ICON_INSET - 2, -ICON_INSET, -ICON_INSET - 2);
 
-    season_line_ = &add_centred_label(col, "ChapterSeasonLine", ThemeHelper::cond_bold(), 22, COL_GOLD);
-    title_ = &add_centred_label(col, "ChapterTitle", ThemeHelper::serif_bold(), 34, COL_CREAM);
+    season_line_ = &add_text_slot(col, "ChapterSeasonLine", ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_GOLD);
+    title_ = &add_text_slot(col, "ChapterTitle", ThemeHelper::serif_bold(), TEXT_DISPLAY_SMALL, COL_CREAM);
     title_->line_spacing = 2;
     rule_ = &quiet(col.add<ColorRect>("ChapterRule", COL_GOLD));
     rule_->custom_minimum_size = {120, 3};
     rule_->h_flags.fill = false;
     rule_->h_flags.align = Anchor::Center;
-    subtitle_ = &add_centred_label(col, "ChapterSubtitle", ThemeHelper::sans_med(), 18, COL_CREAM_MUTED);
+    subtitle_ = &add_text_slot(col, "ChapterSubtitle", ThemeHelper::sans_med(), TEXT_BODY_LARGE, COL_CREAM_MUTED);
     subtitle_->line_spacing = 3;
 
     auto& gap = quiet(col.add<Control>("ChapterButtonGap"));
     gap.custom_minimum_size = {0, 4};
     continue_btn_ = &col.add<Button>("ChapterContinueButton", "BÖLÜME BAŞLA  ►");
-    ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
+    ThemeHelper::style_gold_button(*continue_btn_, TEXT_HEADING, 18);
     continue_btn_->custom_minimum_size = {330, 72};
     continue_btn_->h_flags.fill = false;
     continue_btn_->h_flags.align = Anchor::Center;

@@ -25,6 +25,7 @@
 #include "platform/Containers.h"
 #include "platform/Input.h"
 #include "platform/Widgets.h"
+#include "ui/kit/TypeScale.h"
 #include "ui/screens/ScreenBase.h"
 
 namespace veldar {
@@ -55,10 +56,10 @@ protected:
         float icon_inset = 17;
         std::string title;
         FontRef title_font;
-        float title_size = 22;
+        float title_size = TEXT_SUBHEAD;
         Color title_color;
         std::string tag_name, tag;
-        float tag_size = 19;
+        float tag_size = TEXT_LABEL;
         Color tag_color;
     };
     struct CardHead {

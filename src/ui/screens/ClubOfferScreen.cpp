@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
@@ -25,16 +26,10 @@ constexpr double CARD_GROW = 0.38;
 const Color HEADER_FILL{0.05f, 0.09f, 0.12f, 0.92f};
 const Color CARD_FILL{0.07f, 0.12f, 0.16f, 0.94f};
 const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
-const Color CARD_BORDER_SELECTED = Color::hex("B8841E");
-const Color SELECTED_MIX_TARGET = Color::hex("0B1116");
-const Color CELL_LABEL = Color::hex("C2BAA6");
+const Color& CARD_BORDER_SELECTED = COL_OFFER_SELECTED_BORDER;
+const Color& SELECTED_MIX_TARGET = COL_BG_DARK;
+const Color& CELL_LABEL = COL_OFFER_CELL_LABEL;
 const Color BAR_TRACK{0.18f, 0.22f, 0.26f, 0.9f};
-
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
 
 }  // namespace
 
@@ -61,13 +56,13 @@ void ClubOfferScreen::build() {
     auto& lines = quiet(header_row.add<VBox>("OffersHeaderLines"));
     lines.h_flags.expand = true;
     lines.separation = 6;
-    add_label(lines, "OffersTag", "KULÜPSÜZ TEKNİK DİREKTÖR  •  TEKLİF MASASI", ThemeHelper::cond_bold(), 18, COL_GOLD,
+    add_label(lines, "OffersTag", "KULÜPSÜZ TEKNİK DİREKTÖR  •  TEKLİF MASASI", ThemeHelper::cond_bold(), TEXT_BODY_LARGE, COL_GOLD,
               true);
-    profile_label_ = &add_label(lines, "OffersProfileLine", "", ThemeHelper::cond_bold(), 25, COL_CREAM, true);
-    sub_label_ = &add_label(lines, "OffersReputationLine", "", ThemeHelper::sans_bold(), 16, COL_GOLD_BRIGHT, true);
+    profile_label_ = &add_label(lines, "OffersProfileLine", "", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, COL_CREAM, true);
+    sub_label_ = &add_label(lines, "OffersReputationLine", "", ThemeHelper::sans_bold(), TEXT_NOTE, COL_GOLD_BRIGHT, true);
     sub_label_->line_spacing = 2;
     auto& edit = header_row.add<Button>("EditProfileButton", "DÜZENLE");
-    ThemeHelper::style_ghost_button(edit, 15, 12);
+    ThemeHelper::style_ghost_button(edit, TEXT_SMALL, 12);
     edit.focus_mode = FocusMode::None;
     edit.v_flags.fill = false;
     edit.v_flags.align = Anchor::Begin;
@@ -78,7 +73,7 @@ void ClubOfferScreen::build() {
     card_list_->mouse_filter = MouseFilter::Pass;
 
     sign_btn_ = &col.add<Button>("SignContractButton", "SÖZLEŞME İMZALA");
-    ThemeHelper::style_emerald_button(*sign_btn_, 22, 16);
+    ThemeHelper::style_emerald_button(*sign_btn_, TEXT_SUBHEAD, 16);
     sign_btn_->custom_minimum_size = {0, 76};
     subs_.push_back(sign_btn_->pressed.connect([this] { on_sign_pressed(); }));
 }
@@ -115,11 +110,11 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
     auto& top = quiet(body.add<HBox>("ClubTop"));
     top.separation = 16;
     VBox& text = add_card_head(top, {"Club", CREST, color_of(club.secondary), primary, 3, icon_path(club.icon),
-                                     primary.lightened(0.32f), 19, club.name, ThemeHelper::serif_bold(), 24,
-                                     primary.lightened(0.3f), "ClubDifficulty", club.diff_label, 19, COL_GOLD})
+                                     primary.lightened(0.32f), 19, club.name, ThemeHelper::serif_bold(), TEXT_HEADING,
+                                     primary.lightened(0.3f), "ClubDifficulty", club.diff_label, TEXT_LABEL, COL_GOLD})
                      .text;
-    add_label(text, "ClubTarget", club.tier + "  •  " + club.target_text, ThemeHelper::cond_bold(), 18, COL_CREAM, true);
-    add_label(text, "ClubPitch", club.pitch, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
+    add_label(text, "ClubTarget", club.tier + "  •  " + club.target_text, ThemeHelper::cond_bold(), TEXT_BODY_LARGE, COL_CREAM, true);
+    add_label(text, "ClubPitch", club.pitch, ThemeHelper::sans_med(), TEXT_NOTE, COL_CREAM_MUTED, true).line_spacing = 2;
 
     auto& cells = quiet(body.add<HBox>("ClubPreview"));
     cells.separation = 12;
@@ -131,7 +126,7 @@ void ClubOfferScreen::build_club_card(const Club& club, const Tactic& tactic) {
         cell.h_flags.expand = true;
         cell.separation = 6;
         // Wrapping labels ask for no width, so the four cells share the row equally.
-        add_label(cell, "Preview_" + pid, info.name + " " + std::to_string(value), ThemeHelper::cond_bold(), 17,
+        add_label(cell, "Preview_" + pid, info.name + " " + std::to_string(value), ThemeHelper::cond_bold(), TEXT_BODY,
                   CELL_LABEL, true);
         auto& track = quiet(cell.add<Panel>("PreviewTrack_" + pid, ThemeHelper::make_panel(BAR_TRACK, {}, 3, 0)));
         track.custom_minimum_size = {0, BAR_H};

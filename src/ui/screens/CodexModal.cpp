@@ -11,10 +11,10 @@ using modal_parts::add_label;
 
 namespace {
 
-constexpr Color LOCKED_ACCENT = Color::hex("4C565E");
-constexpr Color LOCKED_ICON = Color::hex("3E4850");
-constexpr Color LOCKED_TITLE = Color::hex("6C7880");
-constexpr Color LOCKED_DESC = Color::hex("4C575E");
+const Color& LOCKED_ACCENT = COL_LOCKED_ACCENT;
+const Color& LOCKED_ICON = COL_LOCKED_ICON;
+const Color& LOCKED_TITLE = COL_LOCKED_TITLE;
+const Color& LOCKED_DESC = COL_LOCKED_DESC;
 constexpr Color SILHOUETTE{0.12f, 0.14f, 0.16f, 0.9f};
 constexpr float RISE = 60;
 constexpr float KEY_SCROLL = 90;
@@ -52,12 +52,12 @@ void CodexModal::build() {
     header.separation = 12;
     header.alignment = Anchor::Center;
     header.mouse_filter = MouseFilter::Ignore;
-    auto& title = add_label(header, "CodexTitle", TITLE, ThemeHelper::serif_bold(), 30, COL_GOLD_BRIGHT);
+    auto& title = add_label(header, "CodexTitle", TITLE, ThemeHelper::serif_bold(), TEXT_TITLE, COL_GOLD_BRIGHT);
     title.h_flags.expand = true;
     title.v_flags.fill = false;
     title.v_flags.align = Anchor::Center;
     auto& close = header.add<Button>("CodexCloseButton", "✕");
-    ThemeHelper::style_ghost_button(close, 22, 14);
+    ThemeHelper::style_ghost_button(close, TEXT_SUBHEAD, 14);
     close.custom_minimum_size = {58, 54};
     links_.push_back(close.pressed.connect([this] { hide_modal(); }));
 
@@ -87,7 +87,7 @@ void CodexModal::build_tab_buttons(Control& parent) {
     row.mouse_filter = MouseFilter::Ignore;
     for (std::size_t i = 0; i < TABS.size(); ++i) {
         auto& b = row.add<Button>(std::string("CodexTab_") + TABS[i].id, TABS[i].caption);
-        ThemeHelper::style_ghost_button(b, 16, 12);
+        ThemeHelper::style_ghost_button(b, TEXT_NOTE, 12);
         b.h_flags.expand = true;
         b.custom_minimum_size = {0, 54};
         const Tab tab = TABS[i].tab;
@@ -162,21 +162,22 @@ void CodexModal::switch_tab(Tab tab) {
 void CodexModal::style_tab_buttons() {
     for (std::size_t i = 0; i < TABS.size(); ++i) {
         Button& b = *tab_buttons_[i];
-        ThemeHelper::style_ghost_button(b, 16, 12);
+        ThemeHelper::style_ghost_button(b, TEXT_NOTE, 12);
         if (active_tab_ != TABS[i].tab) continue;
-        auto slab = [](const char* face, const char* lip) {
-            auto box = ThemeHelper::make_3d_panel(Color::hex(face), Color::hex(lip), 12, 5, 10);
+        auto slab = [](const Color& face, const Color& lip) {
+            auto box = ThemeHelper::make_3d_panel(face, lip, 12, 5, 10);
             box->content_margin = {9, 10, 10, 7};
             return box;
         };
-        b.style_normal = slab("F0C14B", "8F6012");
-        b.style_hover = slab("F0C14B", "8F6012");
-        b.style_pressed = slab("F0C14B", "8F6012");
+        b.style_normal = slab(COL_GOLD_FACE, COL_GOLD_LIP);
+        b.style_hover = slab(COL_GOLD_FACE, COL_GOLD_LIP);
+        b.style_pressed = slab(COL_GOLD_FACE, COL_GOLD_LIP);
         // The keys' focus rides on the active tab: the gold style's focus face.
-        b.style_focus = slab("FFD766", "A67217");
-        const Color ink = Color::hex("1D1304");
+        const auto& focus = ThemeHelper::button_look(ThemeHelper::ButtonStyle::Gold).hover;
+        b.style_focus = slab(focus.face, focus.lip);
+        const Color& ink = COL_GOLD_INK;
         b.label_normal = b.label_hover = b.label_pressed = b.label_focus = ink;
-        b.outline_color = Color::hex("FFF0B8").with_alpha(0.45f);
+        b.outline_color = COL_GOLD_INK_GLOW.with_alpha(0.45f);
         b.outline_size = 1;
     }
 }
@@ -229,13 +230,13 @@ void CodexModal::step(double) { cull_rows(); }
 // Rows ------------------------------------------------------------------------------
 
 Label& CodexModal::add_heading(std::string text) {
-    return add_label(*rows_, "CodexHeading", std::move(text), ThemeHelper::sans_bold(), 20, COL_GOLD, true);
+    return add_label(*rows_, "CodexHeading", std::move(text), ThemeHelper::sans_bold(), TEXT_LEAD, COL_GOLD, true);
 }
 
 void CodexModal::add_item_row(const std::string& name, const std::string& icon, Color accent, bool unlocked,
                               const std::string& title, const std::string& description) {
-    auto box = unlocked ? ThemeHelper::make_panel(Color::hex("142129"), accent.with_alpha(0.55f), 14, 2)
-                        : ThemeHelper::make_panel(Color::hex("0E161B"), accent.with_alpha(0.2f), 14, 1);
+    auto box = unlocked ? ThemeHelper::make_panel(COL_ROW_FILL, accent.with_alpha(0.55f), 14, 2)
+                        : ThemeHelper::make_panel(COL_LOCKED_ROW_FILL, accent.with_alpha(0.2f), 14, 1);
     box->content_margin = {12, 14, 16, 12};
     auto& row = rows_->add<Panel>(name, box);
     row.mouse_filter = MouseFilter::Pass;
@@ -264,8 +265,8 @@ void CodexModal::add_item_row(const std::string& name, const std::string& icon, 
     text.v_flags.align = Anchor::Center;
     text.separation = 3;
     text.mouse_filter = MouseFilter::Ignore;
-    add_label(text, name + "Title", title, ThemeHelper::sans_bold(), 18, unlocked ? COL_CREAM : LOCKED_TITLE, true);
-    auto& desc = add_label(text, name + "Desc", description, ThemeHelper::sans_med(), 15,
+    add_label(text, name + "Title", title, ThemeHelper::sans_bold(), TEXT_BODY_LARGE, unlocked ? COL_CREAM : LOCKED_TITLE, true);
+    auto& desc = add_label(text, name + "Desc", description, ThemeHelper::sans_med(), TEXT_SMALL,
                            unlocked ? COL_CREAM_MUTED : LOCKED_DESC, true);
     desc.line_spacing = 2;
 }
@@ -274,7 +275,7 @@ void CodexModal::build_diary() {
     const std::vector<StoryLogEntry> diary = diary_source_ ? diary_source_() : std::vector<StoryLogEntry>{};
     add_heading("Hikaye Zincirleri & Karar Günlüğü (" + count_of(diary.size()) + " Kayıt)");
     if (diary.empty()) {
-        auto& empty = add_label(*rows_, "CodexDiaryEmpty", EMPTY_DIARY_TEXT, ThemeHelper::sans_med(), 17,
+        auto& empty = add_label(*rows_, "CodexDiaryEmpty", EMPTY_DIARY_TEXT, ThemeHelper::sans_med(), TEXT_BODY,
                                 COL_CREAM_MUTED, true);
         empty.line_spacing = 3;
         return;
@@ -282,7 +283,7 @@ void CodexModal::build_diary() {
     for (std::size_t i = 0; i < diary.size(); ++i) {
         const StoryLogEntry& e = diary[i];
         const Color colour = color_of(e.color);
-        auto box = ThemeHelper::make_panel(Color::hex("111D24"), colour.with_alpha(0.55f), 12, 2);
+        auto box = ThemeHelper::make_panel(COL_DIARY_FILL, colour.with_alpha(0.55f), 12, 2);
         box->content_margin = {10, 14, 14, 12};
         const std::string name = "CodexDiaryEntry" + std::to_string(i);
         auto& row = rows_->add<Panel>(name, box);
@@ -293,8 +294,8 @@ void CodexModal::build_diary() {
         col.mouse_filter = MouseFilter::Ignore;
         add_label(col, name + "Tag",
                   "⚡ " + e.tag + "  •  SEZON " + std::to_string(e.season) + " (" + e.chapter + ")",
-                  ThemeHelper::cond_bold(), 18, colour.lightened(0.28f), true);
-        auto& text = add_label(col, name + "Text", e.text, ThemeHelper::sans_med(), 16, COL_CREAM, true);
+                  ThemeHelper::cond_bold(), TEXT_BODY_LARGE, colour.lightened(0.28f), true);
+        auto& text = add_label(col, name + "Text", e.text, ThemeHelper::sans_med(), TEXT_NOTE, COL_CREAM, true);
         text.line_spacing = 2;
     }
 }
@@ -342,8 +343,8 @@ void CodexModal::build_characters() {
     for (const Character& c : context().content.CHARACTERS()) {
         if (c.id == "matchday") continue;
         const bool met = profile.is_character_discovered(c.id);
-        auto box = met ? ThemeHelper::make_panel(Color::hex("15222A"), color_of(c.accent), 14, 2)
-                       : ThemeHelper::make_panel(Color::hex("0F171C"), Color::hex("28353D"), 14, 2);
+        auto box = met ? ThemeHelper::make_panel(COL_CHARACTER_FILL, color_of(c.accent), 14, 2)
+                       : ThemeHelper::make_panel(COL_CHARACTER_FILL_UNMET, COL_CHARACTER_BORDER_UNMET, 14, 2);
         box->content_margin = {10, 10, 10, 12};
         const std::string name = "CodexCharacter_" + c.id;
         auto& card = grid.add<Panel>(name, box);
@@ -359,10 +360,10 @@ void CodexModal::build_characters() {
         portrait.tint = met ? Color::white() : SILHOUETTE;
         portrait.custom_minimum_size = {0, PORTRAIT_HEIGHT};
         portrait.mouse_filter = MouseFilter::Ignore;
-        add_label(col, name + "Name", met ? c.name : "GİZLİ KİŞİ", ThemeHelper::cond_bold(), 21,
-                  met ? COL_CREAM : Color::hex("5E6B73"), true, HAlign::Center);
-        add_label(col, name + "Role", met ? c.role : "Henüz tanışılmadı", ThemeHelper::sans_med(), 15,
-                  met ? COL_CREAM_MUTED : Color::hex("434E55"), true, HAlign::Center);
+        add_label(col, name + "Name", met ? c.name : "GİZLİ KİŞİ", ThemeHelper::cond_bold(), TEXT_TAG,
+                  met ? COL_CREAM : COL_UNMET_NAME, true, HAlign::Center);
+        add_label(col, name + "Role", met ? c.role : "Henüz tanışılmadı", ThemeHelper::sans_med(), TEXT_SMALL,
+                  met ? COL_CREAM_MUTED : COL_UNMET_ROLE, true, HAlign::Center);
     }
 }
 
@@ -381,7 +382,7 @@ void CodexModal::build_stats() {
     };
     int i = 0;
     for (const auto& [label, value] : rows) {
-        auto box = ThemeHelper::make_panel(Color::hex("142129"), COL_GOLD.with_alpha(0.22f), 12, 1);
+        auto box = ThemeHelper::make_panel(COL_ROW_FILL, COL_GOLD.with_alpha(0.22f), 12, 1);
         box->content_margin = {14, 16, 16, 14};
         const std::string name = "CodexStat" + std::to_string(i++);
         auto& row = rows_->add<Panel>(name, box);
@@ -391,11 +392,11 @@ void CodexModal::build_stats() {
         line.separation = 12;
         line.alignment = Anchor::Center;
         line.mouse_filter = MouseFilter::Ignore;
-        auto& l = add_label(line, name + "Label", label, ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, true);
+        auto& l = add_label(line, name + "Label", label, ThemeHelper::sans_med(), TEXT_BODY, COL_CREAM_MUTED, true);
         l.h_flags.expand = true;
         l.v_flags.fill = false;
         l.v_flags.align = Anchor::Center;
-        auto& v = add_label(line, name + "Value", value, ThemeHelper::cond_bold(), 24, COL_GOLD_BRIGHT, false,
+        auto& v = add_label(line, name + "Value", value, ThemeHelper::cond_bold(), TEXT_HEADING, COL_GOLD_BRIGHT, false,
                             HAlign::Right);
         v.v_flags.fill = false;
         v.v_flags.align = Anchor::Center;

@@ -2,6 +2,7 @@
 
 #include "platform/Containers.h"
 #include "ui/kit/ThemeHelper.h"
+#include "ui/kit/TypeScale.h"
 
 namespace veldar {
 
@@ -11,7 +12,7 @@ DiscardRunModal::DiscardRunModal(const ScreenContext& context) : ModalBase("Disc
     dimmer_ = &modal_parts::add_window_dimmer(*this, "DiscardRunDimmer", {0.02f, 0.04f, 0.06f, 0.84f});
     links_.push_back(dimmer_->pressed.connect([this] { answer(false); }));
 
-    auto sheet_box = ThemeHelper::make_3d_panel(Color::hex("0E181F"), Color::hex("8F6012"), 24, 10, 26);
+    auto sheet_box = ThemeHelper::make_3d_panel(COL_SHEET_FILL, COL_GOLD_LIP, 24, 10, 26);
     sheet_box->content_margin = {24, 26, 26, 22};
     sheet_ = &add<Panel>("DiscardRunSheet", sheet_box);
     sheet_->set_anchors(0.08f, 0.385f, 0.92f, 0.595f);
@@ -22,9 +23,9 @@ DiscardRunModal::DiscardRunModal(const ScreenContext& context) : ModalBase("Disc
     column.set_anchors_preset(Preset::FullRect);
     column.separation = 14;
     column.mouse_filter = MouseFilter::Ignore;
-    add_label(column, "DiscardRunQuestion", QUESTION, ThemeHelper::serif_bold(), 30, COL_GOLD_BRIGHT, true,
+    add_label(column, "DiscardRunQuestion", QUESTION, ThemeHelper::serif_bold(), TEXT_TITLE, COL_GOLD_BRIGHT, true,
               HAlign::Center);
-    run_line_ = &add_label(column, "DiscardRunLine", "", ThemeHelper::sans_bold(), 16, COL_CREAM_MUTED, true,
+    run_line_ = &add_label(column, "DiscardRunLine", "", ThemeHelper::sans_bold(), TEXT_NOTE, COL_CREAM_MUTED, true,
                            HAlign::Center);
     auto& gap = column.add<Control>("DiscardRunGap");
     gap.v_flags.expand = true;

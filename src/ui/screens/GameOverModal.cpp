@@ -11,12 +11,12 @@ using modal_parts::add_label;
 
 namespace {
 
-constexpr Color PAPER = Color::hex("EFE6D2");
-constexpr Color INK = Color::hex("241E17");
-constexpr Color RED_INK = Color::hex("A62323");
-constexpr Color BROWN_INK = Color::hex("6E5A32");
-constexpr Color STAMP_RED = Color::hex("B3261E");
-constexpr Color PHOTO_FRAME = Color::hex("1E1A14");
+const Color& PAPER = COL_PAPER;
+const Color& INK = COL_PAPER_INK;
+const Color& RED_INK = COL_PAPER_RED_INK;
+const Color& BROWN_INK = COL_PAPER_BROWN_INK;
+const Color& STAMP_RED = COL_STAMP_RED;
+const Color& PHOTO_FRAME = COL_PHOTO_FRAME;
 constexpr float PAPER_MAX_WIDTH = 660;
 constexpr float PAPER_SIDE_GAP = 14;
 constexpr float PHOTO_HEIGHT = 262;
@@ -57,19 +57,19 @@ void GameOverModal::build() {
     icon.v_flags.fill = false;
     icon.v_flags.align = Anchor::Center;
     icon.mouse_filter = MouseFilter::Ignore;
-    auto& title = add_label(masthead, "GameOverMastheadText", MASTHEAD, ThemeHelper::cond_bold(), 25, INK);
+    auto& title = add_label(masthead, "GameOverMastheadText", MASTHEAD, ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, INK);
     title.v_flags.fill = false;
     title.v_flags.align = Anchor::Center;
     modal_parts::add_rule(page, "GameOverMastheadRule", INK, 5);
 
-    subtitle_ = &add_label(page, "GameOverSubtitle", "", ThemeHelper::cond_bold(), 24, RED_INK, true);
-    headline_ = &add_label(page, "GameOverHeadline", "", ThemeHelper::serif_bold(), 33, Color::hex("15110C"), true);
+    subtitle_ = &add_label(page, "GameOverSubtitle", "", ThemeHelper::cond_bold(), TEXT_HEADING, RED_INK, true);
+    headline_ = &add_label(page, "GameOverHeadline", "", ThemeHelper::serif_bold(), TEXT_HEADLINE, COL_PAPER_HEADLINE_INK, true);
     headline_->line_spacing = -2;
 
     auto& photo_box = page.add<Control>("GameOverPhotoBox");
     photo_box.custom_minimum_size = {0, PHOTO_HEIGHT};
     photo_box.mouse_filter = MouseFilter::Ignore;
-    auto frame_box = ThemeHelper::make_panel(PHOTO_FRAME, Color::hex("0E0C09"), 6, 3);
+    auto frame_box = ThemeHelper::make_panel(PHOTO_FRAME, COL_PHOTO_FRAME_EDGE, 6, 3);
     frame_box->content_margin = {5, 5, 5, 5};
     auto& frame = photo_box.add<Panel>("GameOverPhotoFrame", frame_box);
     frame.set_anchors_preset(Preset::FullRect);
@@ -79,27 +79,27 @@ void GameOverModal::build() {
     photo_->set_anchors_preset(Preset::FullRect);
     photo_->mouse_filter = MouseFilter::Ignore;
 
-    auto stamp_box = ThemeHelper::make_panel(STAMP_RED.with_alpha(0.93f), Color::hex("F3D98B"), 8, 3, 10);
+    auto stamp_box = ThemeHelper::make_panel(STAMP_RED.with_alpha(0.93f), COL_STAMP_EDGE, 8, 3, 10);
     stamp_box->content_margin = {8, 18, 18, 8};
     stamp_ = &photo_box.add<Panel>("GameOverStamp", stamp_box);
     stamp_->pivot_at_center = true;
     stamp_->rotation = STAMP_TILT;
     stamp_->mouse_filter = MouseFilter::Ignore;
-    stamp_text_ = &add_label(*stamp_, "GameOverStampText", STAMP_KNOWN, ThemeHelper::cond_bold(), 27,
-                             Color::hex("FFF3D6"));
+    stamp_text_ = &add_label(*stamp_, "GameOverStampText", STAMP_KNOWN, ThemeHelper::cond_bold(), TEXT_STAMP,
+                             COL_STAMP_INK);
     stamp_text_->set_anchors_preset(Preset::FullRect);
 
-    story_ = &add_label(page, "GameOverStory", "", ThemeHelper::sans_med(), 18, Color::hex("2E281F"), true);
+    story_ = &add_label(page, "GameOverStory", "", ThemeHelper::sans_med(), TEXT_BODY_LARGE, COL_PAPER_STORY_INK, true);
     story_->line_spacing = 3;
 
     modal_parts::add_rule(page, "GameOverStoryRule", BROWN_INK.with_alpha(0.6f), 2);
-    reign_ = &add_label(page, "GameOverReignLine", "", ThemeHelper::sans_bold(), 17, BROWN_INK, true, HAlign::Center);
+    reign_ = &add_label(page, "GameOverReignLine", "", ThemeHelper::sans_bold(), TEXT_BODY, BROWN_INK, true, HAlign::Center);
 
     figures_ = &page.add<HBox>("GameOverFigures");
     figures_->separation = 10;
     figures_->mouse_filter = MouseFilter::Ignore;
     for (int i = 0; i < 4; ++i) {
-        auto box = ThemeHelper::make_panel(Color::hex("1C1A16"), COL_GOLD_DIM, 10, 2);
+        auto box = ThemeHelper::make_panel(COL_FIGURE_FILL, COL_GOLD_DIM, 10, 2);
         box->content_margin = {8, 6, 6, 8};
         auto& cell = figures_->add<Panel>("GameOverFigure" + std::to_string(i), box);
         cell.h_flags.expand = true;
@@ -108,24 +108,24 @@ void GameOverModal::build() {
         col.set_anchors_preset(Preset::FullRect);
         col.separation = 0;
         col.mouse_filter = MouseFilter::Ignore;
-        add_label(col, "GameOverFigureValue" + std::to_string(i), "0", ThemeHelper::cond_bold(), 30, COL_GOLD_BRIGHT,
+        add_label(col, "GameOverFigureValue" + std::to_string(i), "0", ThemeHelper::cond_bold(), TEXT_TITLE, COL_GOLD_BRIGHT,
                   false, HAlign::Center);
-        add_label(col, "GameOverFigureLabel" + std::to_string(i), FIGURE_LABELS[i], ThemeHelper::cond_semi(), 15,
+        add_label(col, "GameOverFigureLabel" + std::to_string(i), FIGURE_LABELS[i], ThemeHelper::cond_semi(), TEXT_SMALL,
                   COL_CREAM_MUTED, false, HAlign::Center);
     }
 
-    add_label(page, "GameOverClosingNote", CLOSING_NOTE, ThemeHelper::serif_bold(), 18, INK, true, HAlign::Center);
+    add_label(page, "GameOverClosingNote", CLOSING_NOTE, ThemeHelper::serif_bold(), TEXT_BODY_LARGE, INK, true, HAlign::Center);
 
     auto& free_agent = page.add<Button>("GameOverFreeAgentButton", "KULÜPSÜZ DEVAM ET (YENİ TEKLİFLER)");
-    ThemeHelper::style_gold_button(free_agent, 19, 16);
+    ThemeHelper::style_gold_button(free_agent, TEXT_LABEL, 16);
     free_agent.custom_minimum_size = {0, 62};
     auto& row = page.add<HBox>("GameOverSecondRow");
     row.separation = 12;
     row.mouse_filter = MouseFilter::Ignore;
     auto& new_manager = row.add<Button>("GameOverNewManagerButton", "YENİ HOCA OLUŞTUR");
-    ThemeHelper::style_crimson_button(new_manager, 15, 14);
+    ThemeHelper::style_crimson_button(new_manager, TEXT_SMALL, 14);
     auto& codex = row.add<Button>("GameOverCodexButton", "SONLAR DEFTERİ");
-    ThemeHelper::style_ghost_button(codex, 15, 14);
+    ThemeHelper::style_ghost_button(codex, TEXT_SMALL, 14);
     for (Button* b : {&new_manager, &codex}) {
         b->h_flags.expand = true;
         b->custom_minimum_size = {0, 54};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextCase.h"
 #include "ui/kit/ThemeHelper.h"
@@ -21,21 +22,15 @@ constexpr float MEDALLION = 76;
 constexpr double CARD_STAGGER = 0.06;
 constexpr double CARD_GROW = 0.36;
 
-const Color INPUT_FILL = Color::hex("0C151B");
+const Color& INPUT_FILL = COL_INPUT_FILL;
 const Color INPUT_BORDER{0.9f, 0.75f, 0.35f, 0.35f};
-const Color INPUT_FOCUS_FILL = Color::hex("121F28");
-const Color PLACEHOLDER = Color::hex("6B7780");
+const Color& INPUT_FOCUS_FILL = COL_INPUT_FOCUS_FILL;
+const Color& PLACEHOLDER = COL_PLACEHOLDER;
 const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
-const Color CARD_BORDER_SELECTED = Color::hex("B5801E");
+const Color& CARD_BORDER_SELECTED = COL_SETUP_SELECTED_BORDER;
 
 // The game as designed reads gold; the hard level reads as danger.
 Color difficulty_accent(std::string_view id) { return id == "normal" ? COL_GOLD : COL_CRIMSON; }
-
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
 
 TextInput& add_name_input(Control& parent, std::string name, std::string placeholder) {
     auto& input = parent.add<TextInput>(std::move(name));
@@ -45,7 +40,7 @@ TextInput& add_name_input(Control& parent, std::string name, std::string placeho
     input.color = COL_CREAM;
     input.caret_color = COL_GOLD_BRIGHT;
     input.font = ThemeHelper::sans_bold();
-    input.font_size = 21;
+    input.font_size = TEXT_TAG;
     input.style_normal = ThemeHelper::make_panel(INPUT_FILL, INPUT_BORDER, 12, 2);
     input.style_focus = ThemeHelper::make_panel(INPUT_FOCUS_FILL, COL_GOLD_BRIGHT, 12, 2);
     for (auto* box : {input.style_normal.get(), input.style_focus.get()}) box->content_margin = {14, 14, 14, 14};
@@ -69,7 +64,7 @@ void ManagerSetupScreen::build() {
     head.separation = 16;
     head.mouse_filter = MouseFilter::Pass;
     auto& back = head.add<Button>("SetupBackButton", "◄");
-    ThemeHelper::style_ghost_button(back, 20, 14);
+    ThemeHelper::style_ghost_button(back, TEXT_LEAD, 14);
     back.focus_mode = FocusMode::None;
     back.custom_minimum_size = {58, 58};
     back.v_flags.fill = false;
@@ -78,9 +73,9 @@ void ManagerSetupScreen::build() {
     auto& titles = quiet(head.add<VBox>("SetupTitles"));
     titles.h_flags.expand = true;
     titles.separation = 4;
-    add_label(titles, "SetupTitle", "TEKNİK DİREKTÖR PROFİLİ", ThemeHelper::serif_bold(), 31, COL_GOLD_BRIGHT, true);
+    add_label(titles, "SetupTitle", "TEKNİK DİREKTÖR PROFİLİ", ThemeHelper::serif_bold(), TEXT_TITLE_LARGE, COL_GOLD_BRIGHT, true);
     add_label(titles, "SetupSubtitle", "Kimliğini oluştur, taktik ekolünü seç — kulüpsüz başla!",
-              ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, true);
+              ThemeHelper::sans_med(), TEXT_BODY, COL_CREAM_MUTED, true);
 
     // Name panel.
     auto name_box = ThemeHelper::make_panel(COL_PANEL_DARK.with_alpha(0.9f), COL_GOLD.with_alpha(0.3f), 18, 2, 10);
@@ -95,11 +90,11 @@ void ManagerSetupScreen::build() {
     name_head.separation = 12;
     name_head.mouse_filter = MouseFilter::Pass;
     auto& heading = add_label(name_head, "NameHeadingLabel", "TEKNİK DİREKTÖR ADI & SOYADI", ThemeHelper::cond_bold(),
-                              21, COL_GOLD, true);
+                              TEXT_TAG, COL_GOLD, true);
     heading.h_flags.expand = true;
     heading.v_align = VAlign::Center;
     auto& dice = name_head.add<Button>("RandomNameButton", "RASTGELE");
-    ThemeHelper::style_ghost_button(dice, 15, 12);
+    ThemeHelper::style_ghost_button(dice, TEXT_SMALL, 12);
     dice.focus_mode = FocusMode::None;
     dice.v_flags.fill = false;
     dice.v_flags.align = Anchor::Center;
@@ -112,7 +107,7 @@ void ManagerSetupScreen::build() {
     subs_.push_back(first_input_->text_submitted.connect([this](std::string) { last_input_->grab_focus(); }));
     subs_.push_back(last_input_->text_submitted.connect([this](std::string) { continue_btn_->grab_focus(); }));
 
-    add_label(col, "TacticHeading", "TAKTİK ANLAYIŞINI SEÇ", ThemeHelper::cond_bold(), 22, COL_GOLD, true);
+    add_label(col, "TacticHeading", "TAKTİK ANLAYIŞINI SEÇ", ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_GOLD, true);
 
     auto& list = col.add<VBox>("TacticCards");
     list.separation = 14;
@@ -121,7 +116,7 @@ void ManagerSetupScreen::build() {
     build_difficulty_row(col);
 
     continue_btn_ = &col.add<Button>("ContinueToOffersButton", "KULÜP TEKLİFLERİNİ GÖR  ►");
-    ThemeHelper::style_gold_button(*continue_btn_, 24, 18);
+    ThemeHelper::style_gold_button(*continue_btn_, TEXT_HEADING, 18);
     continue_btn_->custom_minimum_size = {0, 76};
     subs_.push_back(continue_btn_->pressed.connect([this] { on_continue_pressed(); }));
 }
@@ -137,17 +132,17 @@ void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {
     row.set_anchors_preset(Preset::FullRect);
     const CardHead head = add_card_head(
         row, {"Tactic", MEDALLION, accent.scaled(0.22f, 0.95f), accent, 2, icon_path(t.icon), accent.lightened(0.28f), 17,
-              upper_case(t.name) + "  •  " + t.short_name, ThemeHelper::cond_bold(), 22, COL_CREAM, "SelectedBadge",
-              "★ SEÇİLİ", 19, COL_GOLD_BRIGHT});
+              upper_case(t.name) + "  •  " + t.short_name, ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_CREAM, "SelectedBadge",
+              "★ SEÇİLİ", TEXT_LABEL, COL_GOLD_BRIGHT});
     head.tag.visible = false;
     VBox& text = head.text;
-    add_label(text, "TacticDesc", t.desc, ThemeHelper::sans_med(), 16, COL_CREAM_MUTED, true).line_spacing = 2;
-    add_label(text, "TacticBonus", t.bonus_text, ThemeHelper::sans_bold(), 15, accent.lightened(0.32f), true)
+    add_label(text, "TacticDesc", t.desc, ThemeHelper::sans_med(), TEXT_NOTE, COL_CREAM_MUTED, true).line_spacing = 2;
+    add_label(text, "TacticBonus", t.bonus_text, ThemeHelper::sans_bold(), TEXT_SMALL, accent.lightened(0.32f), true)
         .line_spacing = 2;
 }
 
 void ManagerSetupScreen::build_difficulty_row(VBox& col) {
-    add_label(col, "DifficultyHeading", "ZORLUK", ThemeHelper::cond_bold(), 22, COL_GOLD, true);
+    add_label(col, "DifficultyHeading", "ZORLUK", ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_GOLD, true);
     auto& row = col.add<HBox>("DifficultyChoices");
     row.separation = 14;
     row.mouse_filter = MouseFilter::Pass;
@@ -166,10 +161,10 @@ void ManagerSetupScreen::build_difficulty_row(VBox& col) {
         auto& lines = quiet(card.add<VBox>("DifficultyLines"));
         lines.set_anchors_preset(Preset::FullRect);
         lines.separation = 4;
-        auto& label = add_label(lines, "DifficultyName", level.name, ThemeHelper::cond_bold(), 22, COL_CREAM);
+        auto& label = add_label(lines, "DifficultyName", level.name, ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_CREAM);
         label.h_align = HAlign::Center;
         auto& line = add_label(lines, "DifficultyLine_" + level.id, difficulty_line(level.id), ThemeHelper::sans_med(),
-                               15, COL_CREAM_MUTED, true);
+                               TEXT_SMALL, COL_CREAM_MUTED, true);
         line.h_align = HAlign::Center;
         line.visible = !line.text().empty();
         difficulty_cards_[level.id] = &card;

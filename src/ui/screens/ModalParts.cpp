@@ -21,18 +21,6 @@ constexpr float WINDOW_OVERHANG = 4096;
 constexpr float SHAKE_OVERHANG = 64;
 }  // namespace
 
-Label& add_label(Node& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
-                 bool wrap, HAlign align) {
-    auto& label = parent.add<Label>(std::move(name), std::move(text));
-    label.font = font;
-    label.font_size = size;
-    label.color = color;
-    label.autowrap = wrap;
-    label.h_align = align;
-    label.mouse_filter = MouseFilter::Ignore;
-    return label;
-}
-
 PressableDimmer& add_window_dimmer(Control& modal, std::string name, Color color) {
     auto& dimmer = modal.add<PressableDimmer>(std::move(name), color);
     dimmer.set_anchors(0, 0, 1, 1);

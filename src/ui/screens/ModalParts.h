@@ -1,13 +1,14 @@
 #pragma once
-// Small building pieces the screens and modals share: a styled label, a
-// control centred in its cell, a dimmer that covers the whole window (not only the
-// portrait column the modal fills) and a thin rule.
+// Small building pieces the screens and modals share: a control centred in
+// its cell, a dimmer that covers the whole window (not only the portrait
+// column the modal fills) and a thin rule.
 
 #include <string>
 
 #include "platform/Node.h"
 #include "platform/Text.h"
 #include "platform/Widgets.h"
+#include "ui/kit/Builders.h"
 
 namespace veldar {
 
@@ -24,10 +25,8 @@ public:
 
 namespace veldar::modal_parts {
 
-// A label in a face, size and colour; wrapped labels fill their cell's width
-// and take the height their text needs there.
-Label& add_label(Node& parent, std::string name, std::string text, const FontRef& font, float size, Color color,
-                 bool wrap = false, HAlign align = HAlign::Left);
+// The kit's label builder, under the name the modals have always used.
+using veldar::add_label;
 
 // A colour fill under a modal's sheet that reaches past the column to the
 // window's edges, so nothing beside the column can be touched either.

@@ -2,6 +2,7 @@
 
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
+#include "ui/kit/TypeScale.h"
 #include "ui/screens/ModalParts.h"
 
 namespace veldar {
@@ -32,9 +33,9 @@ PauseSheet::PauseSheet(const ScreenContext& context, std::string name) : ModalBa
     col.separation = 16;
     col.mouse_filter = MouseFilter::Pass;
 
-    modal_parts::add_label(col, "PauseTitle", TITLE, ThemeHelper::serif_bold(), 46, COL_GOLD_BRIGHT, true,
+    modal_parts::add_label(col, "PauseTitle", TITLE, ThemeHelper::serif_bold(), TEXT_DISPLAY, COL_GOLD_BRIGHT, true,
                            HAlign::Center);
-    modal_parts::add_label(col, "PauseSubtitle", SUBTITLE, ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, true,
+    modal_parts::add_label(col, "PauseSubtitle", SUBTITLE, ThemeHelper::sans_med(), TEXT_BODY, COL_CREAM_MUTED, true,
                            HAlign::Center);
     modal_parts::add_rule(col, "PauseRule", COL_GOLD.with_alpha(0.4f), 2);
 

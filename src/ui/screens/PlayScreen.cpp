@@ -25,7 +25,7 @@ using modal_parts::centre_in_cell;
 
 Button& make_icon_button(Control& parent, const std::string& icon_path, const std::string& name) {
     auto& b = parent.add<Button>(name);
-    ThemeHelper::style_ghost_button(b, 16, 14);
+    ThemeHelper::style_ghost_button(b, TEXT_NOTE, 14);
     b.focus_mode = FocusMode::None;
     b.custom_minimum_size = {48, 48};
     ImageRect& icon = b.set_icon(icon_path, 11);
@@ -45,7 +45,7 @@ PlayScreen::PlayScreen(const ScreenContext& context, WidgetSounds& widget_sounds
     build_sub_bar(*this);
     chapter_bar_ = &add<ChapterProgressBar>("ChapterBar", context.content);
     build_middle_slot(*this);
-    match_event_lbl_ = &add_label(*this, "MatchEventLine", "", ThemeHelper::sans_bold(), 14, COL_GOLD_BRIGHT);
+    match_event_lbl_ = &add_label(*this, "MatchEventLine", "", ThemeHelper::sans_bold(), TEXT_CAPTION, COL_GOLD_BRIGHT);
     match_event_lbl_->h_align = HAlign::Center;
     match_event_lbl_->v_align = VAlign::Center;
     match_event_lbl_->set_opacity(0);
@@ -69,10 +69,10 @@ void PlayScreen::build_sub_bar(Control& layer) {
     pill_row.separation = 10;
     pill_row.mouse_filter = MouseFilter::Ignore;
     club_season_lbl_ = &add_label(pill_row, "ClubSeasonLabel", "ANADOLU KARTALI  •  SEZON 1", ThemeHelper::cond_bold(),
-                                  20, COL_CREAM);
+                                  TEXT_LEAD, COL_CREAM);
     club_season_lbl_->h_flags.expand = true;
     club_season_lbl_->v_align = VAlign::Center;
-    rank_lbl_ = &add_label(pill_row, "RankLabel", "5. SIRA • 0 P", ThemeHelper::cond_bold(), 20, COL_GOLD_BRIGHT);
+    rank_lbl_ = &add_label(pill_row, "RankLabel", "5. SIRA • 0 P", ThemeHelper::cond_bold(), TEXT_LEAD, COL_GOLD_BRIGHT);
     rank_lbl_->v_align = VAlign::Center;
     Button& codex = make_icon_button(sub, "assets/icons/book-cover.svg", "CodexButton");
     subscriptions_.push_back(codex.pressed.connect([this] { codex_requested.emit(); }));
@@ -90,7 +90,7 @@ void PlayScreen::build_middle_slot(Control& layer) {
     status_row_->alignment = Anchor::Center;
     status_row_->mouse_filter = MouseFilter::Ignore;
 
-    auto banner_box = ThemeHelper::make_panel(Color::hex("0E3622").mixed(Color::hex("081410"), 0.3f), COL_GOLD, 14, 2);
+    auto banner_box = ThemeHelper::make_panel(COL_SCOREBOARD_DEFAULT.mixed(COL_SCOREBOARD_SHADE, 0.3f), COL_GOLD, 14, 2);
     banner_box->content_margin = {2, 14, 14, 3};
     match_banner_ = &middle_slot_->add<Panel>("MatchBanner", banner_box);
     match_banner_->set_anchors_preset(Preset::FullRect);
@@ -102,21 +102,21 @@ void PlayScreen::build_middle_slot(Control& layer) {
     board.alignment = Anchor::Center;
     board.separation = 0;
     board.mouse_filter = MouseFilter::Ignore;
-    competition_lbl_ = &add_label(board, "CompetitionLabel", "SÜPER LİG", ThemeHelper::cond_bold(), 12, COL_GOLD);
+    competition_lbl_ = &add_label(board, "CompetitionLabel", "SÜPER LİG", ThemeHelper::cond_bold(), TEXT_FINE, COL_GOLD);
     competition_lbl_->h_align = HAlign::Center;
     auto& score_row = board.add<HBox>("ScoreRow");
     score_row.separation = 12;
     score_row.mouse_filter = MouseFilter::Ignore;
-    home_lbl_ = &add_label(score_row, "HomeName", "KULÜBÜMÜZ", ThemeHelper::cond_bold(), 20, COL_CREAM);
+    home_lbl_ = &add_label(score_row, "HomeName", "KULÜBÜMÜZ", ThemeHelper::cond_bold(), TEXT_LEAD, COL_CREAM);
     home_lbl_->h_flags.expand = true;
     home_lbl_->h_align = HAlign::Right;
     home_lbl_->v_align = VAlign::Center;
-    score_lbl_ = &add_label(score_row, "ScoreLabel", "0 - 0", ThemeHelper::cond_bold(), 28, COL_GOLD_BRIGHT);
+    score_lbl_ = &add_label(score_row, "ScoreLabel", "0 - 0", ThemeHelper::cond_bold(), TEXT_SCORE, COL_GOLD_BRIGHT);
     score_lbl_->v_align = VAlign::Center;
-    away_lbl_ = &add_label(score_row, "AwayName", "RAKİP", ThemeHelper::cond_bold(), 20, COL_CREAM);
+    away_lbl_ = &add_label(score_row, "AwayName", "RAKİP", ThemeHelper::cond_bold(), TEXT_LEAD, COL_CREAM);
     away_lbl_->h_flags.expand = true;
     away_lbl_->v_align = VAlign::Center;
-    minute_lbl_ = &add_label(score_row, "MinuteLabel", "24'", ThemeHelper::cond_bold(), 18, Color::hex("6EF2AF"));
+    minute_lbl_ = &add_label(score_row, "MinuteLabel", "24'", ThemeHelper::cond_bold(), TEXT_BODY_LARGE, COL_SCORE_US);
     minute_lbl_->v_align = VAlign::Center;
 }
 
@@ -125,7 +125,7 @@ void PlayScreen::build_dialogue(Control& layer) {
     dialogue_box->content_margin = {12, 22, 22, 12};
     dialogue_panel_ = &layer.add<Panel>("DialoguePanel", dialogue_box);
     dialogue_panel_->mouse_filter = MouseFilter::Ignore;
-    dialogue_label_ = &add_label(*dialogue_panel_, "DialogueText", "", ThemeHelper::sans_med(), 22, COL_CREAM);
+    dialogue_label_ = &add_label(*dialogue_panel_, "DialogueText", "", ThemeHelper::sans_med(), TEXT_SUBHEAD, COL_CREAM);
     dialogue_label_->line_spacing = 4;
     dialogue_label_->autowrap = true;
     dialogue_label_->h_align = HAlign::Center;
@@ -147,7 +147,7 @@ void PlayScreen::build_card_row(Control& layer, WidgetSounds& widget_sounds) {
     lower_row_->separation = 12;
     lower_row_->mouse_filter = MouseFilter::Ignore;
     auto& left = lower_row_->add<Button>("LeftChoice3DBtn", "◄");
-    ThemeHelper::style_gold_button(left, 28, 18);
+    ThemeHelper::style_gold_button(left, TEXT_SCORE, 18);
     auto& name_box = lower_row_->add<VBox>("NameBox");
     name_box.h_flags.expand = true;
     name_box.alignment = Anchor::Center;
@@ -157,12 +157,12 @@ void PlayScreen::build_card_row(Control& layer, WidgetSounds& widget_sounds) {
     accent_bar_->custom_minimum_size = {96, 3};
     accent_bar_->mouse_filter = MouseFilter::Ignore;
     centre_in_cell(*accent_bar_);
-    name_lbl_ = &add_label(name_box, "CharacterName", "BAŞKAN DEMİR", ThemeHelper::serif_bold(), 29, COL_GOLD_BRIGHT);
+    name_lbl_ = &add_label(name_box, "CharacterName", "BAŞKAN DEMİR", ThemeHelper::serif_bold(), TEXT_NAME, COL_GOLD_BRIGHT);
     name_lbl_->h_align = HAlign::Center;
-    role_lbl_ = &add_label(name_box, "CharacterRole", "Kulüp Başkanı", ThemeHelper::sans_med(), 16, COL_CREAM_MUTED);
+    role_lbl_ = &add_label(name_box, "CharacterRole", "Kulüp Başkanı", ThemeHelper::sans_med(), TEXT_NOTE, COL_CREAM_MUTED);
     role_lbl_->h_align = HAlign::Center;
     auto& right = lower_row_->add<Button>("RightChoice3DBtn", "►");
-    ThemeHelper::style_emerald_button(right, 28, 18);
+    ThemeHelper::style_emerald_button(right, TEXT_SCORE, 18);
     for (auto [btn, side] : {std::pair{&left, Side::left}, std::pair{&right, Side::right}}) {
         btn->custom_minimum_size = {82, 64};
         btn->focus_mode = FocusMode::None;
@@ -183,10 +183,10 @@ void PlayScreen::build_footer(Control& layer) {
     footer_row.separation = 12;
     footer_row.mouse_filter = MouseFilter::Ignore;
     manager_lbl_ = &add_label(footer_row, "ManagerLabel", "T.D. FATİH KAYA  •  ÖNDE PRES", ThemeHelper::cond_bold(),
-                              21, COL_CREAM);
+                              TEXT_TAG, COL_CREAM);
     manager_lbl_->h_flags.expand = true;
-    record_lbl_ = &add_label(footer_row, "RecordLabel", "0G • 0B • 0M", ThemeHelper::cond_bold(), 21, COL_GOLD);
-    auto& hint = add_label(footer_col, "SwipeHint", "◄  KARTI SOLA VEYA SAĞA KAYDIR  ►", ThemeHelper::sans_bold(), 14,
+    record_lbl_ = &add_label(footer_row, "RecordLabel", "0G • 0B • 0M", ThemeHelper::cond_bold(), TEXT_TAG, COL_GOLD);
+    auto& hint = add_label(footer_col, "SwipeHint", "◄  KARTI SOLA VEYA SAĞA KAYDIR  ►", ThemeHelper::sans_bold(), TEXT_CAPTION,
                            COL_GOLD.with_alpha(0.65f));
     hint.h_align = HAlign::Center;
 }
@@ -291,7 +291,7 @@ void PlayScreen::show_statuses(const StatusList& statuses) {
         icon.v_flags.align = Anchor::Center;
         icon.mouse_filter = MouseFilter::Ignore;
         auto& label = add_label(row, "StatusChipLabel", def->name + " (" + std::to_string(entry.turns) + ")",
-                                ThemeHelper::sans_bold(), 13, COL_CREAM);
+                                ThemeHelper::sans_bold(), TEXT_MICRO, COL_CREAM);
         label.v_align = VAlign::Center;
     }
 }
@@ -318,8 +318,8 @@ void PlayScreen::fill_scoreboard(const MatchState& match, const Club* club) {
                                                                           : match.cup_stage_label));
         competition_lbl_->color = COL_GOLD_BRIGHT;
     } else {
-        const Color secondary = club ? color_of(club->secondary) : Color::hex("0E3622");
-        box.bg = secondary.mixed(Color::hex("081410"), 0.3f);
+        const Color secondary = club ? color_of(club->secondary) : COL_SCOREBOARD_DEFAULT;
+        box.bg = secondary.mixed(COL_SCOREBOARD_SHADE, 0.3f);
         box.border_color = COL_GOLD;
         competition_lbl_->set_text(match.is_derby ? "🔥 SÜPER LİG  •  DERBİ" : "SÜPER LİG");
         competition_lbl_->color = COL_GOLD;
@@ -358,8 +358,8 @@ void PlayScreen::update_match(const MatchState& match, const Club* club, const s
     if (event_text.empty()) return;
     match_event_lbl_->set_text(event_text);
     match_event_lbl_->set_opacity(1);
-    match_event_lbl_->color = scorer == Scorer::us      ? Color::hex("6EF2AF")
-                              : scorer == Scorer::rival ? Color::hex("FF7A7A")
+    match_event_lbl_->color = scorer == Scorer::us      ? COL_SCORE_US
+                              : scorer == Scorer::rival ? COL_SCORE_RIVAL
                                                         : COL_GOLD_BRIGHT;
 }
 

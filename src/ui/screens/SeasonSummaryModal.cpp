@@ -1,6 +1,7 @@
 #include "ui/screens/SeasonSummaryModal.h"
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
@@ -27,24 +28,14 @@ VerdictLook look_of(SeasonSummaryModal::Verdict v) {
         return {{0.28f, 0.22f, 0.06f, 0.95f}, COL_GOLD_BRIGHT, COL_GOLD_BRIGHT,
                 "★ ÇİFTE KUPA ZAFERİ! KULÜP TARİHİNE ALTIN HARFLERLE GEÇTİN! ★"};
     case SeasonSummaryModal::Verdict::TargetMet:
-        return {{0.08f, 0.25f, 0.16f, 0.92f}, COL_EMERALD, Color::hex("8EF5BF"),
+        return {{0.08f, 0.25f, 0.16f, 0.92f}, COL_EMERALD, COL_SUCCESS_INK,
                 "★ YÖNETİM HEDEFİ TUTTURULDU! SÖZLEŞME YENİLEME MASADA."};
     case SeasonSummaryModal::Verdict::TargetMissed: break;
     }
-    return {{0.28f, 0.09f, 0.1f, 0.92f}, COL_CRIMSON, Color::hex("FF9494"),
+    return {{0.28f, 0.09f, 0.1f, 0.92f}, COL_CRIMSON, COL_FAILURE_INK,
             "HEDEF KAÇIRILDI — YÖNETİM SABIRLI AMA BASKI ARTIYOR."};
 }
 
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
-
-Label& add_label(Control& parent, std::string name, const FontRef& font, float size, Color color,
-                 HAlign align = HAlign::Center) {
-    return modal_parts::add_label(parent, std::move(name), "", font, size, color, true, align);
-}
 
 }  // namespace
 
@@ -86,28 +77,28 @@ void SeasonSummaryModal::build() {
     laurel.h_flags.fill = false;
     laurel.h_flags.align = Anchor::Center;
 
-    header_ = &add_label(col, "ReportHeader", ThemeHelper::serif_bold(), 44, COL_GOLD_BRIGHT);
-    club_line_ = &add_label(col, "ReportClubLine", ThemeHelper::cond_bold(), 22, COL_CREAM);
+    header_ = &add_text_slot(col, "ReportHeader", ThemeHelper::serif_bold(), TEXT_DISPLAY, COL_GOLD_BRIGHT);
+    club_line_ = &add_text_slot(col, "ReportClubLine", ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_CREAM);
     club_line_->line_spacing = 2;
 
     auto verdict_box = ThemeHelper::make_panel({}, {}, 16, 2);
     verdict_box->content_margin = {14, 18, 18, 14};
     verdict_panel_ = &quiet(col.add<Panel>("ReportVerdict", verdict_box));
-    verdict_line_ = &add_label(*verdict_panel_, "ReportVerdictLine", ThemeHelper::sans_bold(), 20, COL_CREAM);
+    verdict_line_ = &add_text_slot(*verdict_panel_, "ReportVerdictLine", ThemeHelper::sans_bold(), TEXT_LEAD, COL_CREAM);
     verdict_line_->line_spacing = 3;
     verdict_line_->set_anchors_preset(Preset::FullRect);
 
     rows_ = &quiet(col.add<VBox>("ReportRows"));
     rows_->separation = 10;
 
-    reputation_line_ = &add_label(col, "ReportReputation", ThemeHelper::cond_bold(), 25, COL_GOLD_BRIGHT);
+    reputation_line_ = &add_text_slot(col, "ReportReputation", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, COL_GOLD_BRIGHT);
 
     auto& space = quiet(col.add<Control>("ReportSpace"));
     space.v_flags.expand = true;
     space.custom_minimum_size = {0, 8};
 
     stay_btn_ = &col.add<Button>("ReportStayButton", "KULÜPTE DEVAM ET");
-    ThemeHelper::style_gold_button(*stay_btn_, 21, 16);
+    ThemeHelper::style_gold_button(*stay_btn_, TEXT_TAG, 16);
     stay_btn_->custom_minimum_size = {0, 68};
     subs_.push_back(stay_btn_->pressed.connect([this] {
         if (!is_open()) return;
@@ -115,7 +106,7 @@ void SeasonSummaryModal::build() {
         close([this] { continue_club_requested.emit(); });
     }));
     leave_btn_ = &col.add<Button>("ReportLeaveButton", "YENİ KULÜP TEKLİFLERİNE BAK");
-    ThemeHelper::style_ghost_button(*leave_btn_, 17, 14);
+    ThemeHelper::style_ghost_button(*leave_btn_, TEXT_BODY, 14);
     leave_btn_->custom_minimum_size = {0, 58};
     subs_.push_back(leave_btn_->pressed.connect([this] {
         if (!is_open()) return;
@@ -161,12 +152,12 @@ void SeasonSummaryModal::add_row(const std::string& label, const std::string& va
     auto& line = quiet(row.add<HBox>("ReportRowLine"));
     line.separation = 12;
     line.set_anchors_preset(Preset::FullRect);
-    auto& l = add_label(line, "ReportRowLabel", ThemeHelper::sans_med(), 17, COL_CREAM_MUTED, HAlign::Left);
+    auto& l = add_text_slot(line, "ReportRowLabel", ThemeHelper::sans_med(), TEXT_BODY, COL_CREAM_MUTED, HAlign::Left);
     l.set_text(label);
     l.h_flags.expand = true;
     l.v_flags.fill = false;
     l.v_flags.align = Anchor::Center;
-    auto& v = add_label(line, "ReportRowValue", ThemeHelper::cond_bold(), 22, COL_GOLD_BRIGHT, HAlign::Right);
+    auto& v = add_text_slot(line, "ReportRowValue", ThemeHelper::cond_bold(), TEXT_SUBHEAD, COL_GOLD_BRIGHT, HAlign::Right);
     v.autowrap = false;
     v.set_text(value);
     v.v_flags.fill = false;

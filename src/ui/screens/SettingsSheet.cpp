@@ -4,6 +4,7 @@
 
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeHelper.h"
+#include "ui/kit/TypeScale.h"
 #include "ui/screens/ModalParts.h"
 
 namespace veldar {
@@ -48,9 +49,9 @@ SettingsSheet::SettingsSheet(const ScreenContext& context, std::string name) : M
     col.separation = 12;
     col.mouse_filter = MouseFilter::Pass;
 
-    modal_parts::add_label(col, "SettingsTitle", TITLE, ThemeHelper::serif_bold(), 40, COL_GOLD_BRIGHT, true,
+    modal_parts::add_label(col, "SettingsTitle", TITLE, ThemeHelper::serif_bold(), TEXT_DISPLAY, COL_GOLD_BRIGHT, true,
                            HAlign::Center);
-    modal_parts::add_label(col, "SettingsSoundHeading", "SES", ThemeHelper::cond_bold(), 21, COL_GOLD, true);
+    modal_parts::add_label(col, "SettingsSoundHeading", "SES", ThemeHelper::cond_bold(), TEXT_TAG, COL_GOLD, true);
     music_ = &add_volume_row(col, "MusicVolumeSlider", "Müzik", music_value_);
     effects_ = &add_volume_row(col, "EffectsVolumeSlider", "Efektler", effects_value_);
     modal_parts::add_label(col, "SettingsComfortHeading", "GÖRÜNÜM & RAHATLIK", ThemeHelper::cond_bold(), 21,
@@ -61,7 +62,7 @@ SettingsSheet::SettingsSheet(const ScreenContext& context, std::string name) : M
     large_text_ = &add_switch_row(col, "LargeTextSwitch", "Büyük Yazı", "Metinler daha iri, okumak daha rahat.");
     fullscreen_ = &add_switch_row(col, "FullscreenSwitch", "Tam Ekran", "F11 ile de açılıp kapanır.");
     fullscreen_row_ = fullscreen_->parent()->parent()->as_control();
-    modal_parts::add_label(col, "SettingsGameHeading", "GÜNCELLEME", ThemeHelper::cond_bold(), 21, COL_GOLD, true);
+    modal_parts::add_label(col, "SettingsGameHeading", "GÜNCELLEME", ThemeHelper::cond_bold(), TEXT_TAG, COL_GOLD, true);
     update_check_ = &add_switch_row(col, "UpdateCheckSwitch", "Otomatik Güncelleme Denetimi",
                                     "Kapalıyken oyun, sen sormadan sunucuya bağlanmaz.");
 
@@ -102,7 +103,7 @@ VolumeSlider& SettingsSheet::add_volume_row(VBox& col, const char* name, const c
     lines.separation = 6;
     lines.mouse_filter = MouseFilter::Pass;
     auto& head = quiet(lines.add<HBox>(std::string(name) + "Head"));
-    modal_parts::add_label(head, std::string(name) + "Label", label, ThemeHelper::sans_bold(), 19, COL_CREAM)
+    modal_parts::add_label(head, std::string(name) + "Label", label, ThemeHelper::sans_bold(), TEXT_LABEL, COL_CREAM)
         .h_flags.expand = true;
     value_label = &modal_parts::add_label(head, std::string(name) + "Value", "100", ThemeHelper::cond_bold(), 21,
                                           COL_GOLD_BRIGHT);
@@ -118,8 +119,8 @@ ToggleSwitch& SettingsSheet::add_switch_row(VBox& col, const char* name, const c
     auto& texts = quiet(line.add<VBox>(std::string(name) + "Texts"));
     texts.h_flags.expand = true;
     texts.separation = 2;
-    modal_parts::add_label(texts, std::string(name) + "Label", label, ThemeHelper::sans_bold(), 19, COL_CREAM, true);
-    modal_parts::add_label(texts, std::string(name) + "Note", note, ThemeHelper::sans_med(), 14, COL_CREAM_MUTED, true);
+    modal_parts::add_label(texts, std::string(name) + "Label", label, ThemeHelper::sans_bold(), TEXT_LABEL, COL_CREAM, true);
+    modal_parts::add_label(texts, std::string(name) + "Note", note, ThemeHelper::sans_med(), TEXT_CAPTION, COL_CREAM_MUTED, true);
     auto& sw = line.add<ToggleSwitch>(name);
     sw.v_flags.fill = false;
     sw.v_flags.align = Anchor::Center;

@@ -8,6 +8,7 @@
 
 #include "platform/Tween.h"
 #include "ui/kit/ThemeHelper.h"
+#include "ui/kit/TypeScale.h"
 #include "ui/screens/ModalParts.h"
 #include "ui/widgets/SwipeCard.h"
 
@@ -46,23 +47,23 @@ TitleScreen::TitleScreen(const ScreenContext& context) : ScreenBase("TitleLayer"
     col.mouse_filter = MouseFilter::Ignore;
 
     build_crest(col);
-    auto& title = add_label(col, "GameTitle", "VELDAR VE ZIMRAL", ThemeHelper::serif_bold(), 54, COL_GOLD_BRIGHT);
+    auto& title = add_label(col, "GameTitle", "VELDAR VE ZIMRAL", ThemeHelper::serif_bold(), TEXT_HERO, COL_GOLD_BRIGHT);
     title.h_align = HAlign::Center;
     title.shadow_color = {0, 0, 0, 0.6f};
     title.shadow_offset = {0, 5};
-    auto& tagline = add_label(col, "Tagline", "HER KARAR BİR KADER  •  FUTBOLUN VELDARI", ThemeHelper::cond_bold(), 22,
+    auto& tagline = add_label(col, "Tagline", "HER KARAR BİR KADER  •  FUTBOLUN VELDARI", ThemeHelper::cond_bold(), TEXT_SUBHEAD,
                               COL_CREAM_MUTED);
     tagline.h_align = HAlign::Center;
     build_pillars(col);
 
-    stats_lbl_ = &add_label(col, "TitleStats", STATS_BEFORE_FIRST_REIGN, ThemeHelper::sans_med(), 16, COL_GOLD);
+    stats_lbl_ = &add_label(col, "TitleStats", STATS_BEFORE_FIRST_REIGN, ThemeHelper::sans_med(), TEXT_NOTE, COL_GOLD);
     stats_lbl_->h_align = HAlign::Center;
 
     for (const ButtonSpec& spec : buttons()) {
         Button& b = add_button(col, spec);
         if (spec.says == &TitleScreen::continue_requested) {
             continue_btn_ = &b;
-            continue_line_ = &add_label(col, "ContinueCareerLine", "", ThemeHelper::cond_bold(), 19, COL_CREAM_MUTED);
+            continue_line_ = &add_label(col, "ContinueCareerLine", "", ThemeHelper::cond_bold(), TEXT_LABEL, COL_CREAM_MUTED);
             continue_line_->h_align = HAlign::Center;
         }
         if (spec.says == &TitleScreen::start_requested) start_btn_ = &b;
@@ -125,8 +126,8 @@ void TitleScreen::build_pillars(VBox& col) {
         icon.tint = color_of(info.color);
         icon.mouse_filter = MouseFilter::Ignore;
         centre_in_cell(icon);
-        auto& name = add_label(cell, "TitlePillarName_" + info.id, info.name, ThemeHelper::cond_bold(), 14,
-                               Color::hex("A8A08E"));
+        auto& name = add_label(cell, "TitlePillarName_" + info.id, info.name, ThemeHelper::cond_bold(), TEXT_CAPTION,
+                               COL_TITLE_PILLAR_NAME);
         name.h_align = HAlign::Center;
     }
 }
@@ -143,17 +144,17 @@ Button& TitleScreen::add_button(VBox& col, const ButtonSpec& spec) {
 void TitleScreen::style(Button& b, Look look) {
     switch (look) {
     case Look::lead:
-        ThemeHelper::style_gold_button(b, 28, 18);
+        ThemeHelper::style_gold_button(b, TEXT_SCORE, 18);
         b.custom_minimum_size = LEAD_BUTTON_SIZE;
         break;
     case Look::ghost:
-        ThemeHelper::style_ghost_button(b, 17, 14);
+        ThemeHelper::style_ghost_button(b, TEXT_BODY, 14);
         b.custom_minimum_size = {310, 52};
         break;
     case Look::caption: {
         // A line of text that lights up under the pointer, on no slab.
         b.font = ThemeHelper::sans_med();
-        b.font_size = 14;
+        b.font_size = TEXT_CAPTION;
         b.focus_mode = FocusMode::None;
         b.label_normal = COL_GOLD.with_alpha(0.72f);
         b.label_focus = b.label_normal;
@@ -175,7 +176,7 @@ void TitleScreen::show_saved_run(const std::optional<std::string>& line) {
     // keeps the column where it was.
     style(*start_btn_, line ? Look::ghost : Look::lead);
     start_btn_->custom_minimum_size = LEAD_BUTTON_SIZE;
-    if (line) start_btn_->font_size = 24;
+    if (line) start_btn_->font_size = TEXT_HEADING;
 }
 
 bool TitleScreen::offers_saved_run() const { return continue_btn_->visible; }

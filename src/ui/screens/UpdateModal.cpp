@@ -11,9 +11,9 @@ using modal_parts::add_label;
 
 namespace {
 
-constexpr Color FAILURE_INK = Color::hex("FF9494");
-constexpr Color BROWSER_INK = Color::hex("8EF5BF");
-constexpr Color LIP = Color::hex("8F6012");
+const Color& FAILURE_INK = COL_FAILURE_INK;
+const Color& BROWSER_INK = COL_SUCCESS_INK;
+const Color& LIP = COL_GOLD_LIP;
 constexpr float RING = 84;
 constexpr float NOTES_MIN_HEIGHT = 72;
 
@@ -32,7 +32,7 @@ UpdateModal::UpdateModal(const ScreenContext& context, UpdateManager& updates)
 void UpdateModal::build() {
     dimmer_ = &modal_parts::add_window_dimmer(*this, "UpdateDimmer", {0.02f, 0.04f, 0.06f, 0.84f});
 
-    auto sheet_box = ThemeHelper::make_3d_panel(Color::hex("0E181F"), LIP, 24, 10, 26);
+    auto sheet_box = ThemeHelper::make_3d_panel(COL_SHEET_FILL, LIP, 24, 10, 26);
     sheet_box->content_margin = {24, 26, 26, 22};
     sheet_ = &add<Panel>("UpdateSheet", sheet_box);
     sheet_->set_anchors(0.07f, 0.23f, 0.93f, 0.77f);
@@ -44,7 +44,7 @@ void UpdateModal::build() {
     column.separation = 10;
     column.mouse_filter = MouseFilter::Ignore;
 
-    auto& ring = column.add<Panel>("UpdateIconRing", ThemeHelper::make_3d_panel(Color::hex("1A3328"), LIP, RING / 2, 6, 12));
+    auto& ring = column.add<Panel>("UpdateIconRing", ThemeHelper::make_3d_panel(COL_UPDATE_RING_FILL, LIP, RING / 2, 6, 12));
     ring.style->content_margin = {16, 18, 18, 20};
     ring.custom_minimum_size = {RING, RING};
     ring.h_flags.fill = false;
@@ -57,9 +57,9 @@ void UpdateModal::build() {
     icon.set_anchors_preset(Preset::FullRect);
     icon.mouse_filter = MouseFilter::Ignore;
 
-    badge_ = &add_label(column, "UpdateBadge", "", ThemeHelper::cond_bold(), 19, COL_EMERALD, true, HAlign::Center);
-    title_ = &add_label(column, "UpdateTitle", "", ThemeHelper::serif_bold(), 31, COL_GOLD_BRIGHT, true, HAlign::Center);
-    comparison_ = &add_label(column, "UpdateComparison", "", ThemeHelper::sans_bold(), 15, COL_CREAM_MUTED, true,
+    badge_ = &add_label(column, "UpdateBadge", "", ThemeHelper::cond_bold(), TEXT_LABEL, COL_EMERALD, true, HAlign::Center);
+    title_ = &add_label(column, "UpdateTitle", "", ThemeHelper::serif_bold(), TEXT_TITLE_LARGE, COL_GOLD_BRIGHT, true, HAlign::Center);
+    comparison_ = &add_label(column, "UpdateComparison", "", ThemeHelper::sans_bold(), TEXT_SMALL, COL_CREAM_MUTED, true,
                              HAlign::Center);
 
     auto notes_box = ThemeHelper::make_panel({0.05f, 0.09f, 0.12f, 0.9f}, {0.9f, 0.75f, 0.35f, 0.3f}, 14, 1);
@@ -73,34 +73,34 @@ void UpdateModal::build() {
     auto& notes_pad = notes_scroll_->add<MarginBox>("UpdateNotesPad");
     notes_pad.margin_right = 8;
     notes_pad.mouse_filter = MouseFilter::Pass;
-    notes_ = &add_label(notes_pad, "UpdateNotes", "", ThemeHelper::sans_med(), 15, COL_CREAM, true);
+    notes_ = &add_label(notes_pad, "UpdateNotes", "", ThemeHelper::sans_med(), TEXT_SMALL, COL_CREAM, true);
     notes_->line_spacing = 3;
 
     progress_ = &column.add<VBox>("UpdateProgress");
     progress_->separation = 6;
     progress_->mouse_filter = MouseFilter::Ignore;
-    auto track_box = ThemeHelper::make_panel(Color::hex("091116"), LIP, 11, 2);
+    auto track_box = ThemeHelper::make_panel(COL_TRACK_FILL, LIP, 11, 2);
     track_box->content_margin = {3, 3, 3, 3};
     auto& track = progress_->add<Panel>("UpdateProgressTrack", track_box);
     track.custom_minimum_size = {0, 22};
     track.mouse_filter = MouseFilter::Ignore;
     fill_ = &track.add<Panel>("UpdateProgressFill", ThemeHelper::make_panel(COL_EMERALD, Color::transparent(), 8, 0));
     fill_->mouse_filter = MouseFilter::Ignore;
-    progress_text_ = &add_label(*progress_, "UpdateProgressText", "", ThemeHelper::cond_bold(), 19, COL_GOLD_BRIGHT,
+    progress_text_ = &add_label(*progress_, "UpdateProgressText", "", ThemeHelper::cond_bold(), TEXT_LABEL, COL_GOLD_BRIGHT,
                                 false, HAlign::Center);
     progress_->visible = false;
 
-    status_ = &add_label(column, "UpdateStatus", "", ThemeHelper::sans_bold(), 16, FAILURE_INK, true, HAlign::Center);
+    status_ = &add_label(column, "UpdateStatus", "", ThemeHelper::sans_bold(), TEXT_NOTE, FAILURE_INK, true, HAlign::Center);
     status_->visible = false;
 
     auto& row = column.add<HBox>("UpdateButtons");
     row.separation = 12;
     row.mouse_filter = MouseFilter::Ignore;
     later_ = &row.add<Button>("UpdateLaterButton", "SONRA");
-    ThemeHelper::style_ghost_button(*later_, 18, 16);
+    ThemeHelper::style_ghost_button(*later_, TEXT_BODY_LARGE, 16);
     later_->custom_minimum_size = {150, 62};
     action_ = &row.add<Button>("UpdateActionButton", "ŞİMDİ GÜNCELLE");
-    ThemeHelper::style_emerald_button(*action_, 20, 16);
+    ThemeHelper::style_emerald_button(*action_, TEXT_LEAD, 16);
     action_->h_flags.expand = true;
     action_->custom_minimum_size = {0, 62};
     links_.push_back(later_->pressed.connect([this] { hide_modal(); }));
@@ -130,7 +130,7 @@ void UpdateModal::show_update(const PendingUpdate& info) {
     later_->visible = !info.force;
     action_->disabled = false;
     action_->set_text(pck ? "ŞİMDİ GÜNCELLE" : "YENİ APK'YI İNDİR");
-    ThemeHelper::style_emerald_button(*action_, 20, 16);
+    ThemeHelper::style_emerald_button(*action_, TEXT_LEAD, 16);
 
     // A second offer while the dialog shows changes its texts in place.
     if (!is_open()) {
@@ -228,7 +228,7 @@ void UpdateModal::on_download_complete(const std::string& kind, const std::strin
     progress_text_->set_text("%100  •  DOĞRULANDI!");
     title_->set_text("v" + version + " YÜKLENDİ!");
     action_->set_text("UYGULA & YENİDEN BAŞLAT");
-    ThemeHelper::style_gold_button(*action_, 18, 16);
+    ThemeHelper::style_gold_button(*action_, TEXT_BODY_LARGE, 16);
 }
 
 void UpdateModal::on_download_failed(const std::string& reason) {

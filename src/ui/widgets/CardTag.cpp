@@ -17,7 +17,7 @@ CardTag card_tag_for(const Card& card, const StoryArcs& arcs) {
         return {true, 176, "● " + std::to_string(minute) + ". DAKİKA", {0.07f, 0.24f, 0.15f, 0.94f}, COL_GOLD};
     if (card.is_crisis)
         return {true, 340, card.crisis_label.value_or(std::string(Card::CRISIS_TAG)),
-                {0.52f, 0.08f, 0.11f, 0.96f}, Color::hex("FF8A8A")};
+                {0.52f, 0.08f, 0.11f, 0.96f}, COL_CRISIS_TAG_TEXT};
     if (card.is_peak)
         return {true, 340, card.crisis_label.value_or(std::string(Card::PEAK_TAG)), {0.32f, 0.24f, 0.06f, 0.96f},
                 COL_GOLD_BRIGHT};

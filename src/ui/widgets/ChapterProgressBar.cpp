@@ -15,9 +15,8 @@ ChapterProgressBar::ChapterProgressBar(std::string name, const CardDatabase& db)
         pill.style->content_margin = {4, 8, 8, 4};
         pill.h_flags.expand = true;
         auto& label = pill.add<Label>("ChapterPillLabel" + std::to_string(i));
-        label.mouse_filter = MouseFilter::Ignore;
         label.font = ThemeHelper::cond_bold();
-        label.font_size = 15;
+        label.font_size = TEXT_SMALL;
         label.h_align = HAlign::Center;
         label.v_align = VAlign::Center;
         label.set_anchors_preset(Preset::FullRect);
@@ -38,12 +37,12 @@ void ChapterProgressBar::restyle(std::size_t i, chapter_pills::Look look, int st
         case Look::Built:
             box.bg = {0.06f, 0.10f, 0.13f, 0.78f};
             box.border_color = {0.40f, 0.45f, 0.50f, 0.30f};
-            label.color = Color::hex("6A7780");
+            label.color = COL_CHAPTER_BUILT_TEXT;
             break;
         case Look::Played:
             box.bg = {0.09f, 0.22f, 0.17f, 0.85f};
             box.border_color = COL_EMERALD;
-            label.color = Color::hex("7BF0B8");
+            label.color = COL_CHAPTER_PLAYED_TEXT;
             break;
         case Look::Current:
             box.bg = color_of(ch.accent).scaled(0.26f, 0.94f);
@@ -54,7 +53,7 @@ void ChapterProgressBar::restyle(std::size_t i, chapter_pills::Look look, int st
         case Look::ToCome:
             box.bg = {0.05f, 0.08f, 0.11f, 0.65f};
             box.border_color = {0.35f, 0.42f, 0.48f, 0.25f};
-            label.color = Color::hex("606C75");
+            label.color = COL_CHAPTER_TO_COME_TEXT;
             break;
     }
     box.border = {border, border, border, border};

@@ -5,6 +5,8 @@
 
 #include "platform/SceneTree.h"
 #include "ui/kit/Accessibility.h"
+#include "ui/kit/Builders.h"
+#include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 
 namespace veldar {
@@ -16,12 +18,7 @@ constexpr float NUMBER_W = 74, NUMBER_H = 30, NUMBER_TOP = 22;
 constexpr float MEDALLION_TOP = 22;
 constexpr float NAME_H = 20;
 constexpr float NAME_GAP = 4;  // keeps the name inside the 128 px box
-
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
+constexpr float BADGE = 26;
 
 Color ring_lip_of(Color accent) { return accent.scaled(0.65f, 0.85f); }
 
@@ -43,12 +40,12 @@ void PillarMeter::setup(const std::string& id) {
     glow_ = &quiet(add<ImageRect>("PreviewGlow"));
     glow_->set_path(GLOW_IMAGE);
     glow_->stretch = StretchMode::Stretch;
-    glow_->tint = Color::hex("FFD98A");
+    glow_->tint = COL_PILLAR_GLOW;
     glow_->blend = BlendMode::Additive;
     glow_->set_opacity(0);
     glow_->pivot_at_center = true;
 
-    dot_ = &quiet(add<Panel>("PreviewDot", ThemeHelper::make_panel(Color::hex("FFF7DC"), COL_GOLD, DOT / 2, 2)));
+    dot_ = &quiet(add<Panel>("PreviewDot", ThemeHelper::make_panel(COL_PILLAR_PREVIEW_DOT, COL_GOLD, DOT / 2, 2)));
     dot_->set_opacity(0);
     dot_->pivot_at_center = true;
     dot_->scale = {0.1f, 0.1f};
@@ -56,7 +53,7 @@ void PillarMeter::setup(const std::string& id) {
     medallion_ = &quiet(add<Control>("Medallion"));
     medallion_->pivot_at_center = true;
     ring_ = &quiet(medallion_->add<Panel>(
-        "Ring", ThemeHelper::make_3d_panel(Color::hex("0E161C"), ring_lip_of(accent_color_), MEDALLION / 2, 6, 10)));
+        "Ring", ThemeHelper::make_3d_panel(COL_PILLAR_MEDALLION, ring_lip_of(accent_color_), MEDALLION / 2, 6, 10)));
     ring_->set_rect(0, 0, MEDALLION, MEDALLION);
     const Color tick = COL_GOLD_DIM;
     auto& tick_l = quiet(medallion_->add<ColorRect>("TickLeft", tick));
@@ -72,7 +69,7 @@ void PillarMeter::setup(const std::string& id) {
     if (auto fx = ShaderEffect::load("liquid_meter"); fx && fx->is_loaded()) {
         fx->set("fill_level", 0.5f);
         fx->set("accent_color", accent_color_);
-        fx->set("fill_color", Color::hex("F5EBD0"));
+        fx->set("fill_color", COL_PILLAR_GAUGE_FILL);
         fx->set("empty_color", Color{0.32f, 0.4f, 0.5f, 0.55f});
         fx->set("danger_level", 0.0f);
         fx->set("flash_amount", 0.0f);
@@ -80,9 +77,9 @@ void PillarMeter::setup(const std::string& id) {
         icon_->effect = std::move(fx);
     }
 
-    number_ = &quiet(medallion_->add<Label>("FloatNumber"));
+    number_ = &medallion_->add<Label>("FloatNumber");
     number_->font = ThemeHelper::cond_bold();
-    number_->font_size = 24;
+    number_->font_size = TEXT_HEADING;
     number_->outline_color = {0.02f, 0.04f, 0.05f, 0.95f};
     number_->outline_size = 5;
     number_->h_align = HAlign::Center;
@@ -91,11 +88,25 @@ void PillarMeter::setup(const std::string& id) {
     number_->set_rect((MEDALLION - NUMBER_W) / 2, NUMBER_TOP, NUMBER_W, NUMBER_H);
     number_->set_opacity(0);
 
-    name_ = &quiet(add<Label>("PillarName", info ? info->name : id));
+    name_ = &add<Label>("PillarName", info ? info->name : id);
     name_->font = ThemeHelper::cond_bold();
-    name_->font_size = 15;
-    name_->color = Color::hex("CFC7B2");
+    name_->font_size = TEXT_SMALL;
+    name_->color = COL_PILLAR_NAME;
     name_->h_align = HAlign::Center;
+
+    // Danger must read without colour too: a badge on the medallion's corner.
+    if (theme::high_contrast()) {
+        danger_badge_ = &medallion_->add<Label>("DangerBadge", "!");
+        danger_badge_->font = ThemeHelper::cond_bold();
+        danger_badge_->font_size = TEXT_BODY_LARGE;
+        danger_badge_->color = COL_CREAM;
+        danger_badge_->h_align = HAlign::Center;
+        danger_badge_->v_align = VAlign::Center;
+        danger_badge_->outline_color = COL_CRIMSON_DEEP;
+        danger_badge_->outline_size = 4;
+        danger_badge_->set_rect(MEDALLION - BADGE + 4, -4, BADGE, BADGE);
+        danger_badge_->visible = false;
+    }
 
     restyle_ring();
     queue_layout();
@@ -138,7 +149,7 @@ void PillarMeter::set_value_animated(int new_val, int delta) {
 
         number_anim_.stop();
         number_->set_text(rise ? "+" + std::to_string(delta) : std::to_string(delta));
-        number_->color = rise ? Color::hex("72FFB6") : Color::hex("FF7575");
+        number_->color = rise ? COL_PILLAR_RISE : COL_PILLAR_FALL;
         number_->move_to({(MEDALLION - NUMBER_W) / 2, NUMBER_TOP});
         number_->scale = {1.5f, 1.5f};
         number_->set_opacity(1);
@@ -165,6 +176,7 @@ void PillarMeter::restyle_ring() {
         case gauge::Ring::Accent: box.border_color = ring_lip_of(accent_color_); break;
     }
     box.border.bottom = static_cast<float>(look.lip);
+    if (danger_badge_) danger_badge_->visible = look.ring == gauge::Ring::Crimson;
 }
 
 void PillarMeter::set_preview(int effect_delta, float drag_progress) {

@@ -50,6 +50,8 @@ public:
     Panel* dot() const { return dot_; }
     ImageRect* dot_glow() const { return glow_; }
     Label* name_label() const { return name_; }
+    // The "!" that marks danger beyond colour in the high-contrast look (null otherwise).
+    Label* danger_badge() const { return danger_badge_; }
 
     void update(double dt) override;
     void layout_children() override;
@@ -76,6 +78,7 @@ private:
     ImageRect* icon_ = nullptr;
     Label* number_ = nullptr;
     Label* name_ = nullptr;
+    Label* danger_badge_ = nullptr;
 };
 
 }  // namespace veldar

@@ -5,6 +5,7 @@
 
 #include "platform/SceneTree.h"
 #include "ui/kit/Accessibility.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/widgets/CardTag.h"
 
@@ -22,19 +23,13 @@ constexpr Vec2 SHADOW_REST{0, 14};
 constexpr double REVEAL_TIME = 0.44;  // from show_card until the card takes input
 constexpr float HINT_W = 32, HINT_H = 44;
 
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
-
 Color rim_color_of(card_drag::RimTint tint) {
     switch (tint) {
-        case card_drag::RimTint::Amber: return Color::hex("F0B85A");
-        case card_drag::RimTint::Green: return Color::hex("4AD696");
+        case card_drag::RimTint::Amber: return COL_RIM_AMBER;
+        case card_drag::RimTint::Green: return COL_RIM_GREEN;
         case card_drag::RimTint::PaleYellow: break;
     }
-    return Color::hex("FFF0A6");
+    return COL_RIM_NEUTRAL;
 }
 
 std::shared_ptr<ShaderEffect> portrait_effect(float corner, float sheen) {
@@ -43,7 +38,7 @@ std::shared_ptr<ShaderEffect> portrait_effect(float corner, float sheen) {
     fx->set("corner_radius", corner);
     fx->set("sheen_pos", 0.5f);
     fx->set("sheen_strength", sheen);
-    fx->set("rim_color", Color::hex("4AD696"));
+    fx->set("rim_color", COL_RIM_GREEN);
     fx->set("rim_strength", 0.0f);
     fx->set("parallax_offset", Vec2{0, 0});
     fx->set("tilt_3d", Vec2{0, 0});
@@ -90,9 +85,9 @@ void SwipeCard::build() {
     under_art_->effect = portrait_effect(0.045f, 0.0f);
 
     auto make_hint = [this](const char* name, const char* glyph) {
-        auto& hint = quiet(add<Label>(name, glyph));
+        auto& hint = add<Label>(name, glyph);
         hint.font = ThemeHelper::cond_bold();
-        hint.font_size = 34;
+        hint.font_size = TEXT_DISPLAY_SMALL;
         hint.color = COL_GOLD.mixed(COL_CREAM_MUTED, 0.35f);
         hint.h_align = HAlign::Center;
         hint.v_align = VAlign::Center;
@@ -152,9 +147,9 @@ void SwipeCard::build() {
     // The tag sits on the badge's centre line, the two reading as one row.
     tag_->set_rect(22, H - FRAME_LIP - 22 - 27 - 19, 200, 38);
     tag_->visible = false;
-    tag_label_ = &quiet(tag_->add<Label>("KindTagLabel"));
+    tag_label_ = &tag_->add<Label>("KindTagLabel");
     tag_label_->font = ThemeHelper::cond_bold();
-    tag_label_->font_size = 20;
+    tag_label_->font_size = TEXT_LEAD;
     tag_label_->color = COL_GOLD_BRIGHT;
     tag_label_->h_align = HAlign::Center;
     tag_label_->v_align = VAlign::Center;
@@ -171,13 +166,13 @@ void SwipeCard::build() {
     banner_column.separation = 2;
     banner_column.set_anchors_preset(Preset::FullRect);
     banner_column.alignment = Anchor::Center;
-    direction_badge_ = &quiet(banner_column.add<Label>("DirectionBadge"));
+    direction_badge_ = &banner_column.add<Label>("DirectionBadge");
     direction_badge_->font = ThemeHelper::cond_bold();
-    direction_badge_->font_size = 17;
+    direction_badge_->font_size = TEXT_BODY;
     direction_badge_->color = COL_GOLD;
-    choice_label_ = &quiet(banner_column.add<Label>("ChoiceLabel"));
+    choice_label_ = &banner_column.add<Label>("ChoiceLabel");
     choice_label_->font = ThemeHelper::sans_bold();
-    choice_label_->font_size = 23;
+    choice_label_->font_size = TEXT_CHOICE;
     choice_label_->color = COL_CREAM;
     choice_label_->autowrap = true;
     // A wrapping label needs its width up front, or it wraps at every word.

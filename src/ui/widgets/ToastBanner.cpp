@@ -28,8 +28,8 @@ ToastBanner::ToastBanner() : Panel("ToastBanner", ThemeHelper::make_panel(COL_PA
     texts.alignment = Anchor::Center;
     texts.separation = 2;
     texts.mouse_filter = MouseFilter::Ignore;
-    title_ = &modal_parts::add_label(texts, "ToastTitle", "", ThemeHelper::cond_bold(), 21, COL_GOLD_BRIGHT);
-    subtitle_ = &modal_parts::add_label(texts, "ToastSubtitle", "", ThemeHelper::sans_med(), 15, COL_CREAM);
+    title_ = &modal_parts::add_label(texts, "ToastTitle", "", ThemeHelper::cond_bold(), TEXT_TAG, COL_GOLD_BRIGHT);
+    subtitle_ = &modal_parts::add_label(texts, "ToastSubtitle", "", ThemeHelper::sans_med(), TEXT_SMALL, COL_CREAM);
 }
 
 void ToastBanner::show_toast(const std::string& title, const std::string& subtitle, const std::string& icon) {

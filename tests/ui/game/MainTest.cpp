@@ -202,8 +202,9 @@ TEST_F(MainTest, TheColumnIsAtMost720WideAndTheRailsShowPast740) {
         Vec2 window;
         float column_w;
         bool rails;
-    } cases[] = {{{740, 1280}, 720, false}, {{741, 1280}, 720, true}, {{600, 1280}, 600, false},
-                 {{1920, 1080}, 720, true}};
+    } cases[] = {{{740, 1280}, 720, false}, {{741, 1280}, 720, true}, {{1920, 1080}, 720, true},
+                 // Narrower than 9:16 the canvas grows taller: the column keeps its 720 px.
+                 {{600, 1280}, 720, false}, {{1080, 2340}, 720, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.x);
         start({}, c.window);

@@ -82,11 +82,14 @@ TEST(AppOptions, RejectsMalformedValues) {
     }
 }
 
-TEST(AppOptions, TheLogicalCanvasIs1280HighAndAsWideAsTheWindowAllows) {
+TEST(AppOptions, TheCanvasFits720By1280AndGrowsAlongTheLongerSide) {
+    // A window narrower than 9:16 keeps the 720 px column and gains height.
     const struct {
         int w, h;
         Vec2 viewport;
-    } cases[] = {{720, 1280, {720, 1280}}, {360, 640, {720, 1280}}, {1080, 960, {1440, 1280}}, {504, 896, {720, 1280}}};
+        float scale;
+    } cases[] = {{720, 1280, {720, 1280}, 1},      {360, 640, {720, 1280}, 0.5f},   {1080, 960, {1440, 1280}, 0.75f},
+                 {504, 896, {720, 1280}, 0.7f},    {1080, 2340, {720, 1560}, 1.5f}, {1920, 1080, {2275.5556f, 1280}, 0.84375f}};
     for (const auto& c : cases) {
         AppOptions o;
         o.headless = true;
@@ -94,8 +97,9 @@ TEST(AppOptions, TheLogicalCanvasIs1280HighAndAsWideAsTheWindowAllows) {
         o.window_h = c.h;
         App app(o);
         ASSERT_TRUE(app.start());
-        EXPECT_EQ(app.tree().viewport_size(), c.viewport) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(app.pixel_scale(), c.h / 1280.0f);
+        EXPECT_NEAR(app.tree().viewport_size().x, c.viewport.x, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(app.tree().viewport_size().y, c.viewport.y, 0.01f) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(app.pixel_scale(), c.scale);
     }
 }
 

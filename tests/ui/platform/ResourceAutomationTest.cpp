@@ -262,6 +262,7 @@ TEST_F(Scripted, DumpDescribesTheTree) {
     EXPECT_EQ(p["kind"], "button");
     EXPECT_EQ(p["text"], "KARİYERE BAŞLA");
     EXPECT_EQ(p["disabled"], true);
+    EXPECT_FLOAT_EQ(p["font_size"].get<float>(), play.font_size);
     EXPECT_FLOAT_EQ(p["opacity"].get<float>(), 0.5f);
     EXPECT_EQ(p["rect"], nlohmann::json({100.0, 100.0, 300.0, 80.0}));
     EXPECT_EQ(find("SwipeCard")["visible"], false);
