@@ -78,14 +78,7 @@ void dismiss_coach(SceneEnv& env, const char* club) {
     GameState& st = GameManagerAccess::state(env.rules);
     st.pillars = PillarSet::of(46, 38, 51, 4);
     st.crisis_rescue_used.fill(true);
-    Card last;
-    last.id = "scene_last_straw";
-    last.character = "baskan_demir";
-    last.left.label = "Geri adım atma";
-    last.left.effects = PillarSet::of(0, 0, 0, -12);
-    last.right = last.left;
-    GameManagerAccess::set_current_card(env.rules, std::move(last));
-    env.rules.commit_choice(Side::left);
+    answer_last_straw(env.rules, PillarSet::of(0, 0, 0, -12));
 }
 
 ManagerSetupScreen& open_setup(SceneEnv& env) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "dev/GameManagerAccess.h"
 #include "platform/ResourceFS.h"
 #include "platform/Widgets.h"
 #include "platform/audio/OpenALBackend.h"
@@ -151,6 +152,17 @@ int run_dev_scene(AppOptions options, const std::string& name) {
     // The screens go while the services they were built with still exist.
     tree.clear();
     return code;
+}
+
+void answer_last_straw(GameManager& rules, const PillarSet& effects) {
+    Card last;
+    last.id = "scene_last_straw";
+    last.character = "baskan_demir";
+    last.left.label = "Geri adım atma";
+    last.left.effects = effects;
+    last.right = last.left;
+    GameManagerAccess::set_current_card(rules, std::move(last));
+    rules.commit_choice(Side::left);
 }
 
 }  // namespace veldar

@@ -90,6 +90,10 @@ private:
     std::vector<DevScene> scenes_;
 };
 
+// Deals the board's last word, `effects` on either answer, and answers it:
+// how a scene lets the rules themselves end a tenure.
+void answer_last_straw(GameManager& rules, const PillarSet& effects);
+
 // Each group of scenes registers itself here.
 void register_career_scenes(DevSceneRegistry& scenes);
 void register_modal_scenes(DevSceneRegistry& scenes);

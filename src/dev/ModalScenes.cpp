@@ -69,18 +69,13 @@ GameOverRecord dismiss(SceneEnv& env, const Dismissal& d) {
     st.league_pos = d.league_pos;
     st.pillars = PillarSet::of(48, 44, 52, 46);
     st.crisis_rescue_used.fill(true);
-    Card last;
-    last.id = "scene_last_straw";
-    last.character = "baskan_demir";
-    last.left.label = "Geri adım atma";
+    PillarSet fall;
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i)
         if (PILLARS[i] == std::string_view(d.pillar)) {
             st.pillars[i] = 4;
-            last.left.effects[i] = -12;
+            fall[i] = -12;
         }
-    last.right = last.left;
-    GameManagerAccess::set_current_card(env.rules, std::move(last));
-    env.rules.commit_choice(Side::left);
+    answer_last_straw(env.rules, fall);
     return record;
 }
 

@@ -1,19 +1,29 @@
 #pragma once
-// The file steps the profile and the run file share: a whole-file write that a
-// kill cannot tear (temporary file, flush to disk, rename over the old one),
-// a rename that never replaces, and the UTC stamp of a dated backup name.
+// The one write path of the files kept on disk (the profile, the run file,
+// the settings): a whole-file write that a kill cannot tear, the removal of
+// the temporary files killed writers left, a rename that never replaces, and
+// the UTC stamp of a dated backup name.
+//
+// No state is shared beyond the counter of temporary names, so any thread
+// may write (each file from one thread at a time).
 
 #include <filesystem>
 #include <string>
 
 namespace veldar::stored {
 
-// Writes `text` to `temp`, flushes it to disk, renames it over `target` and
-// flushes the directory. On failure the temporary file is removed, `target`
-// is as it was, and the errno of the failing step is returned; 0 on success.
-// The temporary file must be beside the target (one file system).
-int write_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temp,
-                          const std::string& text);
+// Replaces `target` with `text`: written to a temporary file beside it that
+// is this process's and this write's alone ("<target>.tmp.<pid>.<n>"),
+// flushed to disk, read back and compared, renamed over `target`, and the
+// directory flushed. On failure the temporary file is removed, `target` is as
+// it was, and the errno of the failing step is returned (EIO when what was
+// read back differs); 0 on success. The directory must exist.
+int write_file_atomically(const std::filesystem::path& target, const std::string& text);
+
+// Removes the temporary files beside `target` that no live writer owns: those
+// of processes that are gone and the old shared name "<target>.tmp". Another
+// live process's file is its write in progress and stays.
+void remove_stale_temp_files(const std::filesystem::path& target);
 
 // Renames without replacing an existing file; false (errno set) when the
 // target exists or the rename fails.

@@ -15,9 +15,9 @@ namespace veldar {
 
 namespace {
 
-// run.json.<pid>-<n>.tmp: two processes on one directory never share a
-// temporary file.
-bool is_temp_name(const std::string& name) {
+// run.json.<pid>-<n>.tmp, the temporary name of earlier builds; today's are
+// those of the shared write path.
+bool is_old_temp_name(const std::string& name) {
     const std::string prefix = std::string(RunStore::RUN_FILE_NAME) + ".";
     return name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp");
 }
@@ -31,10 +31,11 @@ RunStore::RunStore(const std::filesystem::path& data_dir) {
 std::optional<std::string> RunStore::read(std::string& problem) {
     problem.clear();
     if (path_.empty()) return std::nullopt;
+    stored::remove_stale_temp_files(path_);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path(), ec)) {
         struct stat st {};
-        if (is_temp_name(entry.path().filename().string()) && ::lstat(entry.path().c_str(), &st) == 0 &&
+        if (is_old_temp_name(entry.path().filename().string()) && ::lstat(entry.path().c_str(), &st) == 0 &&
             S_ISREG(st.st_mode))
             ::unlink(entry.path().c_str());
     }
@@ -54,9 +55,7 @@ bool RunStore::write(const std::string& text) {
     if (path_.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
-    auto temp = path_;
-    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(temp_serial_++) + ".tmp";
-    const int error_code = stored::write_file_atomically(path_, temp, text);
+    const int error_code = stored::write_file_atomically(path_, text);
     if (error_code == 0) return true;
     if (!write_failure_reported_) {
         write_failure_reported_ = true;

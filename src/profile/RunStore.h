@@ -31,8 +31,8 @@ public:
     // an I/O error) gives nothing with `problem` set, for the caller to set
     // aside. Removes the temporary files of writes a kill cut short.
     std::optional<std::string> read(std::string& problem);
-    // Replaces the file with `text`: a temporary file unique to this process,
-    // flushed to disk, renamed over it. False on failure, which is said on
+    // Replaces the file with `text` by stored::write_file_atomically (a
+    // temporary file of this write, flushed, read back, renamed over it). False on failure, which is said on
     // standard error the first time only; the old file is then removed, so
     // a run that could not be kept up to date is never offered later.
     bool write(const std::string& text);
@@ -48,7 +48,6 @@ public:
 private:
     std::filesystem::path path_;
     std::uint64_t write_count_ = 0;
-    std::uint64_t temp_serial_ = 0;
     bool write_failure_reported_ = false;
 };
 

@@ -1,9 +1,7 @@
 #include "profile/SaveManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,79 +24,6 @@ using nlohmann::ordered_json;
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file as it is on disk now, at most `limit` bytes; false when it cannot
-// be read.
-bool read_back(int fd, std::string& out, std::size_t limit) {
-    out.clear();
-    char buffer[16384];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        if (out.size() + static_cast<std::size_t>(n) > limit) return false;
-        out.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-}
-
-// The temporary files are "<profile>.tmp.<pid>.<n>": one writer's alone, so
-// two processes (or two stores in one) never write into the same file.
-constexpr std::string_view TEMP_INFIX = ".tmp";
-
-std::filesystem::path unique_temp_path(const std::filesystem::path& save_path) {
-    static std::atomic<unsigned> next{0};
-    auto temp = save_path;
-    temp += std::string(TEMP_INFIX) + "." + std::to_string(::getpid()) + "." + std::to_string(next++);
-    return temp;
-}
-
-// A leftover of a killed writer: the old shared name, or one whose process is
-// gone. A live process's file is its write in progress and stays.
-bool is_stale_temp(const std::string& name, const std::string& save_name) {
-    const std::string prefix = save_name + std::string(TEMP_INFIX);
-    if (name.rfind(prefix, 0) != 0) return false;
-    if (name.size() == prefix.size()) return true;
-    if (name[prefix.size()] != '.') return false;
-    const std::string rest = name.substr(prefix.size() + 1);
-    const auto dot = rest.find('.');
-    const std::string pid_text = rest.substr(0, dot);
-    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos || pid_text.size() > 9)
-        return true;
-#ifdef __EMSCRIPTEN__
-    return true;  // one tab, one process: every leftover is stale
-#else
-    const auto pid = static_cast<pid_t>(std::stol(pid_text));
-    if (pid == ::getpid()) return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-#endif
-}
-
-// Makes the rename itself durable; best effort.
-void sync_directory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -180,13 +105,7 @@ void SaveManager::load_save() {
     if (save_path_.empty()) return;
     // Finished or half-written temporary files of killed writes: the profile
     // itself is always whole, so a leftover is only in the way.
-    std::error_code ec;
-    const std::string save_name = save_path_.filename().string();
-    for (const auto& entry : std::filesystem::directory_iterator(save_path_.parent_path(), ec)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code type_ec;
-        if (is_stale_temp(name, save_name) && !entry.is_directory(type_ec)) ::unlink(entry.path().c_str());
-    }
+    stored::remove_stale_temp_files(save_path_);
 
     const auto file = stored::read_regular_file(save_path_, MAX_FILE_BYTES);
     switch (file.status) {
@@ -301,26 +220,6 @@ void SaveManager::fit_to_caps() {
     }
 }
 
-int SaveManager::replace_file(const std::string& text) {
-    const auto temp = unique_temp_path(save_path_);
-    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // The name is this process's and this write's: one already there was
-    // left by an earlier process that had the same id.
-    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return errno;
-    int error_code = 0;
-    if (!write_all(fd, text) || ::fsync(fd) != 0) error_code = errno ? errno : EIO;
-    // What is on the disk is what will replace the profile: anything short
-    // of the whole text (a file system that lost part of it) is not renamed.
-    std::string back;
-    if (error_code == 0 && (!read_back(fd, back, text.size()) || back != text)) error_code = EIO;
-    if (::close(fd) != 0 && error_code == 0) error_code = errno;
-    if (error_code == 0 && std::rename(temp.c_str(), save_path_.c_str()) != 0) error_code = errno;
-    if (error_code != 0) ::unlink(temp.c_str());
-    return error_code;
-}
-
 void SaveManager::save_data() {
     ++write_count_;
     if (save_path_.empty() || saving_disabled_) return;
@@ -340,14 +239,10 @@ void SaveManager::save_data() {
         report_write_failure(EFBIG);
         return;
     }
-    const auto dir = save_path_.parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (const int error_code = replace_file(text); error_code != 0) {
+    std::filesystem::create_directories(save_path_.parent_path(), ec);
+    if (const int error_code = stored::write_file_atomically(save_path_, text); error_code != 0)
         report_write_failure(error_code);
-        return;
-    }
-    sync_directory(dir);
 }
 
 void SaveManager::save_manager_prefs(const std::string& first_name, const std::string& last_name,

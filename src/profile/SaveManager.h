@@ -153,9 +153,6 @@ private:
     // Drops what a write may not carry (see MAX_LIST_IDS and the rest); says
     // so on stderr the first time.
     void fit_to_caps();
-    // Writes text to a temporary file of this writer, flushes it, reads it
-    // back and renames it over the profile; errno-style code on failure.
-    int replace_file(const std::string& text);
 
     std::filesystem::path save_path_;
     ProfileData data_;

@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "profile/AtomicFile.h"
 
 namespace veldar {
 
@@ -159,6 +160,7 @@ const Settings& SettingsStore::load() {
     unknown_ = nlohmann::json::object();
     warnings_.clear();
     if (dir_.empty()) return settings_;
+    stored::remove_stale_temp_files(file());
     std::string text;
     if (read_text(file(), text)) {
         take(text, file());
@@ -189,29 +191,7 @@ bool SettingsStore::write_file(const nlohmann::json& object) {
         if (ec) return false;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
     }
-    const auto tmp = dir_ / (std::string(SETTINGS_FILE_NAME) + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << object.dump(1, '\t') << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    // The bytes reach the disk before the name points at them.
-    if (const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    std::filesystem::rename(tmp, file(), ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return stored::write_file_atomically(file(), object.dump(1, '\t') + "\n") == 0;
 }
 
 }  // namespace veldar

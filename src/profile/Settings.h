@@ -16,8 +16,8 @@
 // Every value is checked on its own: a wrong type or a value out of range
 // gives that key's default (with a warning) and leaves the others standing.
 // Keys the game does not know are kept, so a newer build's settings survive a
-// run of this one. A save writes a temporary file beside the real one and
-// renames it over, so a crash never leaves half a file. The file is read only
+// run of this one. A save goes through the shared write path (AtomicFile.h)
+// so that a crash never leaves half a file. The file is read only
 // when it is a regular file of at most MAX_SETTINGS_BYTES: a FIFO, a device
 // or a link to one is refused without blocking or reading. A file that older
 // builds kept in the data directory is read once and moved here.

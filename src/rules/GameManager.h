@@ -187,7 +187,7 @@ public:
 
 private:
     friend struct GameManagerAccess;  // tests and development scenes (src/dev)
-    friend struct StateJsonAccess;    // the state JSON (rules/StateJson.cpp)
+    friend struct StateJsonAccess;    // the state JSON (rules/StateJsonAccess.h)
 
     struct MatchOutcome {
         bool continue_match = false;

@@ -27,9 +27,9 @@ inline constexpr const char* SIGNATURE_REFUSED = "Güncelleme imzası doğrulana
 
 struct ManifestVerdict {
     bool trusted = false;
-    std::string reason;     // for the player, when not trusted
-    int version_code = 0;   // of a trusted manifest
-    std::string expires;    // of a trusted manifest, as written in it
+    std::string reason;    // for the player, when not trusted
+    int version_code = 0;  // of a trusted manifest
+    std::string expires;   // of a trusted manifest, as written in it
 };
 
 // Refuses, in this order: no valid signature (no signature_file when the

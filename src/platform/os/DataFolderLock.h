@@ -23,9 +23,9 @@ public:
     static constexpr std::string_view FILE_NAME = "veldar.lock";
 
     enum class State {
-        held,               // this process is the folder's one writer
-        taken_by_another,   // another process holds it: write nothing
-        unavailable,        // no lock can be had (no folder, a read-only one): play on
+        held,              // this process is the folder's one writer
+        taken_by_another,  // another process holds it: write nothing
+        unavailable,       // no lock can be had (no folder, a read-only one): play on
     };
 
     // Creates the folder (for its owner alone) and the lock file when missing,

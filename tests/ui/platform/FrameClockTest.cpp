@@ -12,7 +12,7 @@ TEST(FrameClock, MeasuredStepsFollowTheCounterWithinTheClamp) {
     EXPECT_DOUBLE_EQ(clock.next_dt(5000, HZ), 1.0 / 60.0);  // nothing to measure from yet
     EXPECT_DOUBLE_EQ(clock.next_dt(5020, HZ), 0.020);
     EXPECT_DOUBLE_EQ(clock.next_dt(9000, HZ), MAX_FRAME_DT);  // a stall
-    EXPECT_DOUBLE_EQ(clock.next_dt(9016, HZ), 0.016);          // measured from the stalled frame
+    EXPECT_DOUBLE_EQ(clock.next_dt(9016, HZ), 0.016);         // measured from the stalled frame
 
     FrameClock opened(0, true);
     opened.restart(1000);  // the window opened here

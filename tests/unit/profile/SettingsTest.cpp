@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "profile/Settings.h"
 
@@ -96,6 +97,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsQuietlyAndWritesNothing) {
 
 TEST_F(SettingsTest, SavingKeepsUnknownKeysAndReplacesTheFileWhole) {
     write(file_, R"({"music_volume": 40, "volume_boost": 3, "future": {"mode": "x"}, "fullscreen": "yes"})");
+    write(config_ / "settings.json.tmp", R"({"music_volume": 7})");  // an older build's write cut short
     SettingsStore store(config_);
     Settings s = store.load();
     EXPECT_EQ(s.music_volume, 40);
@@ -113,7 +115,9 @@ TEST_F(SettingsTest, SavingKeepsUnknownKeysAndReplacesTheFileWhole) {
     EXPECT_EQ(j["reduced_motion"], true);
     EXPECT_EQ(j["fullscreen"], false);  // the bad value is replaced by the one in use
     EXPECT_FALSE(j.contains("update_server"));
-    EXPECT_FALSE(fs::exists(config_ / "settings.json.tmp"));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(config_)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{SETTINGS_FILE_NAME});  // no temporary file of any name
 
     SettingsStore again(config_);
     EXPECT_EQ(again.load(), s);
