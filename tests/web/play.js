@@ -194,7 +194,9 @@ async function playASeason(p) {
   const seen = (s) => { if (screens[screens.length - 1] !== s) screens.push(s); };
 
   await p.tap('RandomNameButton');
-  await p.page.mouse.click(1, 1);  // nothing focused: Enter goes on
+  // A touch leaves nothing focused: the first Enter shows the focus on the
+  // main button, the second presses it.
+  await p.key('Enter');
   await p.key('Enter');
   check(await p.waitNode('SignContractButton') !== null, 'Enter in the setup opens the offers');
   seen('offers');

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/kit/Palette.h"
+#include "ui/kit/Builders.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/kit/TypeScale.h"
 #include "ui/screens/ModalParts.h"
@@ -14,12 +15,6 @@ namespace {
 const Color DIM{0.01f, 0.02f, 0.03f, 0.8f};
 const Color SHEET_FILL{0.05f, 0.08f, 0.1f, 0.98f};
 const Color ROW_FILL{0.04f, 0.07f, 0.09f, 0.85f};
-
-template <typename T>
-T& quiet(T& control) {
-    control.mouse_filter = MouseFilter::Ignore;
-    return control;
-}
 
 Panel& add_row_panel(VBox& col, const std::string& name) {
     auto box = ThemeHelper::make_panel(ROW_FILL, COL_GOLD.with_alpha(0.18f), 14, 1);
