@@ -5,7 +5,7 @@
 #   make console      the rules console, for a person at a terminal
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
 #   make bench        build and run the benchmarks
-#   make package      build the Debian package (build/package/veldar_*.deb)
+#   make package      the Debian source and binary packages, lintian-checked (build/package/)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N
 #   make web          build the browser version into build-web/ (index.html and its files)
@@ -44,9 +44,8 @@ debug-test:
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
-package: build
-	@cmake --build $(BUILD) --target package
-	@ls $(BUILD)/package/veldar_*.deb
+package:
+	@bash scripts/build-deb.sh $(BUILD)/package
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(SECONDS)
