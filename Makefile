@@ -9,6 +9,7 @@
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N
 #   make web          build the browser version into build-web/ (index.html and its files)
+#   make web-dist     what a host serves of it, with .gz and .br copies, in dist-web/
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
 
@@ -18,7 +19,7 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-test web-bench clean
+.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-dist web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -56,6 +57,9 @@ soak: build
 web:
 	@bash scripts/build-web.sh build-web
 
+web-dist: web
+	@bash scripts/web-dist.sh build-web dist-web
+
 web-test: web configure
 	@bash tests/web/run.sh build-web $(BUILD)
 
@@ -63,4 +67,4 @@ web-bench: web
 	@bash tests/web/run.sh --bench build-web
 
 clean:
-	rm -rf build build-debug build-fuzz build-web
+	rm -rf build build-debug build-fuzz build-web dist-web

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian source and binary packages as `make package` does
-# (scripts/build-deb.sh, lintian included) into BUILD_DIR/deb-test, checks
-# their control fields and contents, runs the unpacked tree through
-# check_tree.sh, and, as root, installs them with apt-get, starts the game
-# from /usr/games and removes them again, leaving nothing behind.
+# (scripts/build-deb.sh, lintian included, into BUILD_DIR/package: the same
+# folder, so the compiler cache serves both), checks their control fields and
+# contents, runs the unpacked tree through check_tree.sh, and, as root,
+# installs them with apt-get, starts the game from /usr/games and removes
+# them again, leaving nothing behind.
 #   deb_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1
 source_dir=$2
 version=$3
-out="$build/deb-test"
+out="$build/package"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
