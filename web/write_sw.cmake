@@ -2,7 +2,8 @@
 # digest and the files it caches) and served-files.txt, the list of what a
 # host serves, which `make web-dist` copies. The digest covers every cached
 # file, so any change to one of them is a new worker.
-#   cmake -DBUILD_DIR=... -DTEMPLATE=web/sw.js -DFILES="index.html;..." -P write_sw.cmake
+#   cmake -DBUILD_DIR=... -DTEMPLATE=web/sw.js -DFILES=index.html,index.js,... -P write_sw.cmake
+string(REPLACE "," ";" FILES "${FILES}")
 set(_digests "")
 set(_quoted "")
 foreach(f ${FILES})

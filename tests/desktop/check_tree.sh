@@ -4,7 +4,7 @@
 # files valid, and the game and its tools running from it with its own assets
 # and shaders.
 #   check_tree.sh PREFIX SOURCE_DIR
-# A tree with games/veldar has the Debian layout: the game in games/, its
+# A tree with games/veldar has the Debian layout: the programs in games/, their
 # folders in share/games/veldar without the two fonts Debian packages, the
 # documents perhaps compressed. Run by install_tree.sh and deb_package.sh;
 # exits non-zero on the first fault.
@@ -16,14 +16,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 export ALSOFT_DRIVERS=null  # the sound service runs on the null output
 
 if [ -e "$prefix/games/veldar" ]; then
-  game=games/veldar datadir=share/games/veldar system_fonts=(fonts/DejaVuSans.ttf fonts/NotoColorEmoji.ttf)
+  bin=games datadir=share/games/veldar system_fonts=(fonts/DejaVuSans.ttf fonts/NotoColorEmoji.ttf)
 else
-  game=bin/veldar datadir=share/veldar system_fonts=()
+  bin=bin datadir=share/veldar system_fonts=()
 fi
+game=$bin/veldar
 
 # Every file in its place.
 expected=(
-  "$game" bin/veldar-rules bin/veldar-sim bin/veldar-ota
+  "$game" "$bin/veldar-rules" "$bin/veldar-sim" "$bin/veldar-ota"
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -36,7 +37,7 @@ for f in "${expected[@]}"; do [ -f "$prefix/$f" ] || fail "missing $f"; done
 for doc in README.md CREDITS.md veldar-ota.md; do
   [ -f "$prefix/share/doc/veldar/$doc" ] || [ -f "$prefix/share/doc/veldar/$doc.gz" ] || fail "missing share/doc/veldar/$doc"
 done
-for b in "$game" bin/veldar-rules bin/veldar-sim bin/veldar-ota; do [ -x "$prefix/$b" ] || fail "$b is not executable"; done
+for b in "$game" "$bin/veldar-rules" "$bin/veldar-sim" "$bin/veldar-ota"; do [ -x "$prefix/$b" ] || fail "$b is not executable"; done
 
 # The packaged folders whole: the same files as the source tree's, but for
 # the fonts a Debian system has.
@@ -74,7 +75,7 @@ version=$("$prefix/$game" --version)
 [[ "$version" =~ ^veldar\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "veldar --version said: $version"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$prefix/bin/veldar-rules" --data-dir "$data" --content-report > "$data/report.txt" || fail "veldar-rules --content-report"
+"$prefix/$bin/veldar-rules" --data-dir "$data" --content-report > "$data/report.txt" || fail "veldar-rules --content-report"
 [ -s "$data/report.txt" ] || fail "the content report is empty"
 # The first start makes the per-user data folder, for its owner alone.
 XDG_DATA_HOME="$data/xdg" "$prefix/$game" --headless --frames 30 --fixed-dt 0.016667 ||
@@ -87,7 +88,7 @@ XDG_DATA_HOME="$data/xdg" "$prefix/$game" --headless --frames 30 --fixed-dt 0.01
 tactics="$prefix/$datadir/assets/data/tactics.json"
 cp "$tactics" "$data/tactics.json"
 echo '{' > "$tactics"
-if "$prefix/bin/veldar-rules" --data-dir "$data" --content-report > /dev/null 2>&1; then
+if "$prefix/$bin/veldar-rules" --data-dir "$data" --content-report > /dev/null 2>&1; then
   cp "$data/tactics.json" "$tactics"; fail "veldar-rules read its content from somewhere else"
 fi
 if "$prefix/$game" --data-dir "$data/game" --headless --frames 5 --fixed-dt 0.016667 > /dev/null 2>&1; then

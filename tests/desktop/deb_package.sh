@@ -62,12 +62,12 @@ if grep -E 'DejaVuSans\.ttf|NotoColorEmoji\.ttf' "$work/data.txt"; then fail "ve
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -x "$data_deb" "$work/root"
 # Stripped, hardened, its debugging information in the -dbgsym package.
-for b in games/veldar bin/veldar-rules bin/veldar-sim bin/veldar-ota; do
+for b in games/veldar games/veldar-rules games/veldar-sim games/veldar-ota; do
   readelf -S "$work/root/usr/$b" > "$work/sections.txt"
   if grep -q '\.debug_info' "$work/sections.txt"; then fail "/usr/$b is not stripped"; fi
 done
 if command -v hardening-check >/dev/null; then
-  hardening-check "$work/root/usr/games/veldar" "$work/root/usr/bin/"veldar-* || fail "hardening-check"
+  hardening-check "$work/root/usr/games/"veldar* || fail "hardening-check"
 fi
 build_id=$(readelf -n "$work/root/usr/games/veldar" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
 dpkg-deb -c "$out/veldar-dbgsym_${version}_${arch}.deb" | grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
@@ -122,7 +122,7 @@ mkdir -p "$home"
    --frames 20 --fixed-dt 0.016667 --screenshot "$work/installed.png" 2> "$work/installed.err") ||
   fail "/usr/games/veldar did not start in a window: $(cat "$work/installed.err")"
 [ -s "$work/installed.png" ] || fail "no screenshot from the installed game"
-veldar-rules --data-dir "$home/rules" --content-report > /dev/null || fail "the installed veldar-rules"
+/usr/games/veldar-rules --data-dir "$home/rules" --content-report > /dev/null || fail "the installed veldar-rules"
 
 remove || { cat "$work/purge.log"; fail "apt-get purge"; }
 trap 'rm -rf "$work"' EXIT
