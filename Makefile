@@ -1,6 +1,6 @@
 # The two commands a newcomer needs:
-#   make run    install what is missing, build, start the game
-#   make test   install what is missing, build, run every test
+#   make run    install what the game needs, build, start the game
+#   make test   install what the tests need too, build, run every test
 # Extra:
 #   make console      the rules console, for a person at a terminal
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
@@ -19,10 +19,13 @@ JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
 
-.PHONY: deps configure build run console test debug-test bench package fuzz soak web web-dist web-test web-bench clean
+.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak web web-dist web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
+
+test-deps:
+	@bash scripts/install-deps.sh --tests
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
@@ -36,7 +39,7 @@ run: build
 console: build
 	@bash scripts/console.sh $(BUILD)
 
-test: build
+test: test-deps build
 	@bash scripts/test.sh $(BUILD) $(JOBS)
 
 debug-test:
@@ -45,10 +48,10 @@ debug-test:
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
-package:
+package: test-deps
 	@bash scripts/build-deb.sh $(BUILD)/package
 
-fuzz: deps
+fuzz: test-deps
 	@bash scripts/fuzz.sh $(SECONDS)
 
 soak: build

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark binary that the build produced, then the frame bench
-# of each scene of the game binary in a 720x1280 window (under Xvfb when
-# there is no display), and prints one table of the scenes' figures.
+# of each scene in a 720x1280 window (under Xvfb when there is no display),
+# and prints one table of the scenes' figures. The scenes run in veldar-dev:
+# the game's own code, with the gallery and the allocation count that the
+# game binary leaves out.
 #   scripts/bench.sh [BUILD]    VELDAR_BENCH_FRAMES=N (default 900)
 set -euo pipefail
 build=${1:-build}
@@ -15,9 +17,9 @@ for b in "$build"/bench/*; do
 done
 [ "$found" = 1 ] || echo "no benchmarks built"
 
-game="$build/veldar"
-[ -x "$game" ] || exit 0
-# Each scene: a name and the game binary's arguments for it.
+game="$build/veldar-dev"
+[ -x "$game" ] || { echo "no $game: build first (make build)"; exit 1; }
+# Each scene: a name and veldar-dev's arguments for it.
 # The season: the game itself, played by keys from a script over a fresh
 # profile, measured to the script's end (it quits after about 12,000 frames).
 season_dir=$(mktemp -d)

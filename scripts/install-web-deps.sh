@@ -9,10 +9,20 @@ set -euo pipefail
 
 cache=${VELDAR_WEB_DEPS:-$HOME/.cache/veldar-web-deps}
 prefix="$cache/prefix"
+
+# One run at a time over the cache: a second run waits for the first to
+# finish, then finds its libraries built. The lock goes when this shell ends.
+mkdir -p "$cache"
+exec {cache_lock}>"$cache/.lock"
+if ! flock -n "$cache_lock"; then
+  echo "install-web-deps: waiting for another run to finish with $cache"
+  flock "$cache_lock"
+fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn chromium libnss3-tools)
+packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn chromium libnss3-tools
+          sox libsox-fmt-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/os/DataDirectory.h"
 #include "updates/UpdateServerSetting.h"
@@ -68,8 +69,10 @@ std::string resolve_update_server(const GameOptions& game, const std::filesystem
     return chosen.server_url;
 }
 
-const char* game_usage() {
-    return "usage: veldar [options]            opens the game\n"
+std::string game_usage(const std::string& program) {
+    char head[64];
+    std::snprintf(head, sizeof head, "usage: %-27s opens the game\n", (program + " [options]").c_str());
+    return head + std::string(
            "  --data-dir DIR        the profile and the stored patch (default: the per-user data directory)\n"
            "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
            "  --update-server URL   the update server (https://host), instead of settings.json's or the build's\n"
@@ -84,15 +87,11 @@ const char* game_usage() {
            "  --bench N             measures N frames and prints the frame figures\n"
            "  --bench-warmup N      frames run before the measured ones (60 by default)\n"
            "  --bench-json PATH     also writes the benchmark's figures as one JSON line to PATH\n"
-           "  --bench-alloc-trace   the benchmark also prints where its frames allocated (top call stacks)\n"
            "  --no-vsync            does not wait for the display between frames\n"
            "  --assets DIR          the packaged assets folder\n"
            "  --shaders DIR         the shaders folder\n"
-           "  --gallery             the widgets of play with real cards\n"
-           "  --screen NAME         one screen over the stadium with real data (--screen list names them)\n"
-           "  --showcase            the platform layer's sample scene\n"
            "  --version             prints the version\n"
-           "  --help                this list\n";
+           "  --help                this list\n");
 }
 
 }  // namespace veldar

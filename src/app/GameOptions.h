@@ -40,7 +40,8 @@ std::filesystem::path resolve_data_dir(const GameOptions& game);
 // data_dir, else the build's own. An unusable settings file is said on stderr.
 std::string resolve_update_server(const GameOptions& game, const std::filesystem::path& data_dir);
 
-// One line per option of the binary, platform's included.
-const char* game_usage();
+// One line per option of the game, platform's included, headed by the
+// program's name.
+std::string game_usage(const std::string& program);
 
 }  // namespace veldar

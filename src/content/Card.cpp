@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ContentJson.h"
+
 namespace veldar {
 
 using nlohmann::json;
@@ -16,15 +18,6 @@ constexpr std::array<std::string_view, 18> CARD_KEYS = {
     "is_crisis", "is_peak", "crisis_label", "is_matchday", "is_cup", "is_penalty", "match_phase", "match_minute"};
 constexpr std::array<std::string_view, 7> CHOICE_KEYS = {"label", "effects", "tactic_bonus", "add_status",
                                                          "log", "queue_card", "tactic"};
-
-std::string quote(std::string_view key) {
-    std::string out;
-    out.reserve(key.size() + 2);
-    out += '"';
-    out.append(key);
-    out += '"';
-    return out;
-}
 
 template <std::size_t N>
 bool known_key(const std::array<std::string_view, N>& keys, std::string_view key) {
@@ -52,19 +45,19 @@ public:
     void string(std::string_view key, std::string& out) {
         if (const json* v = find(key)) {
             if (v->is_string()) out = v->get<std::string>();
-            else problem(quote(key) + " must be a string");
+            else problem(content::quoted(key) + " must be a string");
         }
     }
     void optional_string(std::string_view key, std::optional<std::string>& out) {
         if (const json* v = find(key)) {
             if (v->is_string()) out = v->get<std::string>();
-            else problem(quote(key) + " must be a string");
+            else problem(content::quoted(key) + " must be a string");
         }
     }
     void boolean(std::string_view key, bool& out) {
         if (const json* v = find(key)) {
             if (v->is_boolean()) out = v->get<bool>();
-            else problem(quote(key) + " must be true or false");
+            else problem(content::quoted(key) + " must be true or false");
         }
     }
     bool whole(const json& v, std::string_view key, int& out) {
@@ -72,7 +65,7 @@ public:
             out = v.get<int>();
             return true;
         }
-        problem(quote(key) + " must be a whole number");
+        problem(content::quoted(key) + " must be a whole number");
         return false;
     }
     void integer(std::string_view key, int& out) {

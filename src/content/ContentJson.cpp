@@ -6,8 +6,7 @@ namespace veldar::content {
 
 using nlohmann::json;
 
-namespace {
-std::string quote(std::string_view key) {
+std::string quoted(std::string_view key) {
     std::string out;
     out.reserve(key.size() + 2);
     out += '"';
@@ -15,7 +14,6 @@ std::string quote(std::string_view key) {
     out += '"';
     return out;
 }
-}  // namespace
 
 namespace {
 
@@ -145,7 +143,7 @@ const json* RowReader::take(std::string_view key) {
     if (!row_.is_object()) return nullptr;
     const auto it = row_.find(std::string(key));
     if (it == row_.end()) {
-        fail(quote(key) + " is missing");
+        fail(quoted(key) + " is missing");
         return nullptr;
     }
     return &*it;
@@ -155,7 +153,7 @@ std::string RowReader::text(std::string_view key) {
     const json* v = take(key);
     if (!v) return {};
     if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
-        fail(quote(key) + " must be a non-empty string");
+        fail(quoted(key) + " must be a non-empty string");
         return {};
     }
     return v->get<std::string>();
@@ -165,7 +163,7 @@ std::string RowReader::id(std::string_view key) {
     const json* v = take(key);
     if (!v) return {};
     if (!v->is_string() || !is_snake_id(v->get_ref<const std::string&>())) {
-        fail(quote(key) + " must be a lower-case snake_case id");
+        fail(quoted(key) + " must be a lower-case snake_case id");
         return v->is_string() ? v->get<std::string>() : std::string();
     }
     return v->get<std::string>();
@@ -176,7 +174,7 @@ Rgb RowReader::color(std::string_view key) {
     if (!v) return {};
     if (v->is_string())
         if (const auto c = Rgb::parse(v->get_ref<const std::string&>())) return *c;
-    fail(quote(key) + " must be a colour of six hex digits, as \"E5B94C\"");
+    fail(quoted(key) + " must be a colour of six hex digits, as \"E5B94C\"");
     return {};
 }
 
@@ -184,7 +182,7 @@ int RowReader::whole(std::string_view key) {
     const json* v = take(key);
     if (!v) return 0;
     if (!v->is_number_integer() || v->get<long long>() < -1000000 || v->get<long long>() > 1000000) {
-        fail(quote(key) + " must be a whole number");
+        fail(quoted(key) + " must be a whole number");
         return 0;
     }
     return v->get<int>();
@@ -194,7 +192,7 @@ double RowReader::real(std::string_view key) {
     const json* v = take(key);
     if (!v) return 0.0;
     if (!v->is_number()) {
-        fail(quote(key) + " must be a number");
+        fail(quoted(key) + " must be a number");
         return 0.0;
     }
     return v->get<double>();
@@ -204,7 +202,7 @@ bool RowReader::flag(std::string_view key) {
     const json* v = take(key);
     if (!v) return false;
     if (!v->is_boolean()) {
-        fail(quote(key) + " must be true or false");
+        fail(quoted(key) + " must be true or false");
         return false;
     }
     return v->get<bool>();
@@ -215,15 +213,15 @@ PillarSet RowReader::pillars(std::string_view key) {
     const json* v = take(key);
     if (!v) return out;
     if (!v->is_object()) {
-        fail(quote(key) + " must be an object of the four pillars");
+        fail(quoted(key) + " must be an object of the four pillars");
         return out;
     }
     for (const auto& [pillar, value] : v->items())
-        if (!pillar_index(pillar)) fail(quote(key) + " has an unknown pillar \"" + pillar + "\"");
+        if (!pillar_index(pillar)) fail(quoted(key) + " has an unknown pillar \"" + pillar + "\"");
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
         const auto it = v->find(std::string(PILLARS[i]));
         if (it == v->end() || !it->is_number_integer())
-            fail(quote(key) + " needs a whole number for \"" + std::string(PILLARS[i]) + "\"");
+            fail(quoted(key) + " needs a whole number for \"" + std::string(PILLARS[i]) + "\"");
         else
             out[i] = it->get<int>();
     }

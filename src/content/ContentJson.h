@@ -23,6 +23,9 @@ std::optional<nlohmann::json> read_json(const ResourceSource& source, std::strin
 
 bool is_snake_id(std::string_view id) noexcept;
 
+// A key as its fault messages name it: "key", in double quotes.
+std::string quoted(std::string_view key);
+
 // Reads the fields of one table row. Every field named is required; a missing
 // field, a wrong type or a key that is not among the fields read is a fault.
 class RowReader {

@@ -58,7 +58,7 @@ void place_column(Control& column, Vec2 viewport) {
 }
 
 int fail(const std::string& problem) {
-    std::fprintf(stderr, "veldar --screen: %s\n", problem.c_str());
+    std::fprintf(stderr, "veldar-dev --screen: %s\n", problem.c_str());
     return 64;
 }
 
@@ -97,7 +97,7 @@ int run_dev_scene(AppOptions options, const std::string& name) {
         return 0;
     }
     const DevScene* scene = scenes.find(name);
-    if (!scene) return fail("no scene named \"" + name + "\" (veldar --screen list names them)");
+    if (!scene) return fail("no scene named \"" + name + "\" (veldar-dev --screen list names them)");
 
     std::string error, data_dir, seed_text;
     take_value(options.extra, "--data-dir", data_dir, error);

@@ -1,10 +1,10 @@
 #pragma once
-// Development scenes: `veldar --screen NAME` opens one screen over the
+// Development scenes: `veldar-dev --screen NAME` opens one screen over the
 // stadium background, in the portrait column, with data made by the real
 // rules and content, and prints every event the screen announces as one JSON
 // line on standard output ({"event": "setup_completed", "args": ["Ali",
 // "Kaya", "counter"]}), so a script can check what the screen says.
-// `veldar --screen list` prints the names, one per line. The scene takes the
+// `veldar-dev --screen list` prints the names, one per line. The scene takes the
 // platform's options (--window, --headless, --fixed-dt, --frames, --script,
 // --screenshot) and its own: --data-dir DIR, the folder of the profile the
 // screens read (without it, a fresh profile in memory), and --seed N for the
@@ -22,7 +22,7 @@
 //   }
 //
 // then declare it below and call it in dev_scenes() (DevScenes.cpp): one
-// line each. Every source file of this folder is built into the game binary.
+// line each. Every source file of this folder is built into veldar-dev.
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-// The widget gallery (`veldar --gallery`): the stadium, the four gauges, the
+// The widget gallery (`veldar-dev --gallery`): the stadium, the four gauges, the
 // chapter row and the swipe card dealing real cards of the content, with keys
 // for every burst, weather and banner. Where the feel of the game is tuned.
 //

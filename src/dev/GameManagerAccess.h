@@ -1,7 +1,9 @@
 #pragma once
-// Write access to the rules' state for the consoles and the tests, which set
-// up positions (a pillar near the floor, a match at 1 - 1) directly. The game
-// itself never includes this.
+// Write access to the rules' state, for the tests and the development scenes,
+// which set up positions (a pillar near the floor, a match at 1 - 1)
+// directly, and for the rules console's state JSON (its `set` and dump, which
+// the tools and the game's --rules-setup share). Nothing else in src/ includes
+// it: the screens and the flow reach the rules through GameManager itself.
 
 #include <string>
 #include <string_view>

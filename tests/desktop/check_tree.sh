@@ -12,7 +12,7 @@ set -euo pipefail
 prefix=$1
 source_dir=$2
 app_id=example.veldar.Veldar
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../prelude.sh"
 export ALSOFT_DRIVERS=null  # the sound service runs on the null output
 
 if [ -e "$prefix/games/veldar" ]; then
@@ -38,6 +38,8 @@ for doc in README.md CREDITS.md veldar-ota.md; do
   [ -f "$prefix/share/doc/veldar/$doc" ] || [ -f "$prefix/share/doc/veldar/$doc.gz" ] || fail "missing share/doc/veldar/$doc"
 done
 for b in "$game" "$bin/veldar-rules" "$bin/veldar-sim" "$bin/veldar-ota"; do [ -x "$prefix/$b" ] || fail "$b is not executable"; done
+# The development program stays in the build.
+[ ! -e "$prefix/$bin/veldar-dev" ] || fail "$bin/veldar-dev is installed"
 
 # The packaged folders whole: the same files as the source tree's, but for
 # the fonts a Debian system has.
@@ -73,8 +75,7 @@ cd /
 unset VELDAR_ASSETS VELDAR_SHADERS
 version=$("$prefix/$game" --version)
 [[ "$version" =~ ^veldar\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "veldar --version said: $version"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+data=$work
 "$prefix/$bin/veldar-rules" --data-dir "$data" --content-report > "$data/report.txt" || fail "veldar-rules --content-report"
 [ -s "$data/report.txt" ] || fail "the content report is empty"
 # The first start makes the per-user data folder, for its owner alone.

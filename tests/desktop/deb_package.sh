@@ -11,9 +11,7 @@ build=$1
 source_dir=$2
 version=$3
 out="$build/package"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../prelude.sh"
 
 bash "$source_dir/scripts/build-deb.sh" "$out" > "$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the packages did not build"; }
 arch=$(dpkg --print-architecture)
@@ -55,6 +53,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/game.txt"
 dpkg-deb -c "$data_deb" | awk '{print $6}' > "$work/data.txt"
 grep -qx './usr/games/veldar' "$work/game.txt" || fail "no /usr/games/veldar"
+if grep -q 'veldar-dev' "$work/game.txt"; then fail "the package carries veldar-dev"; fi
 if grep -q '^\./usr/share/games/' "$work/game.txt"; then fail "the architecture package carries the data"; fi
 grep -qx './usr/share/games/veldar/assets/data/tactics.json' "$work/data.txt" || fail "veldar-data lacks the tables"
 if grep -E 'DejaVuSans\.ttf|NotoColorEmoji\.ttf' "$work/data.txt"; then fail "veldar-data bundles a font Debian has"; fi
@@ -104,7 +103,7 @@ remove() {
   [ -s "$work/added.txt" ] || return 0
   apt_get purge $(cat "$work/added.txt") > "$work/purge.log" 2>&1
 }
-trap 'remove || true; rm -rf "$work"' EXIT
+trap 'remove || true; clean_up_test' EXIT
 apt_get install --no-install-recommends "$deb" "$data_deb" > "$work/install.log" 2>&1 ||
   { installed_for_us > "$work/added.txt"; cat "$work/install.log"; fail "apt-get install"; }
 installed_for_us > "$work/added.txt"
@@ -125,7 +124,7 @@ mkdir -p "$home"
 /usr/games/veldar-rules --data-dir "$home/rules" --content-report > /dev/null || fail "the installed veldar-rules"
 
 remove || { cat "$work/purge.log"; fail "apt-get purge"; }
-trap 'rm -rf "$work"' EXIT
+trap clean_up_test EXIT
 if dpkg-query -W -f='${Status}\n' veldar veldar-data 2>/dev/null | grep -q 'install ok installed'; then fail "still installed"; fi
 left=$(while IFS= read -r f; do [ -e "$f" ] || [ -L "$f" ] && echo "$f"; done < "$work/files.txt" || true)
 [ -z "$left" ] || fail "left behind after the purge: $(echo "$left" | head -10)"

@@ -6,8 +6,7 @@
 set -euo pipefail
 build=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../prelude.sh"
 cmake --install "$build" --prefix "$work/first" > "$work/install.log"
 mv "$work/first" "$work/moved"
 bash "$source_dir/tests/desktop/check_tree.sh" "$work/moved" "$source_dir"

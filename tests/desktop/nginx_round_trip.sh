@@ -10,18 +10,11 @@ readme=$2
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 [ -x "$nginx_bin" ] || { echo "nginx is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 
-work=$(mktemp -d)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../prelude.sh"
 cd "$work"
 mkdir -p site/ota from/assets/data data logs temp
 
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 \
-  -addext subjectAltName=IP:127.0.0.1 -keyout key.pem -out cert.pem >/dev/null 2>&1
+loopback_certificate
 
 # The README's site, moved onto loopback and into this folder.
 site=$(awk '/^```nginx$/ {on=1; next} on && /^```$/ {exit} on' "$readme")
@@ -49,9 +42,10 @@ start_nginx() {
     echo "}"
   } > nginx.conf
   "$nginx_bin" -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" -g 'daemon off;' &
-  nginx_pid=$!
+  local nginx_pid=$!
+  stop_at_exit "$nginx_pid"
   for _ in $(seq 1 100); do
-    if ! kill -0 "$nginx_pid" 2>/dev/null; then nginx_pid=""; return 1; fi
+    kill -0 "$nginx_pid" 2>/dev/null || return 1
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
     sleep 0.05
   done

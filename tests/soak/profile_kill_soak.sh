@@ -8,6 +8,7 @@
 #
 #   tests/soak/profile_kill_soak.sh [BUILD_DIR] [KILLS]      (make soak KILLS=N)
 set -euo pipefail
+source "$(dirname "$0")/../prelude.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 kills=${2:-1000}
@@ -17,8 +18,6 @@ for bin in "$rules" "$check"; do
   [ -x "$bin" ] || { echo "soak: $bin is missing; build first (make build)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/veldar_soak.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 data="$work/data"
 mkdir -p "$data"
 

@@ -487,8 +487,8 @@ TEST(Atlas, MixedSpritesPackWithoutOverlapAndAFullAtlasStartsAgain) {
     EXPECT_NE(atlas.generation(), before) << "a full atlas is wiped";
 }
 
-int run_game(const std::string& args) {
-    const std::string cmd = std::string(VELDAR_GAME_BINARY) + " " + args + " 2>/dev/null";
+int run_veldar_dev(const std::string& args) {
+    const std::string cmd = std::string(VELDAR_DEV_BINARY) + " " + args + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -532,7 +532,7 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
 
 TEST(Render, TheShowcaseDraws) {
     const fs::path shot = temp_file("showcase.png");
-    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
     Picture pic;
     ASSERT_TRUE(pic.load(shot));
     EXPECT_EQ(pic.w, 360);
@@ -554,7 +554,7 @@ TEST(Render, AScriptScreenshotShowsTheFrameOfItsStep) {
                              "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"WWWWWWWWWWWW\"}}\n"
                              "{\"at\": 0.2, \"screenshot\": \"" << after.string() << "\"}\n"
                              "{\"at\": 0.25, \"quit\": true}\n";
-    ASSERT_EQ(run_game("--showcase --window 360x640 --fixed-dt 0.05 --frames 100 --no-vsync --script " + script.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --window 360x640 --fixed-dt 0.05 --frames 100 --no-vsync --script " + script.string()), 0);
     Picture a, b;
     ASSERT_TRUE(a.load(before));
     ASSERT_TRUE(b.load(after));
@@ -576,7 +576,7 @@ TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
                              "{\"at\": 0.2, \"type\": {\"node\": \"NameInput\", \"text\": \"Fatih\"}}\n"
                              "{\"at\": 0.3, \"dump\": \"" << dump.string() << "\"}\n"
                              "{\"at\": 0.4, \"quit\": true}\n";
-    ASSERT_EQ(run_game("--showcase --headless --fixed-dt 0.05 --frames 100 --script " + script.string()), 0);
+    ASSERT_EQ(run_veldar_dev("--showcase --headless --fixed-dt 0.05 --frames 100 --script " + script.string()), 0);
     std::ifstream in(dump);
     const auto tree = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(tree.is_discarded());
@@ -585,8 +585,8 @@ TEST(Render, ScriptsDriveTheShowcaseAndFailOnMissingNodes) {
     EXPECT_NE(text.find("\"text\":\"Fatih\""), std::string::npos);
 
     std::ofstream(script) << "{\"at\": 0, \"click\": \"NoSuchButton\"}\n";
-    EXPECT_NE(run_game("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
-    EXPECT_EQ(run_game("--no-such-option"), 2);  // an unknown option prints the usage
+    EXPECT_NE(run_veldar_dev("--showcase --headless --fixed-dt 0.05 --frames 5 --script " + script.string()), 0);
+    EXPECT_EQ(run_veldar_dev("--no-such-option"), 2);  // an unknown option prints the usage
     fs::remove(script);
     fs::remove(dump);
 }

@@ -1,4 +1,4 @@
-// One state of each career screen drawn by the game binary's development
+// One state of each career screen drawn by veldar-dev's development
 // scene: the frame is read back as a PNG and checked at the places the tree
 // dump gives for the named elements.
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ protected:
         const std::string dump = (dir / (scene + ".json")).string();
         const std::string script = (dir / (scene + ".jsonl")).string();
         std::ofstream(script) << "{\"at\": 1.3, \"dump\": \"" << dump << "\"}\n";
-        const std::string command = std::string(VELDAR_BINARY) + " --screen " + scene +
+        const std::string command = std::string(VELDAR_DEV_BINARY) + " --screen " + scene +
                                     " --window 720x1280 --fixed-dt 0.016667 --frames 90 --script " + script +
                                     " --screenshot " + shot + " > " + (dir / "out.txt").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

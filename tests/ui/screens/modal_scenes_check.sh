@@ -3,23 +3,18 @@
 # scenes, headless: a scripted press prints the modal's event, an offer comes
 # from the scene's loopback server, and a download it cuts off ends in the
 # service's failure.
-#   modal_scenes_check.sh path/to/veldar
+#   modal_scenes_check.sh path/to/veldar-dev
 set -u
-veldar=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { passed=$((passed + 1)); }
+source "$(dirname "$0")/../../prelude.sh"
+veldar_dev=$1
 
 # A press at 1.2 s of a fixed-step run, and the line it must print.
 check_press() {  # scene node expected-line
     printf '{"at": 1.2, "click": "%s"}\n' "$2" >"$work/script.jsonl"
     local out
-    out=$("$veldar" --screen "$1" --headless --fixed-dt 0.016667 --frames 150 --script "$work/script.jsonl" \
-        2>"$work/err") || { fail "$1: the run exited $? ($(tail -n 2 "$work/err"))"; return; }
-    grep -qxF -- "$3" <<<"$out" && ok || fail "$1: pressing $2 printed [$out], not [$3]"
+    out=$("$veldar_dev" --screen "$1" --headless --fixed-dt 0.016667 --frames 150 --script "$work/script.jsonl" \
+        2>"$work/err") || { fault "$1: the run exited $? ($(tail -n 2 "$work/err"))"; return; }
+    grep -qxF -- "$3" <<<"$out" && ok || fault "$1: pressing $2 printed [$out], not [$3]"
 }
 check_press gameover-new GameOverCodexButton '{"event":"codex_requested","args":[]}'
 check_press gameover-again GameOverNewManagerButton '{"event":"new_manager_requested","args":[]}'
@@ -29,7 +24,7 @@ check_press gameover-first-season GameOverFreeAgentButton '{"event":"continue_fr
 # line (at most 60 s) and then stops the scene; a run starved by a loaded
 # machine gets one more try.
 run_until() {  # scene prefix-of-line
-    "$veldar" --screen "$1" --headless --frames 100000000 >"$work/out" 2>"$work/err" &
+    "$veldar_dev" --screen "$1" --headless --frames 100000000 >"$work/out" 2>"$work/err" &
     local pid=$! i
     for i in $(seq 600); do
         grep -qF -- "$2" "$work/out" && break
@@ -44,10 +39,9 @@ run_until() {  # scene prefix-of-line
 }
 wait_for() {  # scene prefix-of-line
     run_until "$1" "$2" || run_until "$1" "$2" && ok ||
-        fail "$1 ($ended): no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
+        fault "$1 ($ended): no [$2] in [$(cat "$work/out")] ($(tail -n 2 "$work/err"))"
 }
 wait_for update-apk '{"event":"update_available","args":["apk","2.0.0"]}'
 wait_for update-failed '{"event":"download_failed","args":['
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+tally

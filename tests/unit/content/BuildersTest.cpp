@@ -7,17 +7,7 @@
 namespace veldar::test {
 namespace {
 
-class Builders : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new CardDatabase(load_fixture()); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static const CardDatabase& db() { return *db_; }
-    static CardDatabase* db_;
-};
-CardDatabase* Builders::db_ = nullptr;
+class Builders : public FixtureSuite {};
 
 struct SpecialCase {
     const char* pillar;

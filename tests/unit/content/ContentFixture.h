@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "content/CardDatabase.h"
@@ -38,5 +39,19 @@ private:
 
 // A database from the fixture tree; fails the test when it does not load.
 CardDatabase load_fixture();
+
+// A suite whose tests read one fixture database, loaded once for the suite.
+class FixtureSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db_ = new CardDatabase(load_fixture()); }
+    static void TearDownTestSuite() {
+        delete db_;
+        db_ = nullptr;
+    }
+    static const CardDatabase& db() { return *db_; }
+
+private:
+    static inline CardDatabase* db_ = nullptr;
+};
 
 }  // namespace veldar::test

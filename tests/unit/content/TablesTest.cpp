@@ -6,17 +6,7 @@
 namespace veldar::test {
 namespace {
 
-class Tables : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new CardDatabase(load_fixture()); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static const CardDatabase& db() { return *db_; }
-    static CardDatabase* db_;
-};
-CardDatabase* Tables::db_ = nullptr;
+class Tables : public FixtureSuite {};
 
 TEST_F(Tables, LookupsFallBack) {
     struct Case {

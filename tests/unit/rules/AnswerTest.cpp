@@ -97,6 +97,27 @@ TEST_F(Answer, FloorHoldsOncePerSeasonAndDealsTheRescueCard) {
     EXPECT_EQ(w.log.ending->id, "fans_low");
 }
 
+// The floor is 6 itself: landing on it arms the rescue, one above does not.
+TEST_F(Answer, RescueArmsAtTheFloorValueAndBelowButNotAbove) {
+    const struct {
+        int lands_at;
+        int held_at;
+        bool rescued;
+    } cases[] = {{7, 7, false}, {6, 6, true}, {5, 6, true}};
+    for (const auto& c : cases) {
+        auto& s = w.state();
+        s.crisis_rescue_used.fill(false);
+        s.pending_special_card = nullptr;
+        w.set_pillars(50, 50, 50, 50);
+        in_play(w, answer_card(PillarSet::of(c.lands_at - 50, 0, 0, 0)));
+        EXPECT_EQ(w.gm.preview_answer(Side::left)[Pillar::fans], c.held_at) << "lands at " << c.lands_at;
+        w.gm.commit_choice(Side::left);
+        EXPECT_EQ(s.pillars[Pillar::fans], c.held_at) << "lands at " << c.lands_at;
+        EXPECT_EQ(s.crisis_rescue_used[0], c.rescued) << "lands at " << c.lands_at;
+        EXPECT_EQ(w.log.cards.back() == "crisis_rescue_fans", c.rescued) << "lands at " << c.lands_at;
+    }
+}
+
 TEST_F(Answer, TwoPillarsAtTheFloorInOneAnswerGetOneRescueCard) {
     w.set_pillars(8, 8, 50, 50);
     answer(PillarSet::of(-5, -5, 0, 0));

@@ -3,22 +3,15 @@
 # on 127.0.0.1, install it, and see the next start mount it.
 set -euo pipefail
 ota=$1
-work=$(mktemp -d)
-server=""
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../prelude.sh"
 cd "$work"
 
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 \
-  -addext subjectAltName=IP:127.0.0.1 -keyout key.pem -out cert.pem >/dev/null 2>&1
+loopback_certificate
 mkdir -p from/assets/data out data
 printf '{"patched": true}' > from/assets/data/tactics.json
 
 "$ota" serve out --port 0 --tls cert.pem key.pem > serve.out 2> serve.err &
-server=$!
+stop_at_exit $!
 for _ in $(seq 1 100); do grep -q '"port"' serve.out 2>/dev/null && break; sleep 0.05; done
 port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' serve.out)
 [ -n "$port" ] || { echo "the server did not start"; cat serve.err; exit 1; }
