@@ -3,6 +3,10 @@
 // that the browser keep the stored profile rather than evict it when space
 // runs short. Loaded by index.html after Module is defined.
 (function () {
+  // Registered once the page has loaded, so the worker's copies do not
+  // compete with the page's own downloads. At every later visit the browser
+  // itself asks the host for sw.js again: a new build is a new worker, which
+  // fetches the new files in the background for the visit after.
   if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === 'localhost' ||
                                        location.hostname === '127.0.0.1')) {
     window.addEventListener('load', function () {

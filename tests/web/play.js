@@ -18,9 +18,9 @@
 //   7. the installed app: the page served from the files of served-files.txt
 //      alone passes Chromium's installability check, its service worker
 //      caches every file on the first visit, a phone held sideways is asked
-//      to turn, the first save makes the stored profile persistent, a new
-//      build on the server replaces the cached one, and with the server gone
-//      a reload still reaches the title and a card.
+//      to turn, the first save makes the stored profile persistent, and with
+//      the server gone a reload still reaches the title and a card (how the
+//      worker takes a new build is checked by sw_check.js).
 // Every look into the page goes through the DevTools protocol without a user
 // gesture, so only the test's real touches and keys count as the player's.
 //   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
@@ -211,21 +211,6 @@ async function toACard(p) {
     await p.key('Enter');
   }
   return !!(await p.waitCard(8000));
-}
-
-// A new build on the server: the worker of the next visit fetches it, and the
-// visit after that plays it.
-async function newBuild(p, base, siteDir) {
-  const sw = path.join(siteDir, 'sw.js');
-  fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const BUILD = '([^']*)'/, "const BUILD = '$1-next'"));
-  const page = path.join(siteDir, 'index.html');
-  fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>', '<meta name="veldar-build" content="next"><title>'));
-  await p.open(`${base}/index.html`);
-  const swapped = await p.waitFor('new worker', () => p.eval(
-    "caches.keys().then((k) => k.some((n) => n.endsWith('-next')) && k.length === 1)"), 30000);
-  check(swapped, 'a new build on the server gets a new worker, whose cache replaces the old one');
-  await p.open(`${base}/index.html`);
-  check(await p.eval("!!document.querySelector('meta[name=veldar-build]')"), 'the next visit plays the new build');
 }
 
 async function offline(p, base, server) {
@@ -591,7 +576,6 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
     check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
     check(!logs.some((l) => l.startsWith('Failed to load resource')), 'every file the page asks for is there');
-    await newBuild(p, base, served.dir);
     await offline(p, base, server);
   } catch (e) {
     check(false, 'the run finished: ' + e.message);

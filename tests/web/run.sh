@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser test: the content loader's fault handling under the browser
-# build's exception rules (Node.js), then, with its Node.js packages installed
-# from the lock file when they are missing, the built page played in headless
+# build's exception rules and the service worker's caching (Node.js), what
+# `make web-dist` publishes, then, with its Node.js packages installed from
+# the lock file when they are missing, the built page played in headless
 # Chromium. The update patch it serves is made by veldar-ota of the desktop
 # build (built here when it is missing).
 #   tests/web/run.sh build-web [desktop-build]
@@ -20,6 +21,7 @@ if [ ! -x "$desktop/tools/veldar-ota" ]; then
   cmake --build "$desktop" --target veldar-ota >/dev/null
 fi
 node "$build/content_fault_check.js"
+node "$here/sw_check.js" "$build"
 # What `make web-dist` publishes: the served files and their compressed
 # copies, nothing else of the build folder and no link.
 dist=$(mktemp -d)
