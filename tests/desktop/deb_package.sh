@@ -72,7 +72,8 @@ if command -v hardening-check >/dev/null; then
   hardening-check --nocfprotection "$work/root/usr/games/"veldar* || fail "hardening-check"
 fi
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  objdump -d --no-show-raw-insn "$work/root/usr/games/veldar-rules" | grep -q endbr64 || fail "no control-flow protection"
+  [ "$(objdump -d --no-show-raw-insn "$work/root/usr/games/veldar-rules" | grep -c endbr64)" -gt 0 ] ||
+    fail "no control-flow protection"
 fi
 build_id=$(readelf -n "$work/root/usr/games/veldar" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
 dpkg-deb -c "$out/veldar-dbgsym_${version}_${arch}.deb" | grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
