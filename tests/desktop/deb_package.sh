@@ -76,7 +76,8 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     fail "no control-flow protection"
 fi
 build_id=$(readelf -n "$work/root/usr/games/veldar" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
-dpkg-deb -c "$out/veldar-dbgsym_${version}_${arch}.deb" | grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
+dpkg-deb -c "$out/veldar-dbgsym_${version}_${arch}.deb" > "$work/dbgsym.txt"
+grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" "$work/dbgsym.txt" ||
   fail "the -dbgsym package lacks the game's symbols ($build_id)"
 # One version everywhere: the package, the game's own, the newest release notes.
 [ "$("$work/root/usr/games/veldar" --version)" = "veldar $version" ] || fail "veldar --version is not $version"
@@ -115,7 +116,7 @@ apt_get install --no-install-recommends "$deb" "$data_deb" > "$work/install.log"
   { installed_for_us > "$work/added.txt"; cat "$work/install.log"; fail "apt-get install"; }
 installed_for_us > "$work/added.txt"
 grep -qx veldar "$work/added.txt" && grep -qx veldar-data "$work/added.txt" || fail "apt-get installed $(cat "$work/added.txt")"
-for p in $(cat "$work/added.txt"); do dpkg-query -L "$p"; ls -d /var/lib/dpkg/info/"$p".* /var/lib/dpkg/info/"$p":*.* 2>/dev/null; done |
+for p in $(cat "$work/added.txt"); do dpkg-query -L "$p"; ls -d /var/lib/dpkg/info/"$p".* /var/lib/dpkg/info/"$p":*.* 2>/dev/null || true; done |
   sort -u | while IFS= read -r f; do [ -d "$f" ] || printf '%s\n' "$f"; done > "$work/files.txt"
 
 export ALSOFT_DRIVERS=null
