@@ -7,7 +7,7 @@
 #   make bench        build and run the benchmarks
 #   make package      the Debian source and binary packages, lintian-checked (build/package/)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
-#   make soak         the kill -9 durability check of the profile, KILLS=N
+#   make soak         the kill -9 durability check of the profile, KILLS=N, WRITERS=N started together
 #   make web          build the browser version into build-web/ (index.html and its files)
 #   make web-dist     what a host serves of it, with .gz and .br copies, in dist-web/
 #   make web-test     build it and play through it in headless Chromium
@@ -18,6 +18,7 @@ TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 SECONDS ?= 60
 KILLS ?= 1000
+WRITERS ?= 2
 
 .PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak web web-dist web-test web-bench clean
 
@@ -55,7 +56,7 @@ fuzz: test-deps
 	@bash scripts/fuzz.sh $(SECONDS)
 
 soak: build
-	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS)
+	@bash tests/soak/profile_kill_soak.sh $(BUILD) $(KILLS) $(WRITERS)
 
 web:
 	@bash scripts/build-web.sh build-web

@@ -34,9 +34,20 @@ cmake --build "$build" --target fuzzers -j "$(nproc)"
 # Seeds: the tree's own files, laid out as each harness reads its input.
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{profile,content,manifest,pack,script,text}
+mkdir -p "$seeds"/{profile,content,manifest,signature,pack,script,text}
 cp tests/fuzz/seeds/profile/* "$seeds/profile/"
 cp tests/fuzz/seeds/manifest/* "$seeds/manifest/"
+# The signature harness: each manifest signed here (odd first byte, no code
+# accepted yet, or code 3), and one under its real signature (even).
+for f in tests/fuzz/seeds/manifest/*; do
+  name=$(basename "$f")
+  { printf '\x01\x00'; cat "$f"; } > "$seeds/signature/signed-$name"
+  { printf '\x01\x04'; cat "$f"; } > "$seeds/signature/accepted-3-$name"
+done
+printf '\x00' > "$seeds/signature/made_by_the_tool"
+cat tests/fuzz/seeds/signature/made_by_the_tool.sig >> "$seeds/signature/made_by_the_tool"
+printf '\x00' >> "$seeds/signature/made_by_the_tool"
+cat tests/fuzz/seeds/manifest/made_by_the_tool.json >> "$seeds/signature/made_by_the_tool"
 cp tests/fuzz/seeds/pack/* "$seeds/pack/"
 cp tests/fuzz/seeds/script/* "$seeds/script/"
 find tests -name '*.jsonl' -not -path "*/seeds/*" -exec cp {} "$seeds/script/" \; 2>/dev/null || true
@@ -53,8 +64,8 @@ for md in README.md CREDITS.md; do { printf '\x01\x30\x00\x02'; cat "$md"; } > "
 
 rm -rf "$build/logs" "$build/findings"
 mkdir -p "$build/logs" "$build/findings"
-names=(profile content manifest pack script text)
-declare -A max_len=([profile]=16384 [content]=65536 [manifest]=8192 [pack]=65536 [script]=8192 [text]=2048)
+names=(profile content manifest signature pack script text)
+declare -A max_len=([profile]=16384 [content]=65536 [manifest]=8192 [signature]=8192 [pack]=65536 [script]=8192 [text]=2048)
 declare -A jobs=()
 for setting in ${FUZZ_JOBS:-}; do jobs[${setting%%=*}]=${setting#*=}; done
 pids=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its test need: Debian's emscripten and
-# Chromium, and SDL2, FreeType, HarfBuzz, zlib, libzip and Nettle (SHA-256)
-# built for wasm from Debian's own source packages (emscripten's ports would
+# Chromium, and SDL2, FreeType, HarfBuzz, zlib, libzip and Nettle (SHA-256 and
+# Ed25519) built for wasm from Debian's own source packages (emscripten's ports would
 # download their sources, which this machine cannot). The mirror holds no
 # source of PhysicsFS, so the browser build reads packs with libzip. The built
 # libraries are cached outside the tree, in $VELDAR_WEB_DEPS (default ~/.cache/veldar-web-deps); a second run reuses them.
@@ -102,13 +102,19 @@ build libzip "$cache/src/libzip" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
   -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4
 
-# Nettle gives the browser build its SHA-256; only the hashes are needed.
-if [ ! -f "$cache/built-nettle" ]; then
-  echo "install-web-deps: building nettle for wasm"
-  (cd "$cache/src/nettle" && emconfigure ./configure --prefix="$prefix" --host=wasm32-unknown-emscripten \
-     --disable-shared --enable-static --disable-public-key --disable-assembler --disable-documentation \
-     --disable-openssl && emmake make -j"$(nproc)" && emmake make install) >"$cache/build-nettle.log" 2>&1
-  touch "$cache/built-nettle"
+# Nettle gives the browser build its SHA-256, and hogweed, its public-key
+# half on mini-gmp (no GMP to build), the Ed25519 check of update manifests.
+# It is built in a copy of the source, cleaned of any earlier in-tree build.
+if [ ! -f "$cache/built-nettle-hogweed" ]; then
+  echo "install-web-deps: building nettle and hogweed for wasm"
+  rm -rf "$cache/build-nettle-hogweed"
+  cp -a "$cache/src/nettle" "$cache/build-nettle-hogweed"
+  (cd "$cache/build-nettle-hogweed" && { [ ! -f Makefile ] || make distclean >/dev/null 2>&1 || true; } &&
+     emconfigure ./configure --prefix="$prefix" --host=wasm32-unknown-emscripten \
+     --disable-shared --enable-static --enable-public-key --enable-mini-gmp --disable-assembler \
+     --disable-documentation --disable-openssl && emmake make -j"$(nproc)" && emmake make install) \
+    >"$cache/build-nettle-hogweed.log" 2>&1
+  touch "$cache/built-nettle-hogweed"
 fi
 
 echo "install-web-deps: wasm libraries ready in $prefix"

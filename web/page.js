@@ -3,51 +3,75 @@
 // persistent store.
 
 // "index.html?--gallery&--seed=3" starts the game with "--gallery --seed 3".
-// An address is anybody's to write and send, so it may not choose where the
-// game's data lives or which server its updates come from, nor name a path
-// in the persistent store (a screenshot there would overwrite the profile):
-// those arguments are dropped. The update server is the folder the page was
-// served from: a static host keeps ota/version.json beside index.html.
-// "script=NAME" plays a script (JSON Lines, as --script FILE on the desktop)
-// fetched from the page's own host.
+// An address is anybody's to write and send, so only what the page can read
+// whole is passed on: options of an allow-list (automation, benchmarks,
+// --seed), each value matching its option's form entirely, no control
+// character anywhere (a NUL would cut the argument short on its way into the
+// game, leaving a path or a server behind it). Nothing from the address may
+// choose where the game's data lives, which server its updates come from, or
+// name a file to write: everything else is dropped with a console warning.
+// The update server is the folder the page was served from: a static host
+// keeps ota/version.json beside index.html. "script=NAME" plays a script
+// (JSON Lines, as --script FILE on the desktop) fetched from the page's own
+// host.
 var VELDAR_STORE = '/store';
 var VELDAR_SCRIPT_FILE = '/script.jsonl';
 var veldarScriptUrl = null;
-Module['arguments'] = Module['arguments'] || (function () {
+var VELDAR_WHOLE = /^[0-9]{1,9}$/;
+// Each option the address may give, and the whole form of its value (null:
+// a flag without one).
+var VELDAR_ADDRESS_OPTIONS = {
+  '--seed': /^[0-9]{1,19}$/,
+  '--frames': VELDAR_WHOLE,
+  '--fixed-dt': /^(0|[1-9][0-9]{0,2})?(\.[0-9]{1,6})?$/,
+  '--bench': VELDAR_WHOLE,
+  '--bench-warmup': VELDAR_WHOLE,
+  '--bench-alloc-trace': null,
+  '--no-vsync': null,
+  '--gallery': null,
+  '--showcase': null,
+  '--screen': /^[a-z][a-z0-9_]{0,63}$/
+};
+// Any C0 control character or DEL, the NUL included.
+var VELDAR_CONTROL = /[\u0000-\u001f\u007f]/;
+function veldarAddressArguments(search) {
   var args = [];
-  if (typeof location === 'undefined') return args;
-  var refused = ['--update-server', '--update-ca', '--data-dir'];
-  var skipNext = false;
-  // Paths are taken as the file system will: relative to "/", with "." and "..".
-  function namesStore(v) {
-    if (v === null) return false;
-    var parts = [];
-    v.split('/').forEach(function (p) {
-      if (p === '..') parts.pop();
-      else if (p !== '' && p !== '.') parts.push(p);
-    });
-    return parts[0] === VELDAR_STORE.slice(1);
-  }
-  var query = location.search ? location.search.slice(1) : '';
+  var query = search ? search.replace(/^\?/, '') : '';
   query.split('&').forEach(function (part) {
     if (!part) return;
-    var text = decodeURIComponent(part.replace(/\+/g, ' '));
-    if (skipNext) { skipNext = false; return; }
-    var eq = text.indexOf('=');
-    var name = text.startsWith('--') && eq > 0 ? text.slice(0, eq) : text;
-    var value = text.startsWith('--') && eq > 0 ? text.slice(eq + 1) : null;
-    if (name.startsWith('script=')) {
-      veldarScriptUrl = name.slice(7);
+    var text;
+    try {
+      text = decodeURIComponent(part.replace(/\+/g, ' '));
+    } catch (e) {
+      console.warn('not taken from the address (not readable): ' + part);
       return;
     }
-    if (refused.indexOf(name) >= 0 || namesStore(name) || namesStore(value)) {
+    if (VELDAR_CONTROL.test(text)) {
+      console.warn('not taken from the address (a control character): ' + JSON.stringify(text));
+      return;
+    }
+    if (text.indexOf('script=') === 0) {
+      veldarScriptUrl = text.slice(7);
+      return;
+    }
+    var eq = text.indexOf('=');
+    var name = eq > 0 ? text.slice(0, eq) : text;
+    var value = eq > 0 ? text.slice(eq + 1) : null;
+    var form = Object.prototype.hasOwnProperty.call(VELDAR_ADDRESS_OPTIONS, name) ? VELDAR_ADDRESS_OPTIONS[name] : undefined;
+    var whole = form === null ? value === null : form !== undefined && value !== null && form.test(value) &&
+      value.length > 0;
+    if (!whole) {
       console.warn('not taken from the address: ' + text);
-      if (value === null && refused.indexOf(name) >= 0) skipNext = true;
       return;
     }
     args.push(name);
     if (value !== null) args.push(value);
   });
+  return args;
+}
+Module['arguments'] = Module['arguments'] || (function () {
+  if (typeof location === 'undefined') return [];
+  var args = veldarAddressArguments(location.search);
   if (veldarScriptUrl !== null) args.push('--script', VELDAR_SCRIPT_FILE);
   var folder = location.pathname.slice(0, location.pathname.lastIndexOf('/'));
   if (location.protocol === 'https:' || location.protocol === 'http:') args.push('--update-server', location.origin + folder);
@@ -113,13 +137,15 @@ Module['preRun'].push(function () {
   });
 });
 
-// The profile, the stored patch and the settings live under XDG_DATA_HOME,
-// which is an IndexedDB-backed folder: read back before the game starts, and
-// written back after every file the game writes or renames there. A store
+// The profile, the stored patch and the settings live under XDG_DATA_HOME
+// (XDG_CONFIG_HOME names the same folder), which is an IndexedDB-backed
+// folder: read back before the game starts, and written back after every
+// file the game writes or renames there. A store
 // that cannot be read leaves the folder empty, which the game reads as a new
 // profile.
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = VELDAR_STORE;
+  ENV['XDG_CONFIG_HOME'] = VELDAR_STORE;
   FS.mkdir(VELDAR_STORE);
   try {
     FS.mount(IDBFS, {}, VELDAR_STORE);

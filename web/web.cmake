@@ -13,7 +13,7 @@ if(NOT VELDAR_WEB_DEPS)
   endif()
 endif()
 set(_prefix "${VELDAR_WEB_DEPS}/prefix")
-foreach(lib SDL2 freetype harfbuzz zip z nettle)
+foreach(lib SDL2 freetype harfbuzz zip z nettle hogweed)
   if(NOT EXISTS "${_prefix}/lib/lib${lib}.a")
     message(FATAL_ERROR "lib${lib}.a is missing from ${_prefix}: run scripts/install-web-deps.sh")
   endif()
@@ -44,10 +44,11 @@ target_link_libraries(veldar_web_media INTERFACE
   "${_prefix}/lib/libSDL2.a" "${_prefix}/lib/libharfbuzz.a" "${_prefix}/lib/libfreetype.a"
   "${_prefix}/lib/libzip.a" "${_prefix}/lib/libz.a" veldar_web_stb)
 
-# SHA-256 of the update packs.
+# SHA-256 of the update packs and the Ed25519 check of their manifests
+# (hogweed carries mini-gmp, so there is no GMP to link).
 add_library(veldar_web_nettle INTERFACE)
 target_include_directories(veldar_web_nettle SYSTEM INTERFACE "${_prefix}/include")
-target_link_libraries(veldar_web_nettle INTERFACE "${_prefix}/lib/libnettle.a")
+target_link_libraries(veldar_web_nettle INTERFACE "${_prefix}/lib/libhogweed.a" "${_prefix}/lib/libnettle.a")
 
 # In the browser the packaged folders are preloaded at the root of the
 # in-memory file system; the binaries look there.

@@ -12,6 +12,9 @@
 #include "platform/FrameBench.h"
 #include "platform/ResourceFS.h"
 #include "platform/os/DataDirectory.h"
+#include "platform/os/DataFolderLock.h"
+#include "platform/Containers.h"
+#include "platform/Widgets.h"
 
 namespace veldar {
 
@@ -78,24 +81,31 @@ bool GameSession::start() {
         std::fprintf(stderr, "veldar: --rules-setup %s\n", error.c_str());
         return false;
     }
-    if (!app_.start()) return false;
-    SceneTree& tree = app_.tree();
-    tree.set_random(random_);
-
     // The data folder is made before anything is written to it, for its
     // owner alone; without it play goes on and nothing is kept.
     const std::filesystem::path data_dir = resolve_data_dir(game_);
     std::string problem;
     if (!prepare_data_dir(data_dir, problem)) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
+    if (!take_data_folder(data_dir)) return false;
+    if (!app_.start()) return false;
+    SceneTree& tree = app_.tree();
+    tree.set_random(random_);
+    settings_ = std::make_unique<SettingsStore>(resolve_config_dir(game_), data_dir);
+    settings_->load();
+    for (const auto& w : settings_->warnings()) std::fprintf(stderr, "veldar: %s\n", w.c_str());
     UpdateOverrides updates = game_.updates;
-    updates.server_url = resolve_update_server(game_, data_dir);
+    updates.server_url = resolve_update_server(game_, settings_->settings());
     profile_ = std::make_unique<SaveManager>(data_dir);
     profile_->load_save();
     mark_startup("profile loaded");
     // The update service comes first inside: a stored patch is mounted before
     // anything else is read from the resources.
-    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates);
+    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates,
+                                             settings_->settings().auto_update_check);
     mark_startup("sound and updates ready");
+    player_settings_ = std::make_unique<PlayerSettings>(*settings_, media_->audio, media_->updates,
+                                                        app_.options().headless ? nullptr : &app_.display());
+    player_settings_->apply_all();
     content_ = load_content(media_->updates);
     if (!content_) return false;
     rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
@@ -106,7 +116,7 @@ bool GameSession::start() {
     const AppOptions& o = app_.options();
     Display* display = o.window_given || o.headless ? nullptr : &app_.display();
     services_ = std::make_unique<MainServices>(
-        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, display});
+        MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, *player_settings_, display});
     main_ = std::make_unique<Main>(tree, *services_, memory_);
     mark_startup("title built");
     // After a pack mount the faces and images are already dropped; the scene
@@ -121,6 +131,56 @@ bool GameSession::start() {
     page_session = this;
 #endif
     return true;
+}
+
+bool GameSession::take_data_folder(const std::filesystem::path& data_dir) {
+    if (data_dir.empty()) return true;
+    lock_ = std::make_unique<DataFolderLock>(data_dir);
+    if (!lock_->taken_by_another()) {
+        if (!lock_->problem().empty()) std::fprintf(stderr, "veldar: %s; going on without the lock\n", lock_->problem().c_str());
+        return true;
+    }
+    std::fprintf(stderr,
+                 "veldar: the data folder %s is in use by another copy of the game or a rules console; "
+                 "this one closes and writes nothing.\n",
+                 data_dir.string().c_str());
+    show_already_open();
+    return false;
+}
+
+// The whole of a second game: the message in the game's own face and a
+// button that closes the window. Nothing of the game is started behind it.
+void GameSession::show_already_open() {
+    if (app_.options().headless || !app_.start()) return;
+    SceneTree& tree = app_.tree();
+    auto& backdrop = tree.root().add<ColorRect>("AlreadyOpen", Color::hex("0B1A14"));
+    backdrop.set_anchors_preset(Preset::FullRect);
+    auto& centre = backdrop.add<CenterBox>("AlreadyOpenCentre");
+    centre.set_anchors_preset(Preset::FullRect);
+    auto& column = centre.add<VBox>("AlreadyOpenColumn");
+    column.separation = 36;
+    column.alignment = Anchor::Center;
+    auto& text = column.add<Label>("AlreadyOpenText", ALREADY_OPEN_MESSAGE);
+    text.font = Font::load("assets/fonts/PlusJakartaSans.ttf", 600);
+    text.font_size = 30;
+    text.line_spacing = 6;
+    text.color = Color::hex("F5EFE0");
+    text.autowrap = true;
+    text.h_align = HAlign::Center;
+    text.custom_minimum_size = {520, 0};
+    auto& close = column.add<Button>("AlreadyOpenClose", "KAPAT");
+    close.font = Font::load("assets/fonts/BarlowCondensed-Bold.ttf");
+    close.font_size = 30;
+    close.custom_minimum_size = {260, 76};
+    close.style_normal = make_box(Color::hex("E6B846"), 16);
+    close.style_hover = make_box(Color::hex("FFE285"), 16);
+    close.style_pressed = make_box(Color::hex("C99A2E"), 16);
+    close.style_focus = close.style_hover;
+    for (Color* label : {&close.label_normal, &close.label_hover, &close.label_pressed, &close.label_focus})
+        *label = Color::hex("111A21");
+    close_connection_ = close.pressed.connect([this] { app_.quit(0); });
+    tree.layout();
+    app_.run();
 }
 
 void GameSession::rebuild_main() {

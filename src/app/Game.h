@@ -18,15 +18,24 @@
 #include "content/CardDatabase.h"
 #include "foundation/Random.h"
 #include "platform/App.h"
+#include "platform/os/DataFolderLock.h"
 #include "rules/GameManager.h"
 #include "app/MediaServices.h"
 #include "profile/SaveManager.h"
+#include "profile/Settings.h"
 #include "ui/Main.h"
+#include "ui/PlayerSettings.h"
 
 namespace veldar {
 
 class GameSession {
 public:
+    // Said to a player who opens the game while it is already open on the
+    // same data folder.
+    static constexpr const char* ALREADY_OPEN_MESSAGE =
+        "Veldar ve Zımral zaten açık. Oyun aynı anda tek bir pencerede oynanır; bu pencere hiçbir şey "
+        "kaydetmeden kapanıyor.";
+
     GameSession(AppOptions options, GameOptions game);
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -42,6 +51,8 @@ public:
     SceneTree& tree() { return app_.tree(); }
     GameManager& rules() { return *rules_; }
     SaveManager& profile() { return *profile_; }
+    SettingsStore& settings() { return *settings_; }
+    PlayerSettings& player_settings() { return *player_settings_; }
     MediaServices& media() { return *media_; }
     const CardDatabase& content() const { return *content_; }
     Main& main() { return *main_; }
@@ -49,11 +60,21 @@ public:
     void rebuild_main();
 
 private:
+    // Takes the data folder's lock; false (said on stderr and, with a
+    // window, in a screen of its own until the player closes it) when
+    // another game or console holds it.
+    bool take_data_folder(const std::filesystem::path& data_dir);
+    void show_already_open();
+
     GameOptions game_;
+    std::unique_ptr<DataFolderLock> lock_;
+    Connection close_connection_;  // the already-open screen's button
     App app_;
     Random random_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<SaveManager> profile_;
     std::unique_ptr<MediaServices> media_;
+    std::unique_ptr<PlayerSettings> player_settings_;
     std::optional<CardDatabase> content_;
     std::unique_ptr<GameManager> rules_;
     std::unique_ptr<MainServices> services_;

@@ -37,6 +37,7 @@ int game_main(int argc, char** argv, const ProgramModes& modes) {
         }
     }
     std::string error;
+    if (!arguments_are_plain(argc, argv, error)) return usage(modes, error);
     auto options = parse_app_options(argc, argv, error);
     if (!options) return usage(modes, error);
     if (options->bench_alloc_trace && !modes.traces_allocations)

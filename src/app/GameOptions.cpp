@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <algorithm>
+
 #include "platform/os/DataDirectory.h"
-#include "updates/UpdateServerSetting.h"
 
 namespace veldar {
 
@@ -20,7 +21,28 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
     return errno == 0 && end && *end == '\0';
 }
 
+bool names_update_server(const std::vector<std::string>& args) {
+    const auto flag = std::find(args.begin(), args.end(), "--update-server");
+    return flag != args.end() && flag + 1 != args.end();
+}
+
 }  // namespace
+
+bool arguments_are_plain(int argc, const char* const* argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        for (const char c : arg) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02x", byte);
+                error = "argument " + std::to_string(i) + " holds a control character (" + code + "); it is refused";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::string& error) {
     // The update service reads its two options itself.
@@ -29,7 +51,7 @@ bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::st
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takes_value = a == "--data-dir" || a == "--seed" || a == "--rules-setup";
+        const bool takes_value = a == "--data-dir" || a == "--config-dir" || a == "--seed" || a == "--rules-setup";
         if (!takes_value) {
             rest.push_back(a);
             continue;
@@ -41,6 +63,8 @@ bool take_game_options(std::vector<std::string>& args, GameOptions& out, std::st
         const std::string& v = args[++i];
         if (a == "--data-dir") {
             out.data_dir = v;
+        } else if (a == "--config-dir") {
+            out.config_dir = v;
         } else if (a == "--rules-setup") {
             out.rules_setup = v;
         } else {
@@ -60,13 +84,13 @@ std::filesystem::path resolve_data_dir(const GameOptions& game) {
     return game.data_dir.empty() ? user_data_dir() : game.data_dir;
 }
 
-std::string resolve_update_server(const GameOptions& game, const std::filesystem::path& data_dir) {
-    UpdateOverrides chosen = game.updates;
-    if (game.update_server_given) return chosen.server_url;
-    std::string warning;
-    apply_update_server_setting(chosen, data_dir, warning);
-    if (!warning.empty()) std::fprintf(stderr, "veldar: %s\n", warning.c_str());
-    return chosen.server_url;
+std::filesystem::path resolve_config_dir(const GameOptions& game) {
+    return game.config_dir.empty() ? user_config_dir() : game.config_dir;
+}
+
+std::string resolve_update_server(const GameOptions& game, const Settings& settings) {
+    if (game.update_server_given || settings.update_server.empty()) return game.updates.server_url;
+    return settings.update_server;
 }
 
 std::string game_usage(const std::string& program) {
@@ -74,6 +98,7 @@ std::string game_usage(const std::string& program) {
     std::snprintf(head, sizeof head, "usage: %-27s opens the game\n", (program + " [options]").c_str());
     return head + std::string(
            "  --data-dir DIR        the profile and the stored patch (default: the per-user data directory)\n"
+           "  --config-dir DIR      the settings file (default: the per-user configuration directory)\n"
            "  --seed N              seeds the game's one source of chance, so a script replays the same run\n"
            "  --update-server URL   the update server (https://host), instead of settings.json's or the build's\n"
            "  --update-ca FILE      an extra certificate authority for that server\n"

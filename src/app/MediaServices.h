@@ -39,10 +39,10 @@ namespace veldar {
 struct MediaServices {
     // Everything passed by reference must outlive this.
     MediaServices(SceneTree& tree, ResourceFS& resources, SaveManager& profile, Random& random,
-                  const std::filesystem::path& data_dir, UpdateOverrides update_overrides)
+                  const std::filesystem::path& data_dir, UpdateOverrides update_overrides, bool auto_update_check = true)
         : overrides(std::move(update_overrides)),
           mounter(resources),
-          updates(make_settings(data_dir, overrides), mounter, browser),
+          updates(make_settings(data_dir, overrides, auto_update_check), mounter, browser),
           switches(profile),
           audio(tree, audio_output, resources, random, &switches) {
 #ifdef __EMSCRIPTEN__
@@ -67,10 +67,12 @@ struct MediaServices {
     AudioManager audio;
 
 private:
-    static UpdateSettings make_settings(const std::filesystem::path& data_dir, const UpdateOverrides& o) {
+    static UpdateSettings make_settings(const std::filesystem::path& data_dir, const UpdateOverrides& o,
+                                        bool auto_check) {
         UpdateSettings s;
         s.data_dir = data_dir;
         s.server_url = o.server_url;
+        s.auto_check = auto_check;
         return s;
     }
 };

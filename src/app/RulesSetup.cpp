@@ -1,5 +1,7 @@
 #include "app/RulesSetup.h"
 
+#include "foundation/JsonLimits.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -7,14 +9,9 @@
 namespace veldar {
 
 bool RulesSetup::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read " + file.string();
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!load_text(text.str(), error)) {
+    std::string text;
+    if (!read_bounded_file(file, MAX_JSON_LINES_FILE_BYTES, text, error)) return false;
+    if (!load_text(text, error)) {
         error = file.string() + ": " + error;
         return false;
     }
@@ -30,6 +27,10 @@ bool RulesSetup::load_text(const std::string& text, std::string& error) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const auto where = "line " + std::to_string(number) + ": ";
+        if (const auto problem = json_text_problem(line, MAX_JSON_LINE_BYTES)) {
+            error = where + "the line is " + *problem;
+            return false;
+        }
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object() || !j.contains("call") || !j["call"].is_string()) {
             error = where + "wants {\"call\": \"<operation>\", \"args\": [...]} with an optional \"at\"";

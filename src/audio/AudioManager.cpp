@@ -1,6 +1,7 @@
 #include "audio/AudioManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldar {
 
@@ -23,7 +24,7 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     for (auto& voice : pool_) voice = backend_.create_voice();
 
     music_voice_ = backend_.create_voice();
-    backend_.set_volume_db(music_voice_, MUSIC_DB_INITIAL);
+    set_music_volume(MUSIC_DB_INITIAL);
     if (auto bytes = resources.read(MUSIC_PATH)) {
         music_sound_ = backend_.load_wav(*bytes);
         if (music_sound_ != 0) {
@@ -63,7 +64,7 @@ void AudioManager::play_sfx(const std::string& key, double volume_db, double pit
     pitch = std::clamp(pitch, PITCH_MIN, PITCH_MAX);
 
     backend_.set_sound(voice, sounds_[index]);
-    backend_.set_volume_db(voice, volume_db);
+    backend_.set_volume_db(voice, volume_db + effects_offset_db_);
     backend_.set_pitch_scale(voice, pitch);
     backend_.play(voice);
 }
@@ -148,6 +149,8 @@ bool AudioManager::is_music_playing() const { return music_voice_ != 0 && backen
 void AudioManager::start_fade(double to_db, double duration, Trans trans, bool stop_when_done) {
     // A new fade replaces the running one and starts from the volume it reached.
     TweenRef tween = tree_.create_tween();
+    // The music's fades (the pause's ducking among them) go on in a pause.
+    tween->run_while_paused();
     tween->method([this](float db) { set_music_volume(db); }, static_cast<float>(music_volume_db_),
                   static_cast<float>(to_db), duration)
         .trans(trans)
@@ -158,7 +161,24 @@ void AudioManager::start_fade(double to_db, double duration, Trans trans, bool s
 
 void AudioManager::set_music_volume(double volume_db) {
     music_volume_db_ = volume_db;
-    backend_.set_volume_db(music_voice_, volume_db);
+    backend_.set_volume_db(music_voice_, volume_db + music_offset_db_);
+}
+
+double AudioManager::share_offset_db(int percent) {
+    const int p = std::clamp(percent, 0, 100);
+    if (p == 0) return SILENT_OFFSET_DB;
+    // The share squared as a gain: half way down the slider sounds half as loud.
+    const double share = static_cast<double>(p) / 100.0;
+    return 20.0 * std::log10(share * share);
+}
+
+void AudioManager::set_volumes(int music_percent, int effects_percent) {
+    music_percent_ = std::clamp(music_percent, 0, 100);
+    effects_percent_ = std::clamp(effects_percent, 0, 100);
+    music_offset_db_ = share_offset_db(music_percent_);
+    effects_offset_db_ = share_offset_db(effects_percent_);
+    // The music follows at once; effects from their next play.
+    set_music_volume(music_volume_db_);
 }
 
 void AudioManager::pause_music() {

@@ -120,9 +120,21 @@ public:
     void resume_music();
     bool is_music_paused() const { return window_paused_; }
 
+    // The player's two volume sliders, 0..100 (100: the levels above as
+    // they are). Each is a share of the gain, squared so that the slider's
+    // middle sounds about half as loud; 0 is silence. They scale every level
+    // the service sets: the effects' volumes and the music's fades alike.
+    void set_volumes(int music_percent, int effects_percent);
+    int music_percent() const { return music_percent_; }
+    int effects_percent() const { return effects_percent_; }
+    // The decibels a share adds to every level.
+    static double share_offset_db(int percent);
+    static constexpr double SILENT_OFFSET_DB = -120.0;
+
     bool is_loaded(std::string_view key) const;
     bool has_music() const { return music_sound_ != 0; }
     bool is_music_playing() const;
+    // The music's level before the player's share (what the fades move).
     double music_volume_db() const { return music_volume_db_; }
     bool is_fading() const { return fade_.is_running(); }
 
@@ -141,7 +153,9 @@ private:
     int next_voice_ = 0;
     VoiceHandle music_voice_ = 0;
     SoundHandle music_sound_ = 0;
-    double music_volume_db_ = MUSIC_DB_INITIAL;
+    double music_volume_db_ = MUSIC_DB_INITIAL;  // the level before the player's share
+    int music_percent_ = 100, effects_percent_ = 100;
+    double music_offset_db_ = 0, effects_offset_db_ = 0;
     bool window_paused_ = false;  // between pause_music and resume_music
     bool voice_paused_ = false;   // the backend holds the music voice
     TweenSlot fade_;

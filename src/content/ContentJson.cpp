@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/JsonLimits.h"
+
 namespace veldar::content {
 
 using nlohmann::json;
@@ -84,6 +86,33 @@ std::string first_nul_string(const json& root) {
     return "/";
 }
 
+// The first list or text of the document past its bound, described; empty
+// when there is none. Walks without recursion.
+std::string first_over_bound(const json& root) {
+    std::vector<const json*> stack{&root};
+    while (!stack.empty()) {
+        const json* node = stack.back();
+        stack.pop_back();
+        if (node->is_string()) {
+            if (node->get_ref<const std::string&>().size() > MAX_CONTENT_TEXT_BYTES)
+                return "a text longer than " + std::to_string(MAX_CONTENT_TEXT_BYTES) + " bytes";
+        } else if (node->is_array()) {
+            if (node->size() > MAX_CONTENT_LIST_ITEMS)
+                return "a list of more than " + std::to_string(MAX_CONTENT_LIST_ITEMS) + " items";
+            for (const auto& item : *node) stack.push_back(&item);
+        } else if (node->is_object()) {
+            if (node->size() > MAX_CONTENT_LIST_ITEMS)
+                return "an object of more than " + std::to_string(MAX_CONTENT_LIST_ITEMS) + " keys";
+            for (const auto& [key, value] : node->items()) {
+                if (key.size() > MAX_CONTENT_TEXT_BYTES)
+                    return "a key longer than " + std::to_string(MAX_CONTENT_TEXT_BYTES) + " bytes";
+                stack.push_back(&value);
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<json> read_json(const ResourceSource& source, std::string_view path, std::vector<ContentError>& errors) {
@@ -91,6 +120,10 @@ std::optional<json> read_json(const ResourceSource& source, std::string_view pat
     const auto text = source.read(path);
     if (!text) {
         errors.push_back({file, "", "the file is missing or unreadable"});
+        return std::nullopt;
+    }
+    if (const auto problem = json_text_problem(*text, MAX_CONTENT_FILE_BYTES, MAX_CONTENT_NESTING)) {
+        errors.push_back({file, "", "the file is " + *problem + ", more than content may be"});
         return std::nullopt;
     }
     json parsed;
@@ -110,6 +143,10 @@ std::optional<json> read_json(const ResourceSource& source, std::string_view pat
     }
     if (any_nul_string(parsed)) {
         errors.push_back({file, "", "a string holds a NUL character (at " + first_nul_string(parsed) + ")"});
+        return std::nullopt;
+    }
+    if (const auto problem = first_over_bound(parsed); !problem.empty()) {
+        errors.push_back({file, "", "the file holds " + problem + ", more than content may"});
         return std::nullopt;
     }
     return parsed;

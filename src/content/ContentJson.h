@@ -17,7 +17,17 @@
 
 namespace veldar::content {
 
-// The parsed file, or nothing with the fault noted (missing, unreadable, not JSON).
+// Bounds on one content file, the packaged one or a patch's: a patch is
+// somebody else's file, and the game builds its card index from it before the
+// first frame. The packaged files are far inside them (the largest is 40 KB,
+// its longest list 14 items, its longest text 167 bytes).
+inline constexpr std::size_t MAX_CONTENT_FILE_BYTES = 1024 * 1024;
+inline constexpr std::size_t MAX_CONTENT_LIST_ITEMS = 1000;  // cards of a deck, lines, names, rows
+inline constexpr std::size_t MAX_CONTENT_TEXT_BYTES = 2048;  // a card's text, a label, a diary line
+inline constexpr int MAX_CONTENT_NESTING = 32;
+
+// The parsed file, or nothing with the fault noted (missing, unreadable, not
+// JSON, past one of the bounds above).
 std::optional<nlohmann::json> read_json(const ResourceSource& source, std::string_view path,
                                         std::vector<ContentError>& errors);
 

@@ -11,18 +11,16 @@
 
 #include "content/CardDatabase.h"
 #include "platform/App.h"
-#include "platform/Containers.h"
 #include "platform/ResourceFS.h"
-#include "platform/Tween.h"
 #include "platform/Widgets.h"
+#include "profile/SaveManager.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/kit/PlayColumnLayout.h"
-#include "ui/kit/ThemeHelper.h"
 #include "ui/kit/WidgetSounds.h"
-#include "ui/widgets/ChapterProgressBar.h"
+#include "ui/screens/PlayScreen.h"
+#include "ui/screens/ScreenSounds.h"
 #include "ui/widgets/PillarMeter.h"
-#include "ui/widgets/PillarTopBar.h"
 #include "ui/widgets/SwipeCard.h"
 
 #ifdef VELDAR_GALLERY_SOUND
@@ -91,16 +89,18 @@ std::vector<ShowCard> gallery_cards(const CardDatabase& db, Random& random) {
 
 Color eased(Color c, Color target, float k) { return c.mixed(target, k); }
 
+// The real play screen over the stadium, dealt the gallery's cards, with the
+// game's own effects on every answer and a key for each effect besides.
 class Gallery {
 public:
     Gallery(App& app, const CardDatabase& db, WidgetSounds& sounds)
-        : tree_(app.tree()), db_(db), sounds_(sounds) {
+        : tree_(app.tree()), db_(db), sounds_(sounds), context_{db, profile_, screen_sounds_, tree_.random()} {
         cards_ = gallery_cards(db_, tree_.random());
         build();
         subs_.push_back(tree_.frame.connect([this](double dt) { on_frame(dt); }));
         subs_.push_back(tree_.unhandled_key.connect([this](KeyAction a, Key key) { on_key(a, key); }));
         subs_.push_back(tree_.viewport_changed.connect([this](Vec2 size) { fx_->sync_viewport_center(size); }));
-        for (std::size_t i = 0; i < PILLAR_COUNT; ++i) meters_[i]->set_value_animated(values_[i], 0);
+        for (std::size_t i = 0; i < PILLAR_COUNT; ++i) play_->meter(i).set_value_animated(values_[i], 0);
         // The first card is dealt once the scene has had its first layout.
         tree_.after(0.25, [this] { deal_next(); });
     }
@@ -129,117 +129,11 @@ private:
         column.set_offsets(-COLUMN_W / 2, 0, COLUMN_W / 2, 0);
         column.mouse_filter = MouseFilter::Ignore;
 
-        const PillarTopBar top = build_pillar_top_bar(column, db_, 0.92f);
-        top.bar->set_rect(Layout::top_bar(COLUMN_W));
-        meters_ = top.meters;
-
-        auto& caption_box = column.add<Panel>("CaptionPill", ThemeHelper::make_panel(COL_PANEL_DARK.with_alpha(0.85f),
-                                                                                   COL_GOLD_DIM, 14, 1));
-        caption_box.set_rect(Layout::sub_bar(COLUMN_W));
-        caption_box.style->content_margin = {4, 16, 16, 4};
-        caption_box.mouse_filter = MouseFilter::Ignore;
-        caption_ = &caption_box.add<Label>("GalleryCaption", "VİTRİN");
-        caption_->font = ThemeHelper::cond_bold();
-        caption_->font_size = 20;
-        caption_->color = COL_GOLD_BRIGHT;
-        caption_->v_align = VAlign::Center;
-        caption_->set_anchors_preset(Preset::FullRect);
-
-        chapter_bar_ = &column.add<ChapterProgressBar>("ChapterBar", db_);
-        chapter_bar_->set_rect(Layout::chapter_row(COLUMN_W));
-
-        auto& dialogue_box = column.add<Panel>(
-            "DialoguePanel", ThemeHelper::make_panel({0.04f, 0.07f, 0.09f, 0.72f}, COL_GOLD.with_alpha(0.25f), 18, 1));
-        const Rect2 dialogue_rect = Layout::dialogue(COLUMN_W);
-        dialogue_box.set_rect(dialogue_rect);
-        dialogue_box.style->content_margin = {14, 22, 22, 14};
-        dialogue_box.mouse_filter = MouseFilter::Ignore;
-        dialogue_ = &dialogue_box.add<Label>("Dialogue");
-        dialogue_->font = ThemeHelper::sans_med();
-        dialogue_->font_size = 22;
-        dialogue_->line_spacing = 4;
-        dialogue_->color = COL_CREAM;
-        dialogue_->autowrap = true;
-        dialogue_->custom_minimum_size = {dialogue_rect.size.x - 44, 0};
-        dialogue_->h_align = HAlign::Center;
-        dialogue_->v_align = VAlign::Center;
-        dialogue_->set_anchors_preset(Preset::FullRect);
-
-        card_ = &column.add<SwipeCard>("SwipeCard", db_, sounds_);
-        card_->set_rect(Layout::card_stage(COLUMN_W, SwipeCard::CARD_SIZE));
-        subs_.push_back(card_->drag_updated.connect([this](std::string side, float p) { on_drag(side, p); }));
-        subs_.push_back(card_->choice_committed.connect([this](std::string side, Vec2 at) { on_commit(side, at); }));
-
-        auto& lower = column.add<HBox>("LowerRow");
-        lower.set_rect(Layout::lower_row(COLUMN_W));
-        lower.separation = 12;
-        lower.mouse_filter = MouseFilter::Ignore;
-        auto& left = lower.add<Button>("LeftChoice3DBtn", "◄");
-        ThemeHelper::style_gold_button(left, 28, 18);
-        left.custom_minimum_size = {82, 64};
-        left.v_flags.fill = false;
-        left.v_flags.align = Anchor::Center;
-        auto& name_box = lower.add<VBox>("NameBox");
-        name_box.h_flags.expand = true;
-        name_box.alignment = Anchor::Center;
-        name_box.separation = 4;
-        name_box.mouse_filter = MouseFilter::Ignore;
-        accent_bar_ = &name_box.add<ColorRect>("AccentBar", COL_GOLD);
-        accent_bar_->custom_minimum_size = {96, 3};
-        accent_bar_->h_flags.fill = false;
-        accent_bar_->h_flags.align = Anchor::Center;
-        name_ = &name_box.add<Label>("CharacterName", "BAŞKAN DEMİR");
-        name_->font = ThemeHelper::serif_bold();
-        name_->font_size = 29;
-        name_->color = COL_GOLD_BRIGHT;
-        name_->h_align = HAlign::Center;
-        role_ = &name_box.add<Label>("CharacterRole", "Kulüp Başkanı");
-        role_->font = ThemeHelper::sans_med();
-        role_->font_size = 16;
-        role_->color = COL_CREAM_MUTED;
-        role_->h_align = HAlign::Center;
-        auto& right = lower.add<Button>("RightChoice3DBtn", "►");
-        ThemeHelper::style_emerald_button(right, 28, 18);
-        right.custom_minimum_size = {82, 64};
-        right.v_flags.fill = false;
-        right.v_flags.align = Anchor::Center;
-        connect_quick_answer(left, "left", card_, subs_);
-        connect_quick_answer(right, "right", card_, subs_);
-
-        auto& footer = column.add<Panel>("Footer", ThemeHelper::make_footer_bar({12, 18, 18, 8}));
-        Layout::anchor_footer(footer, COLUMN_W);
-        footer.mouse_filter = MouseFilter::Ignore;
-        auto& footer_col = footer.add<VBox>("FooterColumn");
-        footer_col.separation = 8;
-        footer_col.set_anchors_preset(Preset::FullRect);
-        footer_col.mouse_filter = MouseFilter::Ignore;
-        auto& styles = footer_col.add<HBox>("ButtonStyles");
-        styles.separation = 10;
-        styles.alignment = Anchor::Center;
-        styles.mouse_filter = MouseFilter::Ignore;
-        struct Style {
-            const char* name;
-            const char* text;
-            void (*apply)(Button&, float, float);
-            Key key;
-        };
-        const Style all[] = {{"GoldStyle", "GOL", &ThemeHelper::style_gold_button, Key::G},
-                             {"EmeraldStyle", "İMZA", &ThemeHelper::style_emerald_button, Key::C},
-                             {"GhostStyle", "KIŞ", &ThemeHelper::style_ghost_button, Key::W},
-                             {"CrimsonStyle", "TEHLİKE", &ThemeHelper::style_crimson_button, Key::Num4}};
-        for (const Style& s : all) {
-            auto& b = styles.add<Button>(s.name, s.text);
-            s.apply(b, 19, 14);
-            b.h_flags.expand = true;
-            const Key key = s.key;
-            subs_.push_back(b.pressed.connect([this, key] { on_key(KeyAction::None, key); }));
-        }
-        auto& hint = footer_col.add<Label>("KeyLegend",
-                                           "← → KAYDIR  •  1-7 EFEKT  •  W/S/M HAVA  •  G/R GOL  •  C İMZA");
-        hint.font = ThemeHelper::sans_bold();
-        hint.font_size = 14;
-        hint.color = COL_GOLD.with_alpha(0.65f);
-        hint.h_align = HAlign::Center;
+        play_ = &column.add<PlayScreen>(context_, sounds_);
+        play_->place_bands(COLUMN_W);
+        play_->open_play();
+        subs_.push_back(play_->answer_leaned.connect([this](std::optional<Side> side, float p) { on_drag(side, p); }));
+        subs_.push_back(play_->answer_chosen.connect([this](Side side, Vec2 at) { on_commit(side, at); }));
 
         overlay_ = &root.add<CinematicOverlay>("CinematicOverlay");
     }
@@ -256,54 +150,50 @@ private:
         target_matchday_ = c.is_matchday ? 1.0f : 0.0f;
         target_danger_ = c.is_crisis ? 0.8f : 0.0f;
         fx_->set_weather(c.is_matchday ? "matchday" : (show.chapter == 2 ? "winter" : "summer"));
-        dialogue_->set_text(c.text);
-        dialogue_->set_opacity(0);
-        if (auto tw = tree_.create_tween()) {
-            tw->property(*dialogue_, Prop::Opacity, 1.0f, 0.28).delay(0.08);
-            dialogue_fade_ = tw;
-        }
-        name_->set_text(who.name);
-        role_->set_text(who.role);
-        accent_bar_->color = color_of(who.accent);
-        caption_->set_text("VİTRİN  •  " + std::to_string((next_ - 1) % cards_.size() + 1) + "/" +
-                           std::to_string(cards_.size()) + "  •  " + show.caption);
-        chapter_bar_->update_progress(show.chapter, static_cast<int>(next_ % 6), 6);
-        card_->show_card(c, next_ <= 2);
+        HudSnapshot hud;
+        hud.manager_name = "T.D. Fatih Kaya";
+        hud.tactic_name = "Önde Pres";
+        hud.chapter_idx = show.chapter;
+        hud.chapter_step = static_cast<int>(next_ % 6);
+        hud.chapter_total = 6;
+        play_->show_hud(hud, "NORMAL");
+        play_->set_league_line("VİTRİN  •  " + std::to_string((next_ - 1) % cards_.size() + 1) + "/" +
+                               std::to_string(cards_.size()) + "  •  " + show.caption);
+        play_->show_card(c, who, next_ <= 2);
         if (c.is_crisis) fx_->spawn_danger_sparks(centre(640));
         else if (c.is_peak) fx_->spawn_goal_celebration(centre(480));
     }
 
-    const CardChoice* leaned(const std::string& side) const { return card_->card_data().side(side); }
-
-    void on_drag(const std::string& side, float progress) {
-        if (side.empty() || progress <= 0.01f) {
-            target_bias_ = 0;
-            for (auto* m : meters_) m->set_preview(0, 0);
-            return;
-        }
-        target_bias_ = side == "left" ? -progress : progress;
-        const CardChoice* choice = leaned(side);
-        const PillarSet d = choice ? choice->deltas_for(std::string_view(COACH_TACTIC)) : PillarSet{};
-        for (std::size_t i = 0; i < PILLAR_COUNT; ++i) meters_[i]->set_preview(d[i], progress);
+    PillarSet deltas_on(Side side) const {
+        return answer_on(play_->card().card_data(), side).deltas_for(std::string_view(COACH_TACTIC));
     }
 
-    void on_commit(const std::string& side, Vec2 exit) {
+    void on_drag(std::optional<Side> side, float progress) {
+        if (!side || progress <= 0.01f) {
+            target_bias_ = 0;
+            play_->clear_preview();
+            return;
+        }
+        target_bias_ = *side == Side::left ? -progress : progress;
+        play_->preview_answer(deltas_on(*side), progress);
+    }
+
+    void on_commit(Side side, Vec2 exit) {
         target_bias_ = 0;
-        for (auto* m : meters_) m->set_preview(0, 0);
-        const Card& c = card_->card_data();
+        play_->clear_preview();
+        const Card& c = play_->card().card_data();
         const Character& who = db_.get_character(c.character);
         fx_->spawn_swipe_burst(exit, color_of(who.accent), c.is_matchday);
-        const CardChoice* choice = leaned(side);
-        const PillarSet d = choice ? choice->deltas_for(std::string_view(COACH_TACTIC)) : PillarSet{};
+        const PillarSet d = deltas_on(side);
         int orbs = 0;
         int biggest = 0;
         for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
             const int before = values_[i];
             values_[i] = std::clamp(values_[i] + d[i], 0, 100);
             const int change = values_[i] - before;
-            meters_[i]->set_value_animated(values_[i], change);
+            PillarMeter* m = &play_->meter(i);
+            m->set_value_animated(values_[i], change);
             if (change == 0) continue;
-            PillarMeter* m = meters_[i];
             const bool up = change > 0;
             fx_->spawn_pillar_orb(exit, m->get_medallion_global_center(), up, 0.045 * orbs++,
                                   [m, up] { m->play_orb_impact(up); });
@@ -317,8 +207,8 @@ private:
     }
 
     void on_key(KeyAction action, Key key) {
-        if (action == KeyAction::Left) return card_->keyboard_swipe("left");
-        if (action == KeyAction::Right) return card_->keyboard_swipe("right");
+        if (action == KeyAction::Left) return play_->card().keyboard_swipe(Side::left);
+        if (action == KeyAction::Right) return play_->card().keyboard_swipe(Side::right);
         if (action == KeyAction::Accept) return deal_next();
         // The effect layer lies under every element, so the showcase fires its
         // bursts in the open band between the chapter row and the dialogue.
@@ -332,7 +222,7 @@ private:
             case Key::Num6: fx_->spawn_ring_pulse(open, COL_GOLD_BRIGHT); break;
             case Key::Num7:
                 for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-                    PillarMeter* m = meters_[i];
+                    PillarMeter* m = &play_->meter(i);
                     const bool up = i % 2 == 0;
                     fx_->spawn_pillar_orb(open, m->get_medallion_global_center(), up, 0.045 * static_cast<double>(i),
                                           [m, up] { m->play_orb_impact(up); });
@@ -384,6 +274,9 @@ private:
     SceneTree& tree_;
     const CardDatabase& db_;
     WidgetSounds& sounds_;
+    SaveManager profile_;  // the play screen reads no profile; an empty one
+    SilentScreenSounds screen_sounds_;
+    ScreenContext context_;
     std::vector<ShowCard> cards_;
     std::size_t next_ = 0;
     std::array<int, PILLAR_COUNT> values_{52, 47, 58, 16};
@@ -391,16 +284,8 @@ private:
 
     ImageRect* bg_ = nullptr;
     ParticleFX* fx_ = nullptr;
-    std::array<PillarMeter*, PILLAR_COUNT> meters_{};
-    ChapterProgressBar* chapter_bar_ = nullptr;
-    Label* caption_ = nullptr;
-    Label* dialogue_ = nullptr;
-    SwipeCard* card_ = nullptr;
-    ColorRect* accent_bar_ = nullptr;
-    Label* name_ = nullptr;
-    Label* role_ = nullptr;
+    PlayScreen* play_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
-    TweenSlot dialogue_fade_;
 
     Color accent_ = Color::hex("1B4D36");
     Color target_accent_ = Color::hex("1B4D36");

@@ -6,9 +6,18 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "updates/ManifestSigning.h"
+#include "updates/ManifestTrust.h"
+
+#ifndef VELDAR_TEST_UPDATE_KEY
+#error "VELDAR_TEST_UPDATE_KEY names the development signing key (src/dev/CMakeLists.txt)"
+#endif
 
 namespace veldar {
 
@@ -73,9 +82,20 @@ LoopbackPatchServer::LoopbackPatchServer(const std::filesystem::path& work_dir) 
     server_ = std::make_unique<httplib::SSLServer>(tls.cert, tls.key);
     if (!server_->is_valid()) return;
 
+    server_->set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests_; });
+    std::string error;
+    public_key_ = ota::public_key_of(VELDAR_TEST_UPDATE_KEY, error).value_or(Ed25519PublicKey{});
     server_->Get("/ota/version.json", [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         res.set_content(manifest_, "application/json");
+    });
+    server_->Get("/ota/version.json.sig", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        if (signature_.empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(signature_, "text/plain");
     });
     server_->Get(PATCH_PATH, [this](const httplib::Request&, httplib::Response& res) {
         std::shared_ptr<const std::string> body;
@@ -115,8 +135,19 @@ LoopbackPatchServer::~LoopbackPatchServer() {
 std::string LoopbackPatchServer::base() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
 void LoopbackPatchServer::set_manifest(std::string json) {
+    auto object = nlohmann::ordered_json::parse(json, nullptr, false);
+    if (object.is_object() && !object.contains("expires")) {
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        object["expires"] = format_utc_time(now + 24 * 60 * 60);
+        json = object.dump();
+    }
+    std::string error;
+    std::string signature = ota::sign_manifest(json, VELDAR_TEST_UPDATE_KEY, error).value_or(std::string{});
     std::lock_guard lock(mutex_);
     manifest_ = std::move(json);
+    signature_ = std::move(signature);
 }
 
 void LoopbackPatchServer::set_patch(std::string bytes, Pace pace) {

@@ -4,10 +4,13 @@
 // when it starts (an EC key for 127.0.0.1 and localhost, valid for a day),
 // and writes that certificate where the scene's HTTP clients can trust it.
 // The pack can be sent slowly, so a progress bar has time to move, or be
-// cut off part-way, so the download fails after some progress.
+// cut off part-way, so the download fails after some progress. Manifests are
+// signed with the development test key (keys/test-update.key), as the studio
+// signs its own.
 //
 //   LoopbackPatchServer server(work_dir);
-//   server.set_manifest(R"({"version": "1.0.1", ...})");
+//   server.set_manifest(R"({"version": "1.0.1", ...})");   // signed; a day's expiry unless it names one
+//   settings.public_key = server.public_key();
 //   server.set_patch(pack_bytes, {.bytes_per_second = 160 * 1024, .cut_after = 0});
 //   settings.server_url = server.base();   // https://127.0.0.1:PORT
 
@@ -17,6 +20,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "updates/ManifestSignature.h"
 
 namespace httplib {
 class SSLServer;
@@ -44,7 +49,13 @@ public:
     // The PEM certificate a client has to trust.
     const std::filesystem::path& certificate() const { return cert_file_; }
 
+    // Requests answered so far, of any path (a test that expects none sees 0).
+    int requests() const { return requests_; }
+
+    // The manifest and its signature from now on. A JSON object without
+    // `expires` is given one a day ahead.
     void set_manifest(std::string json);
+    const Ed25519PublicKey& public_key() const { return public_key_; }
     void set_patch(std::string bytes, Pace pace);
 
 private:
@@ -53,8 +64,11 @@ private:
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> requests_{0};
     std::mutex mutex_;
     std::string manifest_;
+    std::string signature_;
+    Ed25519PublicKey public_key_{};
     std::shared_ptr<const std::string> patch_;
     Pace pace_;
 };

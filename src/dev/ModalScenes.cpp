@@ -94,7 +94,7 @@ void open_paper(SceneEnv& env, const GameOverRecord& r) {
     GameManager* rules = &env.rules;
     codex.set_diary_source([rules] { return rules->career_story_log().to_vector(); });
     CodexModal* book = &codex;
-    env.connections.push_back(paper.codex_requested.connect([book] { book->open_modal("endings"); }));
+    env.connections.push_back(paper.codex_requested.connect([book] { book->open_modal(CodexModal::Tab::endings); }));
     paper.show_ending(r.ending, r.summary, r.is_new);
 }
 
@@ -120,7 +120,7 @@ CodexModal& open_codex(SceneEnv& env, std::vector<StoryLogEntry> diary, const ch
     auto& codex = env.column.add<CodexModal>(env.screens);
     auto shared = std::make_shared<std::vector<StoryLogEntry>>(std::move(diary));
     codex.set_diary_source([shared] { return *shared; });
-    codex.open_modal(tab);
+    codex.open_modal(CodexModal::tab_named(tab));
     return codex;
 }
 
@@ -157,6 +157,7 @@ public:
         s.data_dir = work_ / "data";
         s.server_url = server_.base();
         s.first_check_delay = 1e9;  // the scene checks by itself
+        s.public_key = server_.public_key();
         s.warn = [](const std::string&) {};
         updates_ = std::make_unique<UpdateManager>(s, mounter_, browser_);
         HttpSettings http;

@@ -4,8 +4,10 @@
 //
 // Lifetime: a Connection disconnects its handler when it is destroyed or reset,
 // so a subscriber that dies before the signal holds one as a member. A handler
-// may disconnect itself or others while the signal is emitting; handlers added
-// during an emission first run on the next one.
+// may disconnect itself or others while the signal is emitting, and may emit
+// it again from inside (the disconnected are dropped from the list only when
+// the outermost emission ends); handlers added during an emission first run
+// on the next one.
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +48,7 @@ class Signal {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Signal() : slots_(std::make_shared<std::vector<Slot>>()) {}
+    Signal() : state_(std::make_shared<State>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
@@ -54,11 +56,11 @@ public:
     // disconnected at once.
     [[nodiscard]] Connection connect(Handler handler) {
         const std::uint64_t id = next_id_++;
-        slots_->push_back({id, std::move(handler), true});
-        std::weak_ptr<std::vector<Slot>> weak = slots_;
+        state_->slots.push_back({id, std::move(handler), true});
+        std::weak_ptr<State> weak = state_;
         return Connection([weak, id] {
-            if (auto slots = weak.lock()) {
-                for (auto& slot : *slots)
+            if (auto state = weak.lock()) {
+                for (auto& slot : state->slots)
                     if (slot.id == id) slot.alive = false;
             }
         });
@@ -66,22 +68,24 @@ public:
 
     // Payloads are taken by value so that every subscriber gets its own copy.
     void emit(Args... args) const {
-        auto slots = slots_;  // keeps the list alive if a handler destroys us
-        const std::size_t count = slots->size();
+        auto state = state_;  // keeps the list alive if a handler destroys us
+        const Emitting emitting(*state);
+        const std::size_t count = state->slots.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!(*slots)[i].alive) continue;
-            Handler handler = (*slots)[i].handler;
+            if (!state->slots[i].alive) continue;
+            Handler handler = state->slots[i].handler;
             handler(args...);
         }
-        compact(*slots);
     }
 
-    // Drops every handler, keeping the storage (their connections become
-    // no-ops). Not from inside an emission of this signal.
-    void disconnect_all() { slots_->clear(); }
+    // Drops every handler (their connections become no-ops).
+    void disconnect_all() {
+        for (auto& slot : state_->slots) slot.alive = false;
+        if (state_->emitting == 0) state_->slots.clear();
+    }
 
     bool empty() const {
-        for (const auto& slot : *slots_)
+        for (const auto& slot : state_->slots)
             if (slot.alive) return false;
         return true;
     }
@@ -92,12 +96,23 @@ private:
         Handler handler;
         bool alive;
     };
+    struct State {
+        std::vector<Slot> slots;
+        int emitting = 0;  // emissions under way, nested ones included
+    };
+    // While any emission runs, slots keep their places: an outer emission
+    // still walks the list by index. The last one out drops the disconnected.
+    struct Emitting {
+        explicit Emitting(State& s) : state(s) { ++state.emitting; }
+        ~Emitting() {
+            if (--state.emitting == 0) std::erase_if(state.slots, [](const Slot& s) { return !s.alive; });
+        }
+        Emitting(const Emitting&) = delete;
+        Emitting& operator=(const Emitting&) = delete;
+        State& state;
+    };
 
-    static void compact(std::vector<Slot>& slots) {
-        std::erase_if(slots, [](const Slot& s) { return !s.alive; });
-    }
-
-    std::shared_ptr<std::vector<Slot>> slots_;
+    std::shared_ptr<State> state_;
     std::uint64_t next_id_ = 1;
 };
 

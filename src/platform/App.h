@@ -10,9 +10,13 @@
 // Each frame: events → input → tree.step(dt) (tweens, timers, per-frame
 // callbacks, updates, deferred calls, layout) → draw → swap (vsync). dt is
 // the time since the last frame, clamped to MAX_FRAME_DT so a stall does not
-// teleport animations, or exactly --fixed-dt. The logical viewport is 1280
-// high and as wide as the window's aspect gives; drawing is at the window's
-// real pixel size. --headless runs everything but the window and drawing.
+// teleport animations, or exactly --fixed-dt (platform/app/FrameClock.h).
+// The logical viewport is 1280 high and as wide as the window's aspect
+// gives; drawing is at the window's real pixel size. --headless runs
+// everything but the window and drawing.
+//
+// The implementation: platform/app/App.cpp (start, frames, the loops),
+// Options.cpp (the arguments), SdlInput.cpp (events, keys, pads).
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "platform/Display.h"
 #include "platform/Renderer.h"
 #include "platform/SceneTree.h"
+#include "platform/app/FrameClock.h"
 
 namespace veldar {
 
@@ -31,7 +36,6 @@ class FrameBench;
 class ScriptRunner;
 
 inline constexpr float LOGICAL_HEIGHT = 1280.0f;
-inline constexpr double MAX_FRAME_DT = 0.1;
 
 struct AppOptions {
     int window_w = 720, window_h = 1280;
@@ -127,6 +131,7 @@ public:
     std::function<void(const FrameTiming&)> on_frame_done;
 
 private:
+    // platform/app/SdlInput.cpp
     void pump_events();
     void sync_viewport();
     Vec2 window_to_logical(float x, float y) const;
@@ -153,7 +158,7 @@ private:
     bool script_quit_ = false;  // the script itself asked to stop
     int exit_code_ = 0;
     long frame_index_ = 0;
-    std::uint64_t last_counter_ = 0;
+    FrameClock clock_;
     std::int64_t allocations_seen_ = 0;
     std::uint64_t scene_changes_seen_ = 0;
     FrameTiming timing_;

@@ -1,5 +1,7 @@
 #include "platform/Automation.h"
 
+#include "foundation/JsonLimits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -8,15 +10,13 @@
 namespace veldar {
 
 bool ScriptRunner::load_file(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "script: cannot read %s\n", path.c_str());
+    std::string text, why;
+    if (!read_bounded_file(path, MAX_JSON_LINES_FILE_BYTES, text, why)) {
+        std::fprintf(stderr, "script: %s\n", why.c_str());
         ++errors_;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return load_text(text.str());
+    return load_text(text);
 }
 
 bool ScriptRunner::load_text(const std::string& text) {
@@ -30,6 +30,10 @@ bool ScriptRunner::load_text(const std::string& text) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         Action a;
         a.line = number;
+        if (const auto problem = json_text_problem(line, MAX_JSON_LINE_BYTES)) {
+            fail(a, "the line is " + *problem);
+            continue;
+        }
         a.body = nlohmann::json::parse(line, nullptr, false);
         if (a.body.is_discarded() || !a.body.is_object()) {
             fail(a, "not a JSON object");

@@ -15,7 +15,7 @@ Key key_for_char(char c) {
 
 Key key_from_name(std::string_view name) {
     if (name.size() == 1) return key_for_char(name[0]);
-    static constexpr std::array<std::pair<std::string_view, Key>, 29> NAMES{{
+    static constexpr std::array<std::pair<std::string_view, Key>, 31> NAMES{{
         {"enter", Key::Enter},       {"return", Key::Enter},       {"escape", Key::Escape},
         {"esc", Key::Escape},        {"space", Key::Space},        {"tab", Key::Tab},
         {"backspace", Key::Backspace}, {"delete", Key::Delete},    {"left", Key::Left},
@@ -26,6 +26,7 @@ Key key_from_name(std::string_view name) {
         {"f5", Key::F5},             {"f6", Key::F6},              {"f7", Key::F7},
         {"f8", Key::F8},             {"f9", Key::F9},              {"f10", Key::F10},
         {"f11", Key::F11},           {"f12", Key::F12},
+        {"pause", Key::Pause},       {"start", Key::Pause},
     }};
     const auto same = [name](std::string_view known) {
         return known.size() == name.size() &&

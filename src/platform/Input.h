@@ -2,7 +2,7 @@
 // Input as the node tree sees it: pointer positions in logical pixels of the
 // viewport, keys as the platform's own Key with the game's three key actions
 // resolved. The window backend translates its keycodes into Key in one place
-// (App.cpp), so nothing above the backend knows SDL's numbers.
+// (app/SdlInput.cpp), so nothing above the backend knows SDL's numbers.
 
 #include <cstdint>
 #include <string>
@@ -42,13 +42,15 @@ enum class Key : std::int32_t {
     KeypadEnter = 0x100,
     Left, Right, Up, Down, Home, End, PageUp, PageDown,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Pause,  // the keyboard's Pause key and a game controller's Start
 };
 
 // The key of an ASCII letter (either case) or digit; Unknown for anything else.
 Key key_for_char(char c);
 // The key a script or a test names: "a", "7", "Enter" (or "Return"), "Escape"
 // (or "Esc"), "Space", "Tab", "Backspace", "Delete", "Left", "Right", "Up",
-// "Down", "Home", "End", "PageUp", "PageDown", "KeypadEnter", "F1".."F12";
+// "Down", "Home", "End", "PageUp", "PageDown", "KeypadEnter", "F1".."F12",
+// "Pause" (or "Start");
 // case does not matter. Unknown for any other name.
 Key key_from_name(std::string_view name);
 

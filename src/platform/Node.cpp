@@ -255,6 +255,18 @@ void Control::layout_children() {
     }
 }
 
+bool Node::runs_in_pause() const {
+    for (const Node* n = this; n; n = n->parent())
+        if (n->runs_while_paused) return true;
+    return false;
+}
+
+bool Control::is_holding_input() const {
+    for (const Node* n = this; n; n = n->parent())
+        if (const auto* c = dynamic_cast<const Control*>(n); c && c->holds_input) return true;
+    return false;
+}
+
 bool Control::has_focus() const { return tree() && tree()->focus_owner() == this; }
 void Control::grab_focus() {
     if (tree()) tree()->set_focus(this);

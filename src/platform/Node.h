@@ -18,7 +18,10 @@
 // flags and a pointer filter.
 //
 // Inside a signal handler or an update, remove nodes with queue_free, which
-// destroys them at the end of the frame; remove_child destroys at once.
+// destroys them at the end of the frame. remove_child destroys nothing: it
+// detaches the child at once (it and its subtree leave the tree, hearing
+// on_exit_tree) and hands it back; the node dies only when the caller drops
+// the returned pointer, and add_child may put it back.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +89,11 @@ public:
     // Visibility and colour ---------------------------------------------
     bool visible = true;
     bool is_visible_in_tree() const;
+    // While the tree is paused, only nodes that have this set (or lie under
+    // one that has) update, and only their tweens and timers run: the pause
+    // sheet over a frozen game.
+    bool runs_while_paused = false;
+    bool runs_in_pause() const;
     Color modulate = Color::white();       // inherited by children
     Color self_modulate = Color::white();  // this node only
     float opacity() const { return modulate.a; }
@@ -216,6 +224,11 @@ public:
     void release_focus();
     bool is_hovered() const;
     bool disabled = false;
+    // While set, presses on this control and everything under it are dropped,
+    // and so are keys while the focus lies inside it (a modal that opened by
+    // itself lets the first moments pass before it takes an answer).
+    bool holds_input = false;
+    bool is_holding_input() const;
     // What a dump reports as the control's text ("" when it has none).
     virtual std::string text_for_dump() const { return {}; }
 

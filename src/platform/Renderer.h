@@ -89,7 +89,7 @@ public:
     bool read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba);
     bool save_png(const std::string& path);
 
-    struct Impl;  // GL state (Renderer.cpp)
+    struct Impl;  // GL state (render/RendererState.h)
 
 private:
     Impl* impl_;

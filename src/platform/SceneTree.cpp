@@ -30,6 +30,12 @@ void SceneTree::set_viewport_size(Vec2 size) {
     viewport_changed.emit(viewport_);
 }
 
+void SceneTree::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    paused_changed.emit(paused);
+}
+
 void SceneTree::set_window_minimised(bool minimised) {
     if (minimised == window_minimised_) return;
     window_minimised_ = minimised;
@@ -77,6 +83,7 @@ void SceneTree::step(double dt) {
         // A held reference: a callback may clear the tree's tweens (a screen
         // change) while this one is still stepping. New tweens wait in new_tweens_.
         const TweenRef t = tweens_[i];
+        if (paused_ && !t->runs_while_paused()) continue;
         t->step(dt);
     }
     // Finished tweens let go of their targets and callbacks and wait to be reused.
@@ -92,9 +99,9 @@ void SceneTree::step(double dt) {
         tweens_[i].reset();
     }
     tweens_.resize(kept);
-    timers_.step(dt);
+    timers_.step(dt, paused_);
     frame.emit(dt);
-    update_nodes(*root_, dt);
+    update_nodes(*root_, dt, paused_);
     timers_.flush_deferred();
     while (!free_queue_.empty()) {
         Node* n = free_queue_.back();
@@ -104,15 +111,18 @@ void SceneTree::step(double dt) {
     layout();
 }
 
-void SceneTree::update_nodes(Node& node, double dt) {
+void SceneTree::update_nodes(Node& node, double dt, bool held) {
     // A hidden node and everything under it rest: a screen built once and
     // kept hidden costs nothing per frame. Tweens and timers still run.
     if (!node.visible) return;
-    node.update(dt);
+    // In a pause only the subtrees that run in it update.
+    if (held && node.runs_while_paused) held = false;
+    if (!held) node.update(dt);
     // Index loop: an update may add children (appended, updated next frame
     // here too) or queue frees, which wait for the end of the frame.
     const std::size_t count = node.children().size();
-    for (std::size_t i = 0; i < count && i < node.children().size(); ++i) update_nodes(*node.children()[i], dt);
+    for (std::size_t i = 0; i < count && i < node.children().size(); ++i)
+        update_nodes(*node.children()[i], dt, held);
 }
 
 void SceneTree::layout() {
@@ -239,7 +249,9 @@ void SceneTree::pointer_down(Vec2 pos, int button) {
     pointer_ = pos;
     update_hover(pos);
     if (capture_) return;  // one gesture at a time
+    focus_visible_ = false;
     Control* target = hit_test(pos);
+    if (target && target->is_holding_input()) return;
     if (!target) {
         set_focus(nullptr);
         return;
@@ -302,6 +314,9 @@ void SceneTree::key(Key key, bool pressed, bool repeat) {
     e.pressed = pressed;
     e.repeat = repeat;
     e.action = key_action_for(key);
+    ++key_serial_;
+    if (pressed) focus_visible_ = true;
+    if (focus_ && focus_->is_visible_in_tree() && focus_->is_holding_input()) return;
     if (focus_ && focus_->is_visible_in_tree() && !focus_->disabled && focus_->on_key(e)) return;
     // A held key's repeats are not new actions (a held arrow must not deal card after card).
     if (pressed && !repeat) unhandled_key.emit(e.action, key);

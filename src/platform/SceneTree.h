@@ -80,10 +80,20 @@ public:
     TimerRef after(double seconds, std::function<void()> fn) { return timers_.after(seconds, std::move(fn)); }
     // A timer that never fires once `owner` is destroyed.
     TimerRef after(Node& owner, double seconds, std::function<void()> fn) {
-        return timers_.after(seconds, std::move(fn), owner.lifetime());
+        TimerRef t = timers_.after(seconds, std::move(fn), owner.lifetime());
+        if (owner.runs_in_pause()) t->run_while_paused();
+        return t;
     }
     void defer(std::function<void()> fn) { timers_.defer(std::move(fn)); }
+    // The timer's owner decides whether it counts down in a pause.
     std::size_t running_tweens() const { return tweens_.size(); }
+
+    // A paused tree still draws, takes input and raises `frame`, but only the
+    // nodes that run in the pause (Node::runs_while_paused) update, and only
+    // their tweens and timers advance; everything else holds where it is.
+    void set_paused(bool paused);
+    bool is_paused() const { return paused_; }
+    Signal<bool> paused_changed;
 
     // The tree's source of chance (particles and anything visual).
     Random& random() { return *random_; }
@@ -100,11 +110,17 @@ public:
     Vec2 pointer_position() const { return pointer_; }
 
     Signal<KeyAction, Key> unhandled_key;
+    // Counts the key events delivered so far: a screen that one key opens
+    // can tell that key from the next.
+    std::uint64_t key_serial() const { return key_serial_; }
     // Asks the window for IME text input (true while a text input has focus).
     std::function<void(bool wanted, Rect2 where)> on_text_input_wanted;
 
     Control* hit_test(Vec2 pos);
     Control* focus_owner() const { return focus_; }
+    // Whether the focus should show: from the first key until the next
+    // pointer press (a mouse or touch player sees no focus box or ring).
+    bool focus_visible() const { return focus_visible_; }
     Control* hovered() const { return hover_; }
     Control* pointer_capture() const { return capture_; }
     void set_focus(Control* control);
@@ -118,7 +134,7 @@ private:
     Control* hit_test_in(Node& node, Vec2 pos, const Transform2D& parent_xf);
     bool deliver_pointer(Control* target, PointerEvent e, bool bubble);
     void update_hover(Vec2 pos);
-    void update_nodes(Node& node, double dt);
+    void update_nodes(Node& node, double dt, bool held);
     void draw_node(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod);
     void capture_effects(Node& node, Renderer& r, const Transform2D& parent_xf, Color parent_mod);
     void layout_node(Control& c);
@@ -145,6 +161,9 @@ private:
     Vec2 pointer_;
     std::vector<Node*> free_queue_;
     bool layout_dirty_ = true;
+    bool paused_ = false;
+    bool focus_visible_ = true;
+    std::uint64_t key_serial_ = 0;
 };
 
 }  // namespace veldar

@@ -22,7 +22,7 @@
 
 namespace veldar {
 
-struct FaceInstance;  // a font file at a weight and pixel size (Text.cpp)
+struct FaceInstance;  // a font file at a weight and pixel size (text/FontFiles.h)
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };

@@ -27,7 +27,7 @@ void Timers::cancel_all() {
     deferred_.clear();
 }
 
-void Timers::step(double dt) {
+void Timers::step(double dt, bool paused) {
     stepping_ = true;
     // Index loop: a callback may add timers (they go to adding_) or cancel any.
     for (std::size_t i = 0; i < timers_.size(); ++i) {
@@ -38,6 +38,7 @@ void Timers::step(double dt) {
             t.fn_ = nullptr;
             continue;
         }
+        if (paused && !t.runs_in_pause_) continue;
         t.remaining_ -= dt;
         if (t.remaining_ <= 1e-9) {
             t.remaining_ = 0;

@@ -23,6 +23,8 @@ public:
     void cancel() { cancelled_ = true; }
     bool is_pending() const { return !cancelled_ && !fired_ && !(bound_ && owner_.expired()); }
     double time_left() const { return remaining_; }
+    // Keeps counting down while the tree is paused.
+    void run_while_paused(bool keep = true) { runs_in_pause_ = keep; }
 
 private:
     friend class Timers;
@@ -31,6 +33,7 @@ private:
     bool cancelled_ = false;
     bool fired_ = false;
     bool bound_ = false;
+    bool runs_in_pause_ = false;
     std::weak_ptr<void> owner_;
 };
 
@@ -46,8 +49,9 @@ public:
     // Cancels every timer and drops every deferred call.
     void cancel_all();
 
-    // Advances every timer; called by the scene tree once per frame.
-    void step(double dt);
+    // Advances every timer (while paused, only those that run in the pause);
+    // called by the scene tree once per frame.
+    void step(double dt, bool paused = false);
     // Runs the deferred calls queued so far.
     void flush_deferred();
 

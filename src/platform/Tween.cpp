@@ -268,6 +268,18 @@ Tween& Tween::bind_to(std::weak_ptr<void> owner) {
     return *this;
 }
 
+Tween& Tween::run_while_paused(bool keep) {
+    runs_in_pause_ = keep;
+    return *this;
+}
+
+bool Tween::runs_while_paused() const {
+    if (runs_in_pause_) return true;
+    for (const auto& s : steps_)
+        if (s->kind == Step::Kind::Property && s->alive() && s->node) return s->node->runs_in_pause();
+    return false;
+}
+
 void Tween::release_steps() {
     auto& spare = spare_steps();
     for (auto& s : steps_) {
@@ -287,6 +299,7 @@ void Tween::reset() {
     parallel_mode_ = join_next_ = false;
     done_ = false;
     bound_ = false;
+    runs_in_pause_ = false;
     loops_ = 1;
     loops_done_ = 0;
     default_trans_ = Trans::Linear;

@@ -84,6 +84,12 @@ public:
     // callbacks included (SceneTree::create_tween(node) does this).
     Tween& bind_to(std::weak_ptr<void> owner);
 
+    // Keeps the tween running while the tree is paused (a fade of the sound,
+    // the pause sheet's own entrance). A tween whose first property step moves
+    // a node that runs in the pause keeps running too.
+    Tween& run_while_paused(bool keep = true);
+    bool runs_while_paused() const;
+
     // Stops at once, leaving every value where it stands; `finished` does not fire.
     void kill();
     bool is_running() const { return !done_; }
@@ -122,6 +128,7 @@ private:
     bool join_next_ = false;
     bool done_ = false;
     bool bound_ = false;
+    bool runs_in_pause_ = false;
     std::weak_ptr<void> owner_;
     int loops_ = 1;
     int loops_done_ = 0;

@@ -218,7 +218,7 @@ ButtonState Button::state() const {
     if (disabled) return ButtonState::Disabled;
     if (pressing_ && inside_) return ButtonState::Pressed;
     if (is_hovered()) return ButtonState::Hover;
-    if (has_focus()) return ButtonState::Focus;
+    if (has_focus() && tree()->focus_visible()) return ButtonState::Focus;
     return ButtonState::Normal;
 }
 
@@ -413,6 +413,9 @@ bool TextInput::on_key(const KeyEvent& e) {
     case Key::End: caret_ = len; break;
     case Key::Enter:
     case Key::KeypadEnter: text_submitted.emit(text_); break;
+    // A single line has no use for Up and Down: they move on, as Tab does.
+    case Key::Up:
+    case Key::Down:
     case Key::Escape:
     case Key::Tab: return false;
     default: break;

@@ -1,7 +1,9 @@
 #include "profile/SaveManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,56 @@ bool write_all(int fd, const std::string& text) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The file as it is on disk now, at most `limit` bytes; false when it cannot
+// be read.
+bool read_back(int fd, std::string& out, std::size_t limit) {
+    out.clear();
+    char buffer[16384];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        if (out.size() + static_cast<std::size_t>(n) > limit) return false;
+        out.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// The temporary files are "<profile>.tmp.<pid>.<n>": one writer's alone, so
+// two processes (or two stores in one) never write into the same file.
+constexpr std::string_view TEMP_INFIX = ".tmp";
+
+std::filesystem::path unique_temp_path(const std::filesystem::path& save_path) {
+    static std::atomic<unsigned> next{0};
+    auto temp = save_path;
+    temp += std::string(TEMP_INFIX) + "." + std::to_string(::getpid()) + "." + std::to_string(next++);
+    return temp;
+}
+
+// A leftover of a killed writer: the old shared name, or one whose process is
+// gone. A live process's file is its write in progress and stays.
+bool is_stale_temp(const std::string& name, const std::string& save_name) {
+    const std::string prefix = save_name + std::string(TEMP_INFIX);
+    if (name.rfind(prefix, 0) != 0) return false;
+    if (name.size() == prefix.size()) return true;
+    if (name[prefix.size()] != '.') return false;
+    const std::string rest = name.substr(prefix.size() + 1);
+    const auto dot = rest.find('.');
+    const std::string pid_text = rest.substr(0, dot);
+    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos || pid_text.size() > 9)
+        return true;
+#ifdef __EMSCRIPTEN__
+    return true;  // one tab, one process: every leftover is stale
+#else
+    const auto pid = static_cast<pid_t>(std::stol(pid_text));
+    if (pid == ::getpid()) return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+#endif
 }
 
 // Makes the rename itself durable; best effort.
@@ -149,12 +201,15 @@ std::filesystem::path SaveManager::default_data_dir() {
 
 void SaveManager::load_save() {
     if (save_path_.empty()) return;
-    // A finished or half-written temporary file of a killed write: the
-    // profile itself is always whole, so the leftover is only in the way.
-    auto temp = save_path_;
-    temp += ".tmp";
-    struct stat st {};
-    if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
+    // Finished or half-written temporary files of killed writes: the profile
+    // itself is always whole, so a leftover is only in the way.
+    std::error_code ec;
+    const std::string save_name = save_path_.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(save_path_.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code type_ec;
+        if (is_stale_temp(name, save_name) && !entry.is_directory(type_ec)) ::unlink(entry.path().c_str());
+    }
 
     const auto file = stored::read_regular_file(save_path_, MAX_FILE_BYTES);
     switch (file.status) {
@@ -171,6 +226,16 @@ void SaveManager::load_save() {
                   << " MB and cannot be a profile; it is left alone and the profile will not be saved.\n";
         return;
     case stored::FileRead::unreadable:
+        // Another user's file, or one shut away: intact for all we know, and
+        // not ours to move or replace.
+        if (file.error_code == EACCES || file.error_code == EPERM) {
+            saving_disabled_ = true;
+            blocked_by_permission_ = true;
+            std::cerr << "SaveManager: " << save_path_.string() << " may not be opened ("
+                      << std::strerror(file.error_code)
+                      << "); it is left alone and this game plays without saving.\n";
+            return;
+        }
         unreadable_reason_ = std::strerror(file.error_code);
         return;
     case stored::FileRead::ok:
@@ -212,6 +277,73 @@ void SaveManager::report_write_failure(int error_code) {
               << std::strerror(error_code) << "); play goes on and later changes will be tried again.\n";
 }
 
+ProfileTrim fit_profile_to_caps(ProfileData& data) {
+    ProfileTrim trim;
+    for (auto* list : {&data.unlocked_endings, &data.unlocked_trophies, &data.discovered_characters}) {
+        const auto before = list->size();
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](const std::string& id) { return id.size() > SaveManager::MAX_ID_BYTES; }),
+                    list->end());
+        if (list->size() > SaveManager::MAX_LIST_IDS) list->resize(SaveManager::MAX_LIST_IDS);
+        trim.ids += before - list->size();
+    }
+    // A name past its cap goes back to its default ("" for the names).
+    const ProfileData defaults;
+    for (auto field : {&ProfileData::last_manager_first, &ProfileData::last_manager_last, &ProfileData::last_tactic_id,
+                       &ProfileData::last_difficulty})
+        if ((data.*field).size() > SaveManager::MAX_NAME_BYTES) {
+            data.*field = defaults.*field;
+            ++trim.ids;
+        }
+    if (!data.other_keys.empty()) {
+        nlohmann::ordered_json kept = nlohmann::ordered_json::object();
+        std::size_t bytes = 0;
+        for (const auto& [key, item] : data.other_keys.items()) {
+            // Measured as written: escaped, indented one level deeper per level.
+            const std::size_t size =
+                key.size() + item.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size();
+            if (bytes + size > SaveManager::MAX_OTHER_KEYS_BYTES) {
+                ++trim.keys;
+                continue;
+            }
+            bytes += size;
+            kept[key] = item;
+        }
+        if (trim.keys) data.other_keys = std::move(kept);
+    }
+    return trim;
+}
+
+void SaveManager::fit_to_caps() {
+    const ProfileTrim trim = fit_profile_to_caps(data_);
+    if (trim.any() && !caps_reported_) {
+        caps_reported_ = true;
+        std::cerr << "SaveManager: the profile holds more than a profile may (" << trim.ids << " ids or names past "
+                  << MAX_LIST_IDS << " a list or " << MAX_ID_BYTES << " bytes, " << trim.keys << " unknown keys past "
+                  << MAX_OTHER_KEYS_BYTES / 1024 << " KB); they are dropped so that it stays readable.\n";
+    }
+}
+
+int SaveManager::replace_file(const std::string& text) {
+    const auto temp = unique_temp_path(save_path_);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The name is this process's and this write's: one already there was
+    // left by an earlier process that had the same id.
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return errno;
+    int error_code = 0;
+    if (!write_all(fd, text) || ::fsync(fd) != 0) error_code = errno ? errno : EIO;
+    // What is on the disk is what will replace the profile: anything short
+    // of the whole text (a file system that lost part of it) is not renamed.
+    std::string back;
+    if (error_code == 0 && (!read_back(fd, back, text.size()) || back != text)) error_code = EIO;
+    if (::close(fd) != 0 && error_code == 0) error_code = errno;
+    if (error_code == 0 && std::rename(temp.c_str(), save_path_.c_str()) != 0) error_code = errno;
+    if (error_code != 0) ::unlink(temp.c_str());
+    return error_code;
+}
+
 void SaveManager::save_data() {
     ++write_count_;
     if (save_path_.empty() || saving_disabled_) return;
@@ -222,28 +354,19 @@ void SaveManager::save_data() {
         }
         unreadable_reason_.clear();
     }
+    fit_to_caps();
     // A name that is not valid UTF-8 must not cost the write (or throw out of
     // the rules): broken bytes are stored as U+FFFD.
     const std::string text =
         profile_to_json(data_).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
+    if (text.size() > MAX_FILE_BYTES) {  // the caps keep it far below; never write what cannot be read back
+        report_write_failure(EFBIG);
+        return;
+    }
     const auto dir = save_path_.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-
-    auto temp = save_path_;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        report_write_failure(errno);
-        return;
-    }
-    const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    int error_code = written ? 0 : errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && !closed) error_code = errno;
-    if (!written || !closed || std::rename(temp.c_str(), save_path_.c_str()) != 0) {
-        if (error_code == 0) error_code = errno;
-        ::unlink(temp.c_str());
+    if (const int error_code = replace_file(text); error_code != 0) {
         report_write_failure(error_code);
         return;
     }

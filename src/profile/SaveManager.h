@@ -50,12 +50,29 @@ nlohmann::ordered_json profile_to_json(const ProfileData& data);
 // zero ("3.0" and "3" are the same) and saturate at the 64-bit range.
 ProfileData profile_from_json(const nlohmann::ordered_json& value);
 
+// What fitting a profile to the store's caps dropped.
+struct ProfileTrim {
+    std::size_t ids = 0;   // ids past their list's cap or their own length, names past theirs
+    std::size_t keys = 0;  // unknown keys past their share
+    bool any() const { return ids || keys; }
+};
+// Drops what a write may not carry (see SaveManager::MAX_LIST_IDS and the
+// rest), so that the written file is always read back.
+ProfileTrim fit_profile_to_caps(ProfileData& data);
+
 class SaveManager {
 public:
     static constexpr std::string_view SAVE_FILE_NAME = "veldar_ve_zimral_save.json";
     static constexpr std::string_view GAME_DIR_NAME = "veldar";
     // A real profile is a few kilobytes; anything past this is not one.
     static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+    // What a write keeps, so that the file written always stays under
+    // MAX_FILE_BYTES (escaped, every list full: about 2.5 MB) and is read
+    // back. The game's own lists hold a few dozen ids of a few dozen bytes.
+    static constexpr std::size_t MAX_LIST_IDS = 1000;       // per list
+    static constexpr std::size_t MAX_ID_BYTES = 128;        // an id longer is not one of the game's
+    static constexpr std::size_t MAX_NAME_BYTES = 256;      // the coach's names and the two last_ ids
+    static constexpr std::size_t MAX_OTHER_KEYS_BYTES = 64 * 1024;  // a newer build's keys, as written
 
     // Keeps the profile in memory only; nothing is ever written.
     SaveManager() = default;
@@ -70,17 +87,19 @@ public:
     const std::filesystem::path& save_path() const { return save_path_; }
     const ProfileData& data() const { return data_; }
 
-    // Reads the file over the defaults, once at start-up, and removes a
-    // temporary file a killed write left behind. A file that cannot be read or
+    // Reads the file over the defaults, once at start-up, and removes the
+    // temporary files killed writers left behind. A file that cannot be read or
     // parsed as a whole gives the defaults and is moved aside to a dated
     // backup beside it before the first write (one line on standard error
     // says where); when it cannot be moved, nothing is ever written over it.
     // Only a regular file of at most MAX_FILE_BYTES is read: anything else is
-    // left alone, and the profile is then not saved at all.
+    // left alone, and the profile is then not saved at all; so is a file that
+    // may not be opened (permission is not damage).
     void load_save();
     // Writes the whole profile. The text goes to a temporary file beside the
-    // profile, is flushed to disk and then renamed over the old file, so a
-    // write cut short never destroys the stored profile. Failures are silent
+    // profile that is this writer's alone, is flushed to disk, read back and
+    // compared, and only then renamed over the old file, so the profile is
+    // never replaced by an empty or partial one. Failures are silent
     // to the player; the first one prints a line on standard error.
     void save_data();
 
@@ -108,6 +127,11 @@ public:
     void set_sfx_enabled(bool enabled);
     void set_music_enabled(bool enabled);
 
+    // True when the stored profile exists but may not be opened (EACCES,
+    // EPERM: another user's file, mode 000): it is left alone and nothing
+    // is saved this run. The game says so once, in a toast.
+    bool is_blocked_by_permission() const { return blocked_by_permission_; }
+
     // Number of writes attempted since construction (tools and tests).
     std::uint64_t write_count() const { return write_count_; }
     // False once the stored file must be protected from being overwritten.
@@ -118,6 +142,12 @@ private:
     // stays where it is.
     bool set_aside_unreadable_file();
     void report_write_failure(int error_code);
+    // Drops what a write may not carry (see MAX_LIST_IDS and the rest); says
+    // so on stderr the first time.
+    void fit_to_caps();
+    // Writes text to a temporary file of this writer, flushes it, reads it
+    // back and renames it over the profile; errno-style code on failure.
+    int replace_file(const std::string& text);
 
     std::filesystem::path save_path_;
     ProfileData data_;
@@ -125,6 +155,8 @@ private:
     std::string unreadable_reason_;  // non-empty: set the file aside before writing
     bool saving_disabled_ = false;
     bool write_failure_reported_ = false;
+    bool blocked_by_permission_ = false;
+    bool caps_reported_ = false;
 };
 
 }  // namespace veldar

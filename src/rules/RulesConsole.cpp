@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "foundation/JsonLimits.h"
 #include "rules/StateJson.h"
 #include "content/MatchState.h"
 #include "content/PillarSet.h"
@@ -111,6 +112,9 @@ void RulesConsole::warn(const std::string& message, const std::string& for_a_per
 
 void RulesConsole::handle_line(const std::string& line) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+    // Bounded before parsing: an endless line or one nested thousands deep
+    // would cost the memory or the stack of everything that walks it.
+    if (const auto problem = json_text_problem(line, MAX_JSON_LINE_BYTES)) return error("line " + *problem);
     const json request = json::parse(line, nullptr, false);
     if (request.is_discarded()) {
         if (!handle_words(line)) error("not valid JSON");

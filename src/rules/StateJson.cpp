@@ -94,11 +94,49 @@ namespace {
 
 using Apply = std::function<void(GameManager&)>;
 
-bool read_int(const json& v, int& out) {
+// What "set" accepts for each whole number: the ranges the rules reach in
+// play, with room to spare, and far enough from the int range that the
+// rules' own arithmetic on them (a match's +3, a season's +1, a step's
+// index) cannot overflow.
+struct Range {
+    int lo, hi;
+};
+constexpr Range SEASON_RANGE{1, 10'000};            // one season a step of a long script
+constexpr Range COUNT_RANGE{0, 1'000'000};          // cards, matches, points of a career
+constexpr Range REPUTATION_RANGE{1, 5};             // the rules clamp it to this
+constexpr Range CHAPTER_RANGE{0, 4};                // five chapters a season
+constexpr Range STEP_RANGE{0, 1'000};               // a chapter is a few dozen steps
+constexpr Range LEAGUE_POS_RANGE{1, 18};            // the league's table
+constexpr Range PILLAR_RANGE{0, 100};               // a live pillar
+constexpr Range TURNS_RANGE{0, 1'000};              // status turns and queue delays count down by one
+constexpr Range GOALS_RANGE{0, 1'000};              // a shoot-out adds one
+constexpr Range MATCH_PHASE_RANGE{0, 2};            // two phases and the shoot-out
+constexpr Range MINUTE_RANGE{0, 120};               // full time 90, a shoot-out 120
+constexpr Range STRENGTH_RANGE{0, 1'000};           // rival strength, weighed against the club's
+
+std::string range_text(Range r) { return "must be a whole number from " + std::to_string(r.lo) + " to " + std::to_string(r.hi); }
+
+bool read_int(const json& v, int& out, Range range) {
     if (!v.is_number_integer()) return false;
+    // An unsigned beyond the signed range reads as negative here, and is refused.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(range.hi)) return false;
     const auto n = v.get<long long>();
-    if (n < INT_MIN || n > INT_MAX) return false;
+    if (n < range.lo || n > range.hi) return false;
     out = static_cast<int>(n);
+    return true;
+}
+
+// The whole numbers of a match object, checked before it is read.
+bool match_numbers_in_range(const json& v, std::string& why) {
+    const std::pair<const char*, Range> fields[] = {
+        {"our_goals", GOALS_RANGE}, {"rival_goals", GOALS_RANGE}, {"phase", MATCH_PHASE_RANGE}, {"minute", MINUTE_RANGE}};
+    int n = 0;
+    for (const auto& [key, range] : fields)
+        if (const auto it = v.find(key); it != v.end() && it->is_number_integer() && !read_int(*it, n, range))
+            return why = std::string(key) + " " + range_text(range), false;
+    if (const auto r = v.find("rival"); r != v.end() && r->is_object())
+        if (const auto it = r->find("strength"); it != r->end() && it->is_number_integer() && !read_int(*it, n, STRENGTH_RANGE))
+            return why = "rival strength " + range_text(STRENGTH_RANGE), false;
     return true;
 }
 
@@ -140,9 +178,9 @@ bool read_pillar_flags(const json& v, std::array<bool, PILLAR_COUNT>& out) {
 
 // One settable field: reads the value, and on success returns how to apply it.
 bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& apply, std::string& why) {
-    auto int_field = [&](int GameState::*field) {
+    auto int_field = [&](int GameState::*field, Range range) {
         int n = 0;
-        if (!read_int(v, n)) return why = "must be a whole number", false;
+        if (!read_int(v, n, range)) return why = range_text(range), false;
         apply = [field, n](GameManager& g) { GameManagerAccess::state(g).*field = n; };
         return true;
     };
@@ -165,20 +203,20 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
         return true;
     };
 
-    if (key == "season") return int_field(&GameState::season);
-    if (key == "career_reputation") return int_field(&GameState::career_reputation);
-    if (key == "career_seasons_completed") return int_field(&GameState::career_seasons_completed);
-    if (key == "career_cards_played") return int_field(&GameState::career_cards_played);
-    if (key == "chapter_idx") return int_field(&GameState::chapter_idx);
-    if (key == "chapter_step") return int_field(&GameState::chapter_step);
-    if (key == "points") return int_field(&GameState::points);
-    if (key == "league_pos") return int_field(&GameState::league_pos);
-    if (key == "league_matches_played") return int_field(&GameState::league_matches_played);
-    if (key == "wins") return int_field(&GameState::wins);
-    if (key == "draws") return int_field(&GameState::draws);
-    if (key == "losses") return int_field(&GameState::losses);
-    if (key == "season_cards_played") return int_field(&GameState::season_cards_played);
-    if (key == "win_streak") return int_field(&GameState::win_streak);
+    if (key == "season") return int_field(&GameState::season, SEASON_RANGE);
+    if (key == "career_reputation") return int_field(&GameState::career_reputation, REPUTATION_RANGE);
+    if (key == "career_seasons_completed") return int_field(&GameState::career_seasons_completed, COUNT_RANGE);
+    if (key == "career_cards_played") return int_field(&GameState::career_cards_played, COUNT_RANGE);
+    if (key == "chapter_idx") return int_field(&GameState::chapter_idx, CHAPTER_RANGE);
+    if (key == "chapter_step") return int_field(&GameState::chapter_step, STEP_RANGE);
+    if (key == "points") return int_field(&GameState::points, COUNT_RANGE);
+    if (key == "league_pos") return int_field(&GameState::league_pos, LEAGUE_POS_RANGE);
+    if (key == "league_matches_played") return int_field(&GameState::league_matches_played, COUNT_RANGE);
+    if (key == "wins") return int_field(&GameState::wins, COUNT_RANGE);
+    if (key == "draws") return int_field(&GameState::draws, COUNT_RANGE);
+    if (key == "losses") return int_field(&GameState::losses, COUNT_RANGE);
+    if (key == "season_cards_played") return int_field(&GameState::season_cards_played, COUNT_RANGE);
+    if (key == "win_streak") return int_field(&GameState::win_streak, COUNT_RANGE);
     if (key == "cup_alive") return bool_field(&GameState::cup_alive);
     if (key == "cup_won_this_season") return bool_field(&GameState::cup_won_this_season);
     if (key == "is_running") return flow_flag(&GameManagerAccess::Flow::is_running);
@@ -201,7 +239,8 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
         PillarSet values = gm.state().pillars;
         for (const auto& [id, value] : v.items()) {
             int n = 0;
-            if (!pillar_index(id) || !read_int(value, n)) return why = "unknown pillar or value: " + id, false;
+            if (!pillar_index(id)) return why = "unknown pillar " + id, false;
+            if (!read_int(value, n, PILLAR_RANGE)) return why = id + " " + range_text(PILLAR_RANGE), false;
             values.set(id, n);
         }
         apply = [values](GameManager& g) { GameManagerAccess::state(g).pillars = values; };
@@ -223,7 +262,7 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
         std::vector<StatusEntry> entries;
         for (const auto& [id, turns] : v.items()) {
             int n = 0;
-            if (!read_int(turns, n)) return why = "turns of " + id + " must be a whole number", false;
+            if (!read_int(turns, n, TURNS_RANGE)) return why = "turns of " + id + " " + range_text(TURNS_RANGE), false;
             entries.push_back({id, n});
         }
         apply = [entries](GameManager& g) {
@@ -241,8 +280,8 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
             if (!item.is_object() || !item.contains("id") || !item["id"].is_string())
                 return why = "every entry needs a string id", false;
             e.id = item["id"].get<std::string>();
-            if (item.contains("delay") && !read_int(item["delay"], e.delay))
-                return why = "delay must be a whole number", false;
+            if (item.contains("delay") && !read_int(item["delay"], e.delay, TURNS_RANGE))
+                return why = "delay " + range_text(TURNS_RANGE), false;
             if (item.contains("target_chapter")) {
                 if (!item["target_chapter"].is_string()) return why = "target_chapter must be a string", false;
                 e.target_chapter = item["target_chapter"].get<std::string>();
@@ -323,6 +362,7 @@ bool prepare(GameManager& gm, const std::string& key, const json& v, Apply& appl
             return true;
         }
         if (!v.is_object()) return why = "must be a match object or null", false;
+        if (!match_numbers_in_range(v, why)) return false;
         MatchState match;
         from_json(v, match);
         apply = [match](GameManager& g) { GameManagerAccess::state(g).current_match = match; };

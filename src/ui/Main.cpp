@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
+#include "ui/PlayerSettings.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/screens/ChapterSplash.h"
@@ -15,10 +17,16 @@
 #include "ui/screens/CodexModal.h"
 #include "ui/screens/GameOverModal.h"
 #include "ui/screens/ManagerSetupScreen.h"
+#include "ui/screens/PauseSheet.h"
+#include "ui/screens/PlayScreen.h"
 #include "ui/screens/SeasonSummaryModal.h"
+#include "ui/screens/SettingsSheet.h"
+#include "ui/screens/TitleScreen.h"
 #include "ui/screens/UpdateModal.h"
 #include "ui/widgets/PillarMeter.h"
+#include "ui/widgets/ScreenShake.h"
 #include "ui/widgets/SwipeCard.h"
+#include "ui/widgets/ToastBanner.h"
 
 namespace veldar {
 
@@ -43,8 +51,13 @@ Main::Main(SceneTree& tree, const MainServices& services, MainMemory& memory)
     subscriptions_.push_back(tree_.viewport_changed.connect([this](Vec2) { update_portrait_layout(); }));
     update_portrait_layout();
     // 6 and 7. The title, or where a run under way stands.
-    refresh_title_stats();
     restore_from_rules();
+    // A profile the game may not open is left alone and nothing is saved:
+    // the player hears it once.
+    if (services_.profile.is_blocked_by_permission() && !memory_.told_not_saving) {
+        memory_.told_not_saving = true;
+        toast_->show_toast(NOT_SAVING_TITLE, NOT_SAVING_TEXT, "assets/icons/shield.svg");
+    }
 }
 
 Main::~Main() {
@@ -72,8 +85,26 @@ void Main::connect_signals() {
         memory_.report.reset();
         open_club_offers(REASON_AFTER_SEASON);
     }));
-    s.push_back(swipe_card_->drag_updated.connect([this](std::string side, float p) { on_card_drag_updated(side, p); }));
-    s.push_back(swipe_card_->choice_committed.connect([this](std::string side, Vec2 at) { on_card_committed(side, at); }));
+    s.push_back(title_->start_requested.connect([this] { on_start_pressed(); }));
+    s.push_back(title_->codex_requested.connect([this] {
+        if (screen_state_ == ScreenState::TITLE) open_codex(CodexModal::Tab::trophies);
+    }));
+    s.push_back(title_->update_check_requested.connect([this] { on_version_pressed(); }));
+    s.push_back(title_->settings_requested.connect([this] {
+        if (screen_state_ == ScreenState::TITLE) open_settings();
+    }));
+    s.push_back(play_->pause_requested.connect([this] { open_pause(); }));
+    s.push_back(pause_->resume_requested.connect([this] { end_pause(); }));
+    s.push_back(pause_->settings_requested.connect([this] { open_settings(); }));
+    s.push_back(pause_->codex_requested.connect([this] { open_codex(CodexModal::Tab::diary); }));
+    s.push_back(pause_->main_menu_requested.connect([this] { leave_to_title(); }));
+    s.push_back(settings_->settings_changed.connect([this](Settings next) { services_.settings.change(next); }));
+    s.push_back(play_->codex_requested.connect([this] {
+        if (!signing_) open_codex(CodexModal::Tab::diary);
+    }));
+    s.push_back(play_->sound_toggle_requested.connect([this] { on_audio_toggle(); }));
+    s.push_back(play_->answer_leaned.connect([this](std::optional<Side> side, float p) { on_answer_leaned(side, p); }));
+    s.push_back(play_->answer_chosen.connect([this](Side side, Vec2 at) { on_answer_chosen(side, at); }));
 
     s.push_back(rules.club_signed.connect([this](HudSnapshot hud) { on_club_signed(hud); }));
     s.push_back(rules.chapter_started.connect(
@@ -85,7 +116,7 @@ void Main::connect_signals() {
         [this](MatchState m, std::string line, Scorer who) { on_matchday_updated(m, line, who); }));
     s.push_back(rules.matchday_finished.connect(
         [this](MatchState m, MatchResult result, std::string line) { on_matchday_finished(m, result, line); }));
-    s.push_back(rules.status_changed.connect([this](StatusList list) { on_status_changed(list); }));
+    s.push_back(rules.status_changed.connect([this](StatusList list) { play_->show_statuses(list); }));
     s.push_back(rules.season_summary_ready.connect([this](SeasonReport r) { on_season_summary_ready(r); }));
     s.push_back(rules.trophy_unlocked.connect([this](Trophy t) { on_trophy_unlocked(t); }));
     s.push_back(rules.game_over.connect(
@@ -99,7 +130,7 @@ void Main::connect_signals() {
         memory_.dismissal.reset();
         open_manager_setup();
     }));
-    s.push_back(game_over_modal_->codex_requested.connect([this] { open_codex("endings"); }));
+    s.push_back(game_over_modal_->codex_requested.connect([this] { open_codex(CodexModal::Tab::endings); }));
 
     UpdateManager& updates = services_.updates;
     s.push_back(updates.update_available.connect([this](PendingUpdate offer) { on_update_available(offer); }));
@@ -123,29 +154,25 @@ void Main::restore_from_rules() {
     const Phase phase = rules.phase();
     if (phase == Phase::no_career) {
         screen_state_ = ScreenState::TITLE;
-        animate_title_intro();
+        title_->show_title();
         return;
     }
-    title_layer_->visible = false;
     if (phase == Phase::choosing_club) {
         open_club_offers(REASON_AFTER_SETUP);
         return;
     }
     screen_state_ = ScreenState::PLAYING;
-    game_layer_->visible = true;
-    game_layer_->set_opacity(1);
+    play_->open_play();
     const GameState& s = rules.state();
-    update_hud_labels(rules.get_hud_snapshot());
-    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) pillar_meters_[i]->set_value_animated(s.pillars[i], 0);
-    on_status_changed(s.active_statuses.to_list());
+    show_hud(rules.get_hud_snapshot());
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) play_->meter(i).set_value_animated(s.pillars[i], 0);
+    play_->show_statuses(s.active_statuses.to_list());
     target_danger_ = static_cast<float>(rules.get_danger_level());
     set_weather_for_chapter();
     if (s.in_matchday && s.current_match) {
         target_matchday_ = 1;
         fx_->set_weather("matchday");
-        status_row_->visible = false;
-        match_banner_->visible = true;
-        update_scoreboard(*s.current_match);
+        play_->show_match_at_once(*s.current_match, rules.current_club());
     }
     switch (phase) {
     case Phase::dismissed:
@@ -180,9 +207,9 @@ void Main::on_start_pressed() {
 
 void Main::open_manager_setup() {
     screen_state_ = ScreenState::MANAGER_SETUP;
-    title_layer_->visible = false;
+    title_->visible = false;
     offer_screen_->visible = false;
-    game_layer_->visible = false;
+    play_->visible = false;
     target_danger_ = 0;
     target_matchday_ = 0;
     target_accent_ = Color::hex("163932");
@@ -197,9 +224,9 @@ void Main::on_manager_setup_completed(const std::string& first, const std::strin
 
 void Main::open_club_offers(const std::string& reason) {
     screen_state_ = ScreenState::CLUB_OFFERS;
-    title_layer_->visible = false;
+    title_->visible = false;
     setup_screen_->visible = false;
-    game_layer_->visible = false;
+    play_->visible = false;
     target_danger_ = 0;
     target_matchday_ = 0;
     target_accent_ = Color::hex("1B3646");
@@ -211,10 +238,8 @@ void Main::return_to_title() {
     screen_state_ = ScreenState::TITLE;
     setup_screen_->visible = false;
     offer_screen_->visible = false;
-    game_layer_->visible = false;
-    title_layer_->visible = true;
-    refresh_title_stats();
-    animate_title_intro();
+    play_->visible = false;
+    title_->show_title();
 }
 
 void Main::on_club_chosen(const std::string& club_id) {
@@ -223,9 +248,7 @@ void Main::on_club_chosen(const std::string& club_id) {
     screen_state_ = ScreenState::PLAYING;
     signing_ = true;
     offer_screen_->visible = false;
-    game_layer_->visible = true;
-    game_layer_->set_opacity(0);
-    top_bar_->move_to({0, -160});
+    play_->open_for_signing();
 
     const Club& club = services_.content.get_club(club_id);
     add_shake(0.42f);
@@ -237,24 +260,15 @@ void Main::on_club_chosen(const std::string& club_id) {
 void Main::on_contract_stamped(const std::string& club_id) {
     if (!signing_) return;
     signing_ = false;
-    if (auto tw = tree_.create_tween(*game_layer_)) {
-        tw->property(*game_layer_, Prop::Opacity, 1.0f, 0.3);
-        game_layer_fade_ = tw;
-    }
-    if (auto tw = tree_.create_tween(*top_bar_)) {
-        tw->property(*top_bar_, Prop::Position, Vec2{0, 0}, 0.38).trans(Trans::Back).ease(EaseDir::Out);
-        top_bar_slide_ = tw;
-    }
+    play_->reveal_after_signing();
     // The rules learn of the choice only now; they answer at once with the
     // season's first events.
     services_.rules.sign_club(club_id);
 }
 
 void Main::on_club_signed(const HudSnapshot& hud) {
-    update_hud_labels(hud);
-    match_banner_->visible = false;
-    status_row_->visible = true;
-    match_event_lbl_->set_opacity(0);
+    show_hud(hud);
+    play_->show_between_matches();
     target_matchday_ = 0;
     target_danger_ = 0;
     services_.audio.duck_music(false);
@@ -262,7 +276,7 @@ void Main::on_club_signed(const HudSnapshot& hud) {
 
 void Main::on_chapter_started(int index, const Chapter& chapter, int season) {
     const HudSnapshot hud = services_.rules.get_hud_snapshot();
-    update_hud_labels(hud);
+    show_hud(hud);
     const Color accent = color_of(chapter.accent);
     target_accent_ = accent.darkened(0.45f);
     fx_->set_weather(index == 2 ? "winter" : "summer");
@@ -276,21 +290,10 @@ const Character& Main::character_of(const Card& card) const {
 }
 
 void Main::on_card_presented(const Card& card) {
-    update_hud_labels(services_.rules.get_hud_snapshot());
+    show_hud(services_.rules.get_hud_snapshot());
     const Character& who = character_of(card);
     target_accent_ = color_of(who.bg);
-
-    dialogue_label_->set_opacity(0);
-    dialogue_label_->set_text(card.text);
-    if (auto tw = tree_.create_tween(*dialogue_label_)) {
-        tw->property(*dialogue_label_, Prop::Opacity, 1.0f, 0.28).delay(0.08);
-        dialogue_fade_ = tw;
-    }
-    name_lbl_->set_text(who.name);
-    role_lbl_->set_text(who.role);
-    accent_bar_->color = color_of(who.accent);
-
-    swipe_card_->show_card(card, services_.rules.season_cards_played() < 2);
+    play_->show_card(card, who, services_.rules.season_cards_played() < 2);
 
     if (card.is_crisis) {
         services_.audio.play_danger();
@@ -304,29 +307,33 @@ void Main::on_card_presented(const Card& card) {
     }
 }
 
-void Main::on_card_drag_updated(const std::string& side, float progress) {
-    if (side.empty() || progress <= 0.01f) {
+void Main::on_answer_leaned(std::optional<Side> side, float progress) {
+    if (!side || progress <= 0.01f) {
         target_swipe_bias_ = 0;
-        for (PillarMeter* m : pillar_meters_) m->set_preview(0, 0);
+        play_->clear_preview();
         return;
     }
-    target_swipe_bias_ = side == "left" ? -progress : progress;
+    target_swipe_bias_ = *side == Side::left ? -progress : progress;
     const Card* card = services_.rules.current_card();
-    const CardChoice* choice = card ? card->side(side) : nullptr;
-    const PillarSet d = choice ? choice->deltas_for(std::string_view(services_.rules.tactic_id())) : PillarSet{};
-    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) pillar_meters_[i]->set_preview(d[i], progress);
+    PillarSet d =
+        card ? answer_on(*card, *side).deltas_for(std::string_view(services_.rules.tactic_id())) : PillarSet{};
+    // The dot shows the change the difficulty will make of it (a heavy loss
+    // on "zor" looks heavy); the game as designed scales nothing.
+    const Difficulty& level = services_.rules.difficulty();
+    for (std::size_t i = 0; i < PILLAR_COUNT; ++i) d[i] = level.scale_answer(i, d[i]);
+    play_->preview_answer(d, progress);
 }
 
-void Main::on_card_committed(const std::string& side, Vec2 exit_point) {
+void Main::on_answer_chosen(Side side, Vec2 exit_point) {
     last_commit_pos_ = exit_point;
     target_swipe_bias_ = 0;
-    for (PillarMeter* m : pillar_meters_) m->set_preview(0, 0);
+    play_->clear_preview();
     if (const Card* card = services_.rules.current_card()) {
         const Character& who = character_of(*card);
         fx_->spawn_swipe_burst(exit_point, color_of(who.accent), card->is_matchday);
     }
     // Everything that follows arrives as the rules' events inside this call.
-    if (const auto chosen = side_from_name(side)) services_.rules.commit_choice(*chosen);
+    services_.rules.commit_choice(side);
 }
 
 void Main::on_pillars_changed(const PillarSet& values, const PillarSet& changes) {
@@ -334,7 +341,7 @@ void Main::on_pillars_changed(const PillarSet& values, const PillarSet& changes)
     int largest = 0;
     bool big_fall = false;
     for (std::size_t i = 0; i < PILLAR_COUNT; ++i) {
-        PillarMeter* meter = pillar_meters_[i];
+        PillarMeter* meter = &play_->meter(i);
         const int d = changes[i];
         meter->set_value_animated(values[i], d);
         if (d != 0) {
@@ -363,31 +370,64 @@ void Main::on_game_over(const Ending& ending, const RunSummary& summary, bool is
     memory_.dismissal = MainMemory::Dismissal{ending, summary, is_new};
     add_shake(0.75f);
     fx_->spawn_danger_sparks(at_centre(640));
-    refresh_title_stats();
+    title_->refresh_stats();
     if (game_over_timer_) game_over_timer_->cancel();
     game_over_timer_ = tree_.after(*root_, GAME_OVER_DELAY, [this, ending, summary, is_new] {
         game_over_modal_->show_ending(ending, summary, is_new);
     });
 }
 
-void Main::open_codex(const std::string& tab) { codex_modal_->open_modal(tab); }
+void Main::open_codex(CodexModal::Tab tab) { codex_modal_->open_modal(tab); }
+
+void Main::open_pause() {
+    // Only over play itself: not during the contract stamp, nor under a
+    // splash, the report, the paper, the codex or the update dialog.
+    if (screen_state_ != ScreenState::PLAYING || signing_ || pause_->is_open()) return;
+    for (const ScreenBase* modal : std::initializer_list<const ScreenBase*>{splash_, report_modal_, game_over_modal_,
+                                                                            codex_modal_, update_modal_})
+        if (modal->visible) return;
+    tree_.set_paused(true);
+    services_.audio.duck_music(true);
+    pause_->open_sheet();
+}
+
+void Main::end_pause() {
+    if (!tree_.is_paused()) return;
+    tree_.set_paused(false);
+    services_.audio.duck_music(false);
+}
+
+void Main::leave_to_title() {
+    end_pause();
+    // The rules keep the career where it stands; only the screen changes.
+    screen_state_ = ScreenState::TITLE;
+    play_->visible = false;
+    target_danger_ = 0;
+    target_matchday_ = 0;
+    title_->show_title();
+}
+
+void Main::open_settings() {
+    services_.settings.sync_fullscreen_from_window();
+    settings_->open_sheet(services_.settings.current(), services_.settings.offers_fullscreen());
+}
 
 void Main::on_update_available(const PendingUpdate& offer) {
-    version_btn_->set_text(services_.updates.get_display_version() + "  •  ★ Yeni sürüm: v" + offer.version);
+    title_->set_version_text(services_.updates.get_display_version() + "  •  ★ Yeni sürüm: v" + offer.version);
     update_modal_->show_update(offer);
 }
 
 void Main::on_update_check_done(bool manual, const std::string& toast_title, const std::string& toast_subtitle,
                                 const char* toast_icon) {
-    version_btn_->set_text(version_caption("Güncellemeleri Kontrol Et"));
-    if (manual) show_toast(toast_title, toast_subtitle, toast_icon);
+    title_->set_version_text(version_caption("Güncellemeleri Kontrol Et"));
+    if (manual) toast_->show_toast(toast_title, toast_subtitle, toast_icon);
 }
 
 void Main::on_version_pressed() {
     // While a patch downloads, its dialog speaks for the update service.
     if (services_.updates.is_downloading()) return;
     services_.audio.play_ui_click();
-    version_btn_->set_text("Güncelleme kontrol ediliyor...");
+    title_->set_version_text("Güncelleme kontrol ediliyor...");
     services_.updates.check_for_updates(true);
 }
 

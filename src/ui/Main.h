@@ -1,9 +1,14 @@
 #pragma once
 // The root screen controller: the one object of the interface that the game
-// starts. It builds every layer, screen, widget and modal once, holds which
-// screen shows, is the only subscriber to the rules' and the update service's
-// events and the only caller of their operations, and turns what they say
-// into what the player sees and hears.
+// starts. It builds every layer, screen and modal once, holds the flow (the
+// rules' phase, which screen shows) and is the only subscriber to the rules'
+// events and the only caller of their operations; the screens read through
+// the ScreenContext and report what the player wants through their signals.
+// Of the update service, Main hears the offers and the answers of a check
+// (update_available, no_update, check_failed) and starts a manual check; the
+// update dialog it builds listens to the download's own events
+// (download_progress, download_complete, download_failed) and starts and
+// applies the download itself.
 //
 //   MainServices services{content, rules, profile, audio, updates, random, &app.display()};
 //   auto main = std::make_unique<Main>(app.tree(), services, memory);
@@ -15,8 +20,9 @@
 // rebuild after a content patch lands where the player was.
 //
 // Sections: Main.cpp (start-up, the flow, the rules' handlers), MainScene.cpp
-// (construction and the portrait layout), MainHud.cpp (the head-up labels,
-// scoreboard, chips, toasts, shake, sound toggle, keys and the frame step).
+// (construction and the portrait layout), MainHud.cpp (what the rules say
+// during play handed to the play screen, the effects, toasts, shake, sound
+// toggle, keys and the frame step).
 
 #include <array>
 #include <memory>
@@ -36,6 +42,7 @@
 #include "profile/SaveManager.h"
 #include "updates/UpdateManager.h"
 #include "ui/kit/WidgetSounds.h"
+#include "ui/screens/CodexModal.h"
 #include "ui/screens/ScreenContext.h"
 #include "ui/screens/ScreenSounds.h"
 
@@ -43,16 +50,19 @@ namespace veldar {
 
 class ParticleFX;
 class CinematicOverlay;
-class PillarMeter;
-class ChapterProgressBar;
-class SwipeCard;
+class ScreenShake;
+class ToastBanner;
+class TitleScreen;
+class PlayScreen;
 class ManagerSetupScreen;
 class ClubOfferScreen;
 class ChapterSplash;
 class SeasonSummaryModal;
 class GameOverModal;
-class CodexModal;
 class UpdateModal;
+class PauseSheet;
+class SettingsSheet;
+class PlayerSettings;
 
 struct MainServices {
     const CardDatabase& content;
@@ -61,6 +71,7 @@ struct MainServices {
     AudioManager& audio;
     UpdateManager& updates;
     Random& random;              // the one source of chance, the rules' too
+    PlayerSettings& settings;    // stored and in effect; the settings sheet changes them
     Display* display = nullptr;  // the desktop window rule; none in headless tests
 };
 
@@ -74,11 +85,19 @@ struct MainMemory {
         bool is_new = false;
     };
     std::optional<Dismissal> dismissal;
+    // The player has been told that this run is not saved (a profile the
+    // game may not open); a rebuild does not tell them again.
+    bool told_not_saving = false;
 };
 
 class Main {
 public:
     enum class ScreenState { TITLE, MANAGER_SETUP, CLUB_OFFERS, PLAYING };
+
+    // The toast of a run played without saving, because the stored profile
+    // may not be opened (another user's file, or one shut away).
+    static constexpr const char* NOT_SAVING_TITLE = "İLERLEME KAYDEDİLMİYOR";
+    static constexpr const char* NOT_SAVING_TEXT = "Profil dosyası açılamadı (izin yok); bu oyun kaydedilmeden oynanıyor.";
 
     // Texts of the club offer screen's reason line, by the road to it.
     static constexpr const char* REASON_AFTER_SETUP = "Kulüpsüz olarak masadasın — 4 kulüpten resmi teklif var!";
@@ -86,10 +105,7 @@ public:
         "Yeni sezon için serbest teknik direktörsün — teklifleri değerlendir!";
     static constexpr const char* REASON_AFTER_DISMISSAL = "Ayrılık sonrası yeni teklifler geldi — kariyerine devam et!";
 
-    static constexpr const char* STATS_BEFORE_FIRST_REIGN = "Hocanı Yarat  •  Takımını Seç  •  Sezonu Yönet";
     static constexpr double GAME_OVER_DELAY = 0.45;
-    static constexpr float SHAKE_MAX_PX = 14;
-    static constexpr float SHAKE_DECAY = 2.6f;
 
     // Start-up, steps 1 to 7: builds the scene and shows the title (or the
     // screen a run under way calls for).
@@ -99,7 +115,7 @@ public:
     Main& operator=(const Main&) = delete;
 
     ScreenState screen_state() const { return screen_state_; }
-    float shake_trauma() const { return shake_trauma_; }
+    float shake_trauma() const;
     Vec2 shake_offset() const;
     void add_shake(float amount);
 
@@ -120,8 +136,8 @@ private:
     void on_club_signed(const HudSnapshot& hud);
     void on_chapter_started(int index, const Chapter& chapter, int season);
     void on_card_presented(const Card& card);
-    void on_card_drag_updated(const std::string& side, float progress);
-    void on_card_committed(const std::string& side, Vec2 exit_point);
+    void on_answer_leaned(std::optional<Side> side, float progress);
+    void on_answer_chosen(Side side, Vec2 exit_point);
     void on_pillars_changed(const PillarSet& values, const PillarSet& changes);
     void on_season_summary_ready(const SeasonReport& report);
     void on_game_over(const Ending& ending, const RunSummary& summary, bool is_new);
@@ -129,7 +145,14 @@ private:
     void on_update_check_done(bool manual, const std::string& toast_title, const std::string& toast_subtitle,
                               const char* toast_icon);
     void on_version_pressed();
-    void open_codex(const std::string& tab);
+    void open_codex(CodexModal::Tab tab);
+    // The pause: the tree holds every animation, timer and clock of play
+    // while the pause sheet (and what it opens) runs; the music ducks.
+    void open_pause();
+    void end_pause();
+    // ANA MENÜ: the title, with the career left as it stands in the rules.
+    void leave_to_title();
+    void open_settings();
     const Character& character_of(const Card& card) const;
     Vec2 at_centre(float y) const { return {stage_center_x(), y}; }
 
@@ -138,30 +161,17 @@ private:
     void update_portrait_layout();
     float stage_center_x() const;
     void build_scene();
-    void build_gameplay_layer(Control& parent);
-    void build_title_layer(Control& parent);
-    void build_toast_banner(Control& parent);
-    void place_gameplay_bands(float column_w);
-    Button& make_icon_button(Control& parent, const std::string& icon_path, const std::string& name);
-    void refresh_title_stats();
-    void animate_title_intro();
     std::string version_caption(const std::string& tail) const;
 
-    // ---- MainHud.cpp: HUD and feedback
-    void update_hud_labels(const HudSnapshot& hud);
-    void update_scoreboard(const MatchState& match);
+    // ---- MainHud.cpp: the play screen's records and the feedback
+    void show_hud(const HudSnapshot& hud);
     void on_matchday_started(const MatchState& match);
     void on_matchday_updated(const MatchState& match, const std::string& event_text, Scorer scorer);
     void on_matchday_finished(const MatchState& match, MatchResult result, const std::string& summary);
-    void on_status_changed(const StatusList& statuses);
     void on_trophy_unlocked(const Trophy& trophy);
-    void show_toast(const std::string& title, const std::string& subtitle, const std::string& icon);
     void on_audio_toggle();
-    void sync_audio_icon();
     void on_key(KeyAction action, Key key);
     void step(double dt);
-    void step_title(float t);
-    void step_shake(double dt);
     void set_weather_for_chapter();
 
     SceneTree& tree_;
@@ -179,80 +189,29 @@ private:
     float target_matchday_ = 0, target_danger_ = 0, target_swipe_bias_ = 0;
     Color current_accent_ = Color::hex("1B4D36");
     float current_matchday_ = 0, current_danger_ = 0, current_swipe_bias_ = 0;
-    float shake_trauma_ = 0;
-    Vec2 shake_offset_;
     double time_ = 0;
 
     // The layers, back to front. root_ holds them all and goes with Main.
     Control* root_ = nullptr;
     ImageRect* background_ = nullptr;
     ParticleFX* fx_ = nullptr;
-    Control* shake_root_ = nullptr;
+    ScreenShake* shake_ = nullptr;
     Control* portrait_shell_ = nullptr;
     std::array<ColorRect*, 2> rails_{};
-    Control* game_layer_ = nullptr;
-    Control* title_layer_ = nullptr;
+    PlayScreen* play_ = nullptr;
+    TitleScreen* title_ = nullptr;
     ManagerSetupScreen* setup_screen_ = nullptr;
     ClubOfferScreen* offer_screen_ = nullptr;
+    ToastBanner* toast_ = nullptr;
     ChapterSplash* splash_ = nullptr;
     SeasonSummaryModal* report_modal_ = nullptr;
     GameOverModal* game_over_modal_ = nullptr;
+    PauseSheet* pause_ = nullptr;
     CodexModal* codex_modal_ = nullptr;
+    SettingsSheet* settings_ = nullptr;
     CinematicOverlay* overlay_ = nullptr;
     UpdateModal* update_modal_ = nullptr;
 
-    // Gameplay layer.
-    Panel* top_bar_ = nullptr;
-    std::array<PillarMeter*, PILLAR_COUNT> pillar_meters_{};
-    Control* sub_bar_ = nullptr;
-    Label* club_season_lbl_ = nullptr;
-    Label* rank_lbl_ = nullptr;
-    Button* codex_btn_ = nullptr;
-    Button* audio_btn_ = nullptr;
-    ChapterProgressBar* chapter_bar_ = nullptr;
-    HBox* status_row_ = nullptr;
-    Panel* match_banner_ = nullptr;
-    Label* competition_lbl_ = nullptr;
-    Label* home_lbl_ = nullptr;
-    Label* score_lbl_ = nullptr;
-    Label* away_lbl_ = nullptr;
-    Label* minute_lbl_ = nullptr;
-    Label* match_event_lbl_ = nullptr;
-    Panel* dialogue_panel_ = nullptr;
-    Label* dialogue_label_ = nullptr;
-    Control* card_stage_ = nullptr;
-    SwipeCard* swipe_card_ = nullptr;
-    HBox* lower_row_ = nullptr;
-    ColorRect* accent_bar_ = nullptr;
-    Label* name_lbl_ = nullptr;
-    Label* role_lbl_ = nullptr;
-    Panel* footer_ = nullptr;
-    Label* manager_lbl_ = nullptr;
-    Label* record_lbl_ = nullptr;
-
-    // Title layer.
-    VBox* title_column_ = nullptr;
-    Control* title_crest_stage_ = nullptr;
-    ImageRect* title_glow_ = nullptr;
-    Panel* title_crest_wrap_ = nullptr;
-    ImageRect* title_crest_art_ = nullptr;
-    Label* title_stats_lbl_ = nullptr;
-    Button* play_btn_ = nullptr;
-    Button* museum_btn_ = nullptr;
-    Button* version_btn_ = nullptr;
-
-    // Toast banner.
-    Panel* toast_panel_ = nullptr;
-    ImageRect* toast_icon_ = nullptr;
-    Label* toast_title_ = nullptr;
-    Label* toast_subtitle_ = nullptr;
-
-    TweenSlot title_intro_;
-    TweenSlot toast_anim_;
-    TweenSlot dialogue_fade_;
-    TweenSlot scoreboard_anim_;
-    TweenSlot game_layer_fade_;
-    TweenSlot top_bar_slide_;
     TimerRef game_over_timer_;
 };
 

@@ -12,6 +12,7 @@
 #include "foundation/ResourceSource.h"
 #include "platform/VectorImage.h"
 #include "updates/FileDigest.h"
+#include "updates/ManifestSigning.h"
 
 namespace veldar::ota {
 
@@ -52,6 +53,12 @@ std::optional<std::vector<std::pair<std::string, std::string>>> rasterise_icon(c
     }
     vector_image::close(handle);
     return out;
+}
+
+bool write_file(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
 }
 
 }  // namespace
@@ -138,6 +145,7 @@ nlohmann::ordered_json make_manifest(const ManifestFields& fields, std::int64_t 
     nlohmann::ordered_json m;
     m["version"] = fields.version;
     m["version_code"] = fields.version_code;
+    if (!fields.expires.empty()) m["expires"] = fields.expires;
     m["min_apk_version_code"] = fields.min_apk_version_code;
     m["force"] = fields.force;
     if (!fields.notes.empty()) m["notes"] = fields.notes;
@@ -148,7 +156,7 @@ nlohmann::ordered_json make_manifest(const ManifestFields& fields, std::int64_t 
 }
 
 std::optional<PatchInfo> make_patch(const fs::path& from_dir, const ManifestFields& fields, const fs::path& out_dir,
-                                    std::string& error) {
+                                    const fs::path& signing_key, std::string& error) {
     std::error_code ec;
     fs::create_directories(out_dir / "ota", ec);
     PatchInfo info;
@@ -164,11 +172,25 @@ std::optional<PatchInfo> make_patch(const fs::path& from_dir, const ManifestFiel
         return std::nullopt;
     }
     info.sha256 = *digest;
-    std::ofstream out(info.manifest, std::ios::binary | std::ios::trunc);
-    out << make_manifest(fields, info.size_bytes, info.sha256).dump(2) << '\n';
-    if (!out) {
+    const std::string manifest = make_manifest(fields, info.size_bytes, info.sha256).dump(2) + '\n';
+    std::optional<std::string> signature;
+    if (!signing_key.empty()) {
+        signature = sign_manifest(manifest, signing_key, error);
+        if (!signature) return std::nullopt;
+    }
+    // The signature covers these exact bytes: a stale one must not stay beside them.
+    const fs::path sig_path = out_dir / "ota" / "version.json.sig";
+    fs::remove(sig_path, ec);
+    if (!write_file(info.manifest, manifest)) {
         error = "cannot write " + info.manifest.string();
         return std::nullopt;
+    }
+    if (signature) {
+        if (!write_file(sig_path, *signature)) {
+            error = "cannot write " + sig_path.string();
+            return std::nullopt;
+        }
+        info.signature = sig_path;
     }
     return info;
 }

@@ -16,6 +16,7 @@ namespace veldar::ota {
 struct PatchInfo {
     std::filesystem::path pack;
     std::filesystem::path manifest;
+    std::filesystem::path signature;  // empty when the manifest was not signed
     std::int64_t size_bytes = 0;
     std::string sha256;
     std::size_t files = 0;
@@ -28,6 +29,7 @@ struct ManifestFields {
     int min_apk_version_code = 1;
     bool force = false;
     std::string notes;  // empty: the game's default text
+    std::string expires;  // UTC, ISO 8601 ("2026-03-30T12:00:00Z"); the game refuses the manifest after it
 };
 
 // Packs every regular file under from_dir, by its path relative to from_dir,
@@ -42,8 +44,11 @@ std::optional<std::vector<std::string>> list_pack(const std::filesystem::path& z
 
 nlohmann::ordered_json make_manifest(const ManifestFields& fields, std::int64_t size_bytes, const std::string& sha256);
 
-// Writes out_dir/ota/patch-<version>.pck and out_dir/ota/version.json.
+// Writes out_dir/ota/patch-<version>.pck, out_dir/ota/version.json and,
+// signed with the private key in signing_key (a PEM file), version.json.sig.
+// An empty signing_key writes no signature: a manifest the game refuses.
 std::optional<PatchInfo> make_patch(const std::filesystem::path& from_dir, const ManifestFields& fields,
-                                    const std::filesystem::path& out_dir, std::string& error);
+                                    const std::filesystem::path& out_dir, const std::filesystem::path& signing_key,
+                                    std::string& error);
 
 }  // namespace veldar::ota

@@ -10,7 +10,9 @@
 #include <iostream>
 
 #include "updates/FileDigest.h"
+#include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
+#include "updates/UpdateLimits.h"
 #include "content/StoredJson.h"
 
 #ifndef VELDAR_UPDATE_SERVER
@@ -76,11 +78,34 @@ std::string fixed(double value, int decimals) {
 #endif
 }
 
+// Notes past the cap, cut on a character boundary, with an ellipsis.
+std::string capped_notes(std::string notes) {
+    if (notes.size() <= update_limits::MAX_NOTES_BYTES) return notes;
+    std::size_t end = update_limits::MAX_NOTES_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(notes[end]) & 0xC0) == 0x80) --end;
+    notes.resize(end);
+    return notes + "…";
+}
+
+// The player's words for a transfer that ended for a known cause; empty when
+// the cause has no words of its own (the caller's message stands).
+std::string transfer_cause_text(HttpFailure failure, bool download) {
+    switch (failure) {
+    case HttpFailure::untrusted_certificate: return "Sunucunun sertifikası güvenilir değil.";
+    case HttpFailure::timed_out: return download ? "Sunucu zamanında yanıt vermedi; indirme durduruldu." : "";
+    case HttpFailure::disk_full: return "Diskte yer kalmadı; yama kaydedilemedi.";
+    case HttpFailure::too_large:
+        return download ? "Yama dosyası bildirilenden büyük; indirme durduruldu." : "Sürüm bilgisi çok büyük.";
+    default: return "";
+    }
+}
+
 // The metadata file is a few hundred bytes; anything past this is not one.
 constexpr std::size_t MAX_META_BYTES = 64 * 1024;
 
-std::optional<nlohmann::ordered_json> read_meta_file(const fs::path& file) {
+std::optional<nlohmann::ordered_json> read_meta_file(const fs::path& file, bool& too_large) {
     const auto read = stored::read_regular_file(file, MAX_META_BYTES);
+    too_large = read.status == stored::FileRead::too_large;
     if (read.status != stored::FileRead::ok) return std::nullopt;
     return stored::parse_object(read.text);
 }
@@ -108,6 +133,7 @@ UpdateOverrides take_update_overrides(std::vector<std::string>& args) {
 UpdateManager::UpdateManager(UpdateSettings settings, PackMounter& mounter, UrlOpener& opener)
     : settings_(std::move(settings)), mounter_(mounter), opener_(opener) {
     while (!settings_.server_url.empty() && settings_.server_url.back() == '/') settings_.server_url.pop_back();
+    remove_stale_download();
     mount_stored_patch();
 }
 
@@ -117,6 +143,7 @@ fs::path UpdateManager::updates_dir() const { return settings_.data_dir / "updat
 fs::path UpdateManager::patch_path() const { return updates_dir() / "patch.pck"; }
 fs::path UpdateManager::temp_path() const { return updates_dir() / "patch.pck.tmp"; }
 fs::path UpdateManager::meta_path() const { return updates_dir() / "patch_meta.json"; }
+fs::path UpdateManager::accepted_manifest_path() const { return updates_dir() / "manifest_accepted.json"; }
 
 void UpdateManager::warn(const std::string& message) const {
     if (settings_.warn)
@@ -131,16 +158,39 @@ std::int64_t UpdateManager::unix_now() const {
         .count();
 }
 
+void UpdateManager::remove_stale_download() {
+    // No download runs before start(), and the data folder has one writer:
+    // a download file now is what a killed or closed run left behind.
+    std::error_code ec;
+    const auto status = fs::symlink_status(temp_path(), ec);
+    if (ec || !fs::exists(status) || fs::is_directory(status)) return;
+    fs::remove(temp_path(), ec);
+    warn("UpdateManager: Removed an unfinished download (patch.pck.tmp) left by an earlier run.");
+}
+
 void UpdateManager::mount_stored_patch() {
     std::error_code ec;
     if (!fs::exists(meta_path(), ec) || !fs::exists(patch_path(), ec)) return;
-    const auto meta = read_meta_file(meta_path());
+    bool too_large = false;
+    const auto meta = read_meta_file(meta_path(), too_large);
+    // Metadata no write of the game makes (a version name of kilobytes from
+    // an older build) would keep its patch on disk, never usable, for good.
+    if (too_large) {
+        warn("UpdateManager: Stored patch has unusable metadata, clearing.");
+        clear_local_patch();
+        return;
+    }
     if (!meta) return;
 
     const std::int64_t base_code = whole(*meta, "base_apk_code", 0);
     const int version_code = whole_int(*meta, "version_code", 0);
     const std::string version = text(*meta, "version", "1.0.0");
     if (base_code < APP_VERSION_CODE || version_code <= APP_VERSION_CODE) {
+        clear_local_patch();
+        return;
+    }
+    if (version.size() > update_limits::MAX_VERSION_BYTES) {
+        warn("UpdateManager: Stored patch has an unusable version name, clearing.");
         clear_local_patch();
         return;
     }
@@ -187,6 +237,7 @@ void UpdateManager::start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_
     download_client_ = std::move(download_client);
     if (manifest_client_) {
         manifest_client_->set_timeout(settings_.manifest_timeout);
+        manifest_client_->set_limits({update_limits::MAX_MANIFEST_BYTES, 0, 0, 0});
         manifest_client_->set_download_file({});
         manifest_connection_ = manifest_client_->request_completed.connect(
             [this](const HttpResult& result) { on_manifest_completed(result); });
@@ -196,19 +247,38 @@ void UpdateManager::start(SceneTree& tree, std::unique_ptr<HttpClient> manifest_
         download_connection_ = download_client_->request_completed.connect(
             [this](const HttpResult& result) { on_download_completed(result); });
     }
+    tree_ = &tree;
     frame_connection_ = tree.frame.connect([this](double dt) { step(dt); });
     if (first_check_) first_check_->cancel();
-    first_check_ = tree.after(settings_.first_check_delay, [this] { check_for_updates(false); });
+    first_check_ = tree.after(settings_.first_check_delay, [this] {
+        first_check_due_ = true;
+        run_first_check_when_drawn();
+    });
+}
+
+// The first frame is stepped before it is drawn; however long it was, the
+// game goes online only once the player has seen the title.
+void UpdateManager::run_first_check_when_drawn() {
+    if (!first_check_due_ || !tree_ || tree_->frame_count() < 2) return;
+    first_check_due_ = false;
+    check_for_updates(false);
 }
 
 void UpdateManager::step(double dt) {
     if (dt > 0.0) clock_ += dt;
+    run_first_check_when_drawn();
     if (manifest_client_) manifest_client_->poll();
     if (download_client_) download_client_->poll();
     if (is_downloading_) report_progress();
 }
 
+void UpdateManager::set_auto_check(bool on) {
+    settings_.auto_check = on;
+    if (!on && first_check_) first_check_->cancel();
+}
+
 void UpdateManager::check_for_updates(bool manual) {
+    if (!manual && !settings_.auto_check) return;
     // A player who asks while the automatic check is out hears its answer.
     if (is_checking_) manual_check_ = manual_check_ || manual;
     if (is_checking_ || is_downloading_) return;
@@ -223,6 +293,10 @@ void UpdateManager::check_for_updates(bool manual) {
 }
 
 void UpdateManager::on_manifest_completed(const HttpResult& result) {
+    if (awaiting_signature_) {
+        on_signature_completed(result);
+        return;
+    }
     is_checking_ = false;
     const bool manual = manual_check_;
     if (!result.transfer_ok || result.status < 200 || result.status > 299) {
@@ -230,11 +304,51 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
             check_failed.emit("Sunucu izin verilmeyen bir adrese yönlendirdi.", manual);
         else if (result.failure == HttpFailure::cut_off)
             check_failed.emit("Sürüm bilgisi yarıda kesildi.", manual);
+        else if (const auto cause = transfer_cause_text(result.failure, false); !cause.empty())
+            check_failed.emit(cause, manual);
         else
             check_failed.emit("Sunucuya ulaşılamadı (" + std::to_string(result.status) + ").", manual);
         return;
     }
-    const auto parsed = stored::parse_object(result.body);
+    // The signature file next: nothing of the body is read before it is in.
+    manifest_body_ = result.body;
+    const std::string url = manifest_url() + ".sig?t=" + std::to_string(unix_now());
+    if (const int code = manifest_client_->request(url, {"Cache-Control: no-cache"}); code != 0) {
+        manifest_body_.clear();
+        check_failed.emit("Bağlantı başlatılamadı (kod " + std::to_string(code) + ").", manual);
+        return;
+    }
+    is_checking_ = true;
+    awaiting_signature_ = true;
+}
+
+void UpdateManager::on_signature_completed(const HttpResult& result) {
+    is_checking_ = false;
+    awaiting_signature_ = false;
+    const bool manual = manual_check_;
+    const std::string body = std::move(manifest_body_);
+    manifest_body_.clear();
+    if (!result.transfer_ok) {
+        const auto cause = transfer_cause_text(result.failure, false);
+        check_failed.emit(cause.empty() ? "Sunucuya ulaşılamadı (" + std::to_string(result.status) + ")." : cause, manual);
+        return;
+    }
+    // A server that has no signature answers 404: the manifest is refused as unsigned.
+    const bool has_signature = result.status >= 200 && result.status <= 299;
+    const ManifestVerdict verdict =
+        judge_manifest(body, has_signature ? std::optional<std::string_view>(result.body) : std::nullopt,
+                       settings_.public_key.value_or(build_public_key()), unix_now(),
+                       last_accepted_code(accepted_manifest_path()));
+    if (!verdict.trusted) {
+        check_failed.emit(verdict.reason, manual);
+        return;
+    }
+    remember_accepted(accepted_manifest_path(), verdict);
+    read_manifest(body, manual);
+}
+
+void UpdateManager::read_manifest(const std::string& body, bool manual) {
+    const auto parsed = stored::parse_object(body);
     if (!parsed) {
         check_failed.emit("Sürüm bilgisi okunamadı.", manual);
         return;
@@ -246,7 +360,11 @@ void UpdateManager::on_manifest_completed(const HttpResult& result) {
     offer.version_code = whole_int(manifest, "version_code", 1);
     offer.min_apk_version_code = whole_int(manifest, "min_apk_version_code", 1);
     offer.force = flag(manifest, "force", false);
-    offer.notes = text(manifest, "notes", "İyileştirmeler ve yeni içerikler.");
+    offer.notes = capped_notes(text(manifest, "notes", "İyileştirmeler ve yeni içerikler."));
+    if (offer.version.size() > update_limits::MAX_VERSION_BYTES) {
+        check_failed.emit("Sürüm bilgisi okunamadı.", manual);
+        return;
+    }
     offer.page_url = text(manifest, "page_url", fallback_page());
     const std::string pck_url = text(manifest, "pck_url", "");
 
@@ -294,6 +412,8 @@ void UpdateManager::start_update() {
     int code = -1;
     if (download_client_) {
         download_client_->set_download_file(temp_path());
+        download_client_->set_limits({update_limits::pack_body_cap(offer.size_bytes), update_limits::FIRST_BYTE_SECONDS,
+                                      update_limits::MIN_BYTES_PER_SECOND, update_limits::MIN_RATE_SECONDS});
         code = download_client_->request(offer.url, {"Cache-Control: no-cache"});
     }
     if (code != 0) {
@@ -327,6 +447,8 @@ void UpdateManager::on_download_completed(const HttpResult& result) {
             download_failed.emit(total > 0 ? "İndirme yarıda kesildi (" + format_bytes(received) + " / " +
                                                  format_bytes(total) + ")."
                                            : std::string("İndirme yarıda kesildi."));
+        } else if (const auto cause = transfer_cause_text(result.failure, true); !cause.empty()) {
+            download_failed.emit(cause);
         } else {
             download_failed.emit("Yama indirilemedi (" + std::to_string(result.status) + ").");
         }

@@ -4,11 +4,15 @@
 // digest. Once running it checks the update server's manifest (automatically
 // 1.6 s after start, or when asked), and either downloads, verifies, stores
 // and mounts a content patch ("pck"), or sends the player to the download page
-// of a newer base application ("apk"). One per process.
+// of a newer base application ("apk"). A manifest is read only once its
+// signature, expiry and age pass (ManifestTrust.h). One per process.
 //
 //   UpdateManager updates(settings, resource_fs, browser);      // start-up mount
 //   updates.start(tree, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
 //   auto c = updates.update_available.connect([](const PendingUpdate& u) { ... });
+//
+// Every read from the server is bounded (updates/UpdateLimits.h), and a
+// start removes a download an earlier run left unfinished.
 //
 // Everything runs on the main thread; only the transfers run on the HTTP
 // clients' own threads. Time advances only with the scene tree's frames: the
@@ -27,6 +31,7 @@
 #include "platform/SceneTree.h"
 #include "platform/Timers.h"
 #include "platform/net/HttpClient.h"
+#include "updates/ManifestSignature.h"
 #include "updates/PackMounter.h"
 #include "updates/PendingUpdate.h"
 #include "updates/UrlOpener.h"
@@ -41,8 +46,13 @@ struct UpdateSettings {
     double manifest_timeout = 12.0;
     double download_timeout = 120.0;
     double first_check_delay = 1.6;
-    // Seconds since the Unix epoch, UTC; the system clock when empty.
+    // The player's switch: when off, no request is made until a manual check.
+    bool auto_check = true;
+    // Seconds since the Unix epoch, UTC; the system clock when empty. Also
+    // what a manifest's expiry is judged by.
     std::function<std::int64_t()> unix_time;
+    // The key manifests must be signed with; the build's when empty.
+    std::optional<Ed25519PublicKey> public_key;
     // Where start-up warnings go; standard error when empty.
     std::function<void(const std::string&)> warn;
 };
@@ -81,8 +91,13 @@ public:
                std::unique_ptr<HttpClient> download_client);
 
     // A manual call while a check is out makes that check's answer manual;
-    // a call during a download does nothing.
+    // a call during a download does nothing, and so does an automatic one
+    // while the player has turned the automatic check off.
     void check_for_updates(bool manual = false);
+    // The player's switch, from now on (turning it off drops a first check
+    // not yet made).
+    void set_auto_check(bool on);
+    bool auto_check() const { return settings_.auto_check; }
     void start_update();
     // The mounted patch's content was refused by the game (a table or a card
     // that does not load): unmounts and deletes it, so this run and the next
@@ -109,6 +124,8 @@ public:
     std::filesystem::path patch_path() const;
     std::filesystem::path temp_path() const;
     std::filesystem::path meta_path() const;
+    // The version code of the last manifest accepted, which a later one may not go below.
+    std::filesystem::path accepted_manifest_path() const;
 
     Signal<PendingUpdate> update_available;
     // The running version's name and the check's manual flag.
@@ -125,9 +142,13 @@ public:
 private:
     // Per frame: dt in seconds. Delivers finished transfers, reports progress.
     void step(double dt);
+    void run_first_check_when_drawn();
+    void remove_stale_download();
     void mount_stored_patch();
     void clear_local_patch();
     void on_manifest_completed(const HttpResult& result);
+    void on_signature_completed(const HttpResult& result);
+    void read_manifest(const std::string& body, bool manual);
     void on_download_completed(const HttpResult& result);
     void report_progress();
     void warn(const std::string& message) const;
@@ -142,6 +163,8 @@ private:
     Connection download_connection_;
     Connection frame_connection_;
     TimerRef first_check_;
+    SceneTree* tree_ = nullptr;
+    bool first_check_due_ = false;
     std::function<void()> reload_hook_;
 
     std::string active_version_ = APP_VERSION;
@@ -150,6 +173,9 @@ private:
     bool is_checking_ = false;
     bool is_downloading_ = false;
     bool manual_check_ = false;
+    // The manifest's body while its signature file is fetched.
+    bool awaiting_signature_ = false;
+    std::string manifest_body_;
     std::optional<PendingUpdate> pending_update_;
     // The offer being downloaded: a check that ends meanwhile may replace
     // pending_update_, but the file must be judged by the record it came from.

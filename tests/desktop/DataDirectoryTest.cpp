@@ -1,4 +1,5 @@
-// The per-user data directory and the settings file read from it.
+// The per-user data and configuration directories, and the update server
+// the game asks by its options and settings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 #include "platform/os/DataDirectory.h"
 #include "profile/SaveManager.h"
 #include "app/GameOptions.h"
-#include "updates/UpdateServerSetting.h"
+#include "profile/Settings.h"
 
 namespace veldar {
 namespace {
@@ -128,36 +129,30 @@ TEST_F(DataDirTest, UnusablePlacesAreReportedNotThrown) {
     }
 }
 
-TEST_F(DataDirTest, SettingsFileNamesTheUpdateServer) {
+TEST_F(DataDirTest, SettingsFollowXdgConfigHome) {
+    ScopedEnv env;
     const struct {
-        const char* name;
-        std::optional<std::string> content;  // nullopt: no file
-        std::optional<std::string> server;
-        bool warns;
+        const char* xdg;
+        const char* home;
+        fs::path expected;
     } cases[] = {
-        {"no file", std::nullopt, std::nullopt, false},
-        {"address", R"({"update_server": "https://patches.example.org"})", "https://patches.example.org", false},
-        {"port and path", R"({"update_server": "https://cdn.example.org:8443/veldar/"})",
-         "https://cdn.example.org:8443/veldar/", false},
-        {"other keys only", R"({"volume": 3})", std::nullopt, false},
-        {"plain http", R"({"update_server": "http://patches.example.org"})", std::nullopt, true},
-        {"no host", R"({"update_server": "https://"})", std::nullopt, true},
-        {"port without host", R"({"update_server": "https://:8443"})", std::nullopt, true},
-        {"credentials", R"({"update_server": "https://user:pw@patches.example.org"})", std::nullopt, true},
-        {"blank inside", R"({"update_server": "https://patches.example.org /x"})", std::nullopt, true},
-        {"query", R"({"update_server": "https://patches.example.org?x=1"})", std::nullopt, true},
-        {"not a string", R"({"update_server": 42})", std::nullopt, true},
-        {"an array", R"(["https://patches.example.org"])", std::nullopt, true},
-        {"broken text", R"({"update_server": "https://patches.exa)", std::nullopt, true},
+        {"/tmp/xdg-config", "/home/coach", "/tmp/xdg-config/veldar"},
+        {nullptr, "/home/coach", "/home/coach/.config/veldar"},
+        {"relative/config", "/home/coach", "/home/coach/.config/veldar"},
+        {nullptr, nullptr, fs::path()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(root_ / SETTINGS_FILE_NAME);
-        if (c.content) std::ofstream(root_ / SETTINGS_FILE_NAME) << *c.content;
-        std::string warning;
-        EXPECT_EQ(read_update_server_setting(root_, warning), c.server);
-        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+        env.set("XDG_CONFIG_HOME", c.xdg);
+        env.set("HOME", c.home);
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.xdg ? c.xdg : "(unset)"));
+        EXPECT_EQ(user_config_dir(), c.expected);
+        EXPECT_EQ(resolve_config_dir(GameOptions{}), c.expected);
     }
+    GameOptions given;
+    std::vector<std::string> args{"--config-dir", "/srv/veldar-config", "--seed", "3"};
+    std::string error;
+    ASSERT_TRUE(take_game_options(args, given, error)) << error;
+    EXPECT_EQ(resolve_config_dir(given), "/srv/veldar-config");
 }
 
 // The game's own start-up, through the options it is given.
@@ -167,7 +162,8 @@ TEST_F(DataDirTest, CommandLineBeatsTheSettingsFileWhichBeatsTheBuild) {
     const auto server_for = [&](std::vector<std::string> args) {
         game = GameOptions{};
         EXPECT_TRUE(take_game_options(args, game, error)) << error;
-        return resolve_update_server(game, root_);
+        SettingsStore store(root_);
+        return resolve_update_server(game, store.load());
     };
     EXPECT_EQ(server_for({}), default_update_server());
 
@@ -179,6 +175,18 @@ TEST_F(DataDirTest, CommandLineBeatsTheSettingsFileWhichBeatsTheBuild) {
 
     std::ofstream(root_ / SETTINGS_FILE_NAME) << R"({"update_server": "http://patches.example.org"})";
     EXPECT_EQ(server_for({}), default_update_server());
+}
+
+TEST(GameArguments, AnArgumentHoldingAControlCharacterIsRefused) {
+    std::string error;
+    const char* plain[] = {"veldar", "--seed", "3", "--data-dir", "/tmp/Oyun Verisi/ğüş"};
+    EXPECT_TRUE(arguments_are_plain(5, plain, error)) << error;
+    for (const char* bad : {"--data-dir\n--screenshot", "/tmp/x\x01", "\x1b[2J", "a\x7f"}) {
+        const char* args[] = {"veldar", "--screenshot", bad};
+        error.clear();
+        EXPECT_FALSE(arguments_are_plain(3, args, error)) << bad;
+        EXPECT_NE(error.find("argument 2"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -9,9 +9,51 @@
 
 using namespace veldar;
 
+namespace {
+
+// The caps on a write, at and past each: the input's bytes choose how many
+// ids of what length (around MAX_LIST_IDS and MAX_ID_BYTES) and what unknown
+// keys (around MAX_OTHER_KEYS_BYTES), made of the input's own characters so
+// that escaping and broken UTF-8 count; the fitted profile must write under
+// the read limit and read back whole.
+void check_caps(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return;
+    const std::string chars(reinterpret_cast<const char*>(data + 4), size - 4);
+    auto filled = [&](std::size_t length, std::size_t seed) {
+        std::string out(length, 'x');
+        if (!chars.empty())
+            for (std::size_t i = 0; i < length; ++i) out[i] = chars[(seed + i) % chars.size()];
+        return out;
+    };
+    ProfileData d;
+    const std::size_t count = SaveManager::MAX_LIST_IDS - 2 + data[1] % 5;
+    const std::size_t length = SaveManager::MAX_ID_BYTES - 2 + data[2] % 5;
+    for (std::size_t i = 0; i < count; ++i) {
+        d.unlocked_trophies.push_back(filled(length, i) + std::to_string(i));
+        d.discovered_characters.push_back(filled(i % (length + 1), i * 7));
+    }
+    d.last_manager_first = filled(SaveManager::MAX_NAME_BYTES - 1 + data[3] % 3, 3);
+    const std::size_t key_bytes = SaveManager::MAX_OTHER_KEYS_BYTES / 8 - 4 + data[3] % 9;
+    for (int k = 0; k < 9; ++k) d.other_keys["k" + std::to_string(k)] = filled(key_bytes, static_cast<std::size_t>(k));
+    fit_profile_to_caps(d);
+    if (d.unlocked_trophies.size() > SaveManager::MAX_LIST_IDS) std::abort();
+    for (const auto& id : d.unlocked_trophies)
+        if (id.size() > SaveManager::MAX_ID_BYTES) std::abort();
+    const std::string written = profile_to_json(d).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
+    if (written.size() > SaveManager::MAX_FILE_BYTES) std::abort();
+    const auto back = stored::parse_object(written);
+    if (!back || profile_from_json(*back).unlocked_trophies.size() != d.unlocked_trophies.size()) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto dir = fuzz::scratch_dir("profile");
     fuzz::QuietStderr quiet;
+    if (size > 0 && data[0] % 16 == 1) {
+        check_caps(data, size);
+        return 0;
+    }
     // One input in eight goes through the file, as the game reads it; the
     // rest straight through the parser the load uses, which is most of it.
     ProfileData data_read;

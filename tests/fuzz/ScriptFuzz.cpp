@@ -1,9 +1,11 @@
 // The automation script parser, and the run of what it accepts against a
 // small tree: a bad line is an error of that line, never a crash.
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 #include "FuzzSupport.h"
+#include "foundation/JsonLimits.h"
 #include "platform/Automation.h"
 #include "platform/Widgets.h"
 
@@ -22,11 +24,32 @@ bool writes_files(const std::string& text) {
     return false;
 }
 
+// The nesting pre-scan against the parser: a line the scan lets through is
+// never nested deeper than the cap once parsed (strings, escapes and broken
+// text included). The input's first byte also wraps it in that many levels
+// around the cap, so that the bound itself is reached and passed.
+void check_nesting(const std::string& text, std::uint8_t wrap) {
+    const int levels = MAX_JSON_NESTING - 3 + wrap % 7;
+    std::string line = std::string(static_cast<std::size_t>(levels), '[') + text + std::string(static_cast<std::size_t>(levels), ']');
+    for (const std::string& candidate : {text, line}) {
+        int deepest = 0;
+        const nlohmann::json::parser_callback_t note = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if (event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start)
+                deepest = std::max(deepest, depth + 1);
+            return true;
+        };
+        if (json_text_problem(candidate, MAX_JSON_LINE_BYTES)) continue;
+        const auto parsed = nlohmann::json::parse(candidate, note, false);
+        if (!parsed.is_discarded() && deepest > MAX_JSON_NESTING) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(fuzz::as_text(data, size));
     fuzz::QuietStderr quiet;
+    if (size > 0) check_nesting(text.substr(1), data[0]);
     ScriptRunner runner;
     runner.warn_duplicate_names = true;
     runner.screenshot = [](const std::string&) { return false; };

@@ -20,10 +20,14 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     const fs::path file = dir / veldar::SaveManager::SAVE_FILE_NAME;
     int backups = 0;
+    bool temp = false;  // any writer's temporary file
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.path().filename().string().find(".unreadable-") != std::string::npos) ++backups;
-    const bool temp = fs::exists(fs::path(file.string() + ".tmp"), ec);
+    const std::string temp_prefix = std::string(veldar::SaveManager::SAVE_FILE_NAME) + ".tmp";
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".unreadable-") != std::string::npos) ++backups;
+        if (name.rfind(temp_prefix, 0) == 0) temp = true;
+    }
     if (!fs::exists(file, ec)) {
         std::cout << "cards 0 reigns 0 temp " << temp << " backups " << backups << " (no profile yet)\n";
         return 0;

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# The profile survives kill -9 at any moment. A rules console answers cards
-# (and signs, renews and starts coaches) as fast as it can, writing the
-# profile after every answer; it is killed with SIGKILL after a random wait,
-# and the profile is checked after every kill: whole (strictly parsed, every
-# key), never set aside as unreadable, and never behind the count it had
-# before (nothing written is lost). Prints the figures at the end.
+# The profile survives kill -9 at any moment, with two writers on it. Two
+# rules consoles are started together on one data folder; the one that takes
+# the folder's lock answers cards (and signs, renews and starts coaches) as
+# fast as it can, writing the profile after every answer, and the other must
+# say that the folder is in use and write nothing. Both are killed with
+# SIGKILL after a random wait, and the profile is checked after every kill:
+# whole (strictly parsed, every key), never set aside as unreadable, and never
+# behind the count it had before (nothing written is lost). Prints the
+# figures at the end.
 #
-#   tests/soak/profile_kill_soak.sh [BUILD_DIR] [KILLS]      (make soak KILLS=N)
+#   tests/soak/profile_kill_soak.sh [BUILD_DIR] [KILLS] [WRITERS]   (make soak KILLS=N WRITERS=N)
 set -euo pipefail
 source "$(dirname "$0")/../prelude.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 kills=${2:-1000}
+writers=${3:-2}
 rules="$build/tools/veldar-rules"
 check="$build/tools/veldar-profile-check"
 for bin in "$rules" "$check"; do
@@ -41,14 +45,34 @@ last_cards=0
 bad=0
 temps=0
 completed=0
+refused=0   # writers that found the folder taken and wrote nothing
+both=0      # kills where two writers wrote (none may)
 start=$(date +%s.%N)
 for ((k = 1; k <= kills; k++)); do
-  "$rules" --data-dir "$data" --seed "$k" < "$script" > /dev/null 2>"$work/stderr" &
-  pid=$!
+  pids=()
+  for ((w = 0; w < writers; w++)); do
+    "$rules" --data-dir "$data" --seed "$k$w" < "$script" > "$work/out.$w" 2>"$work/stderr.$w" &
+    pids+=($!)
+  done
   # 20..420 ms: some kills land while the content loads, most mid-answer.
   sleep "0.$(printf '%03d' $(( (RANDOM % 400) + 20 )))"
-  if kill -9 "$pid" 2>/dev/null; then :; else completed=$((completed + 1)); fi
-  wait "$pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  writing=0
+  for ((w = 0; w < writers; w++)); do
+    status=0
+    { wait "${pids[$w]}"; } 2>/dev/null || status=$?
+    if (( status == 4 )); then
+      refused=$((refused + 1))
+      if [ "$(grep -c . "$work/out.$w")" -ne 1 ] || ! grep -q '"error"' "$work/out.$w"; then
+        echo "soak: kill $k: a refused writer said more than its one error line" >&2
+        bad=$((bad + 1))
+      fi
+    else
+      (( status == 0 )) && completed=$((completed + 1))
+      grep -q '"event"' "$work/out.$w" && writing=$((writing + 1))
+    fi
+  done
+  (( writing > 1 )) && both=$((both + 1))
   if ! out=$("$check" "$data"); then
     echo "soak: kill $k left a broken profile: $out" >&2
     bad=$((bad + 1))
@@ -73,10 +97,11 @@ end=$(date +%s.%N)
 final=$("$check" "$data")
 read -r _ _ _ _ _ temp_after _ <<< "$final"
 
-printf 'kills             %d\n' "$kills"
+printf 'kills             %d (writers started together: %d)\n' "$kills" "$writers"
 printf 'finished first    %d\n' "$completed"
+printf 'second refused    %d (rounds where two wrote: %d)\n' "$refused" "$both"
 printf 'broken profiles   %d\n' "$bad"
 printf 'temp files left   %d (after the next start: %d)\n' "$temps" "$temp_after"
 printf 'answers on disk   %d (reigns %s)\n' "$last_cards" "$(awk '{print $4}' <<< "$final")"
 printf 'seconds           %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.0f", b - a}')"
-[ "$bad" -eq 0 ] && [ "$temp_after" -eq 0 ]
+[ "$bad" -eq 0 ] && [ "$temp_after" -eq 0 ] && [ "$both" -eq 0 ]

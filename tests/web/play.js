@@ -10,11 +10,13 @@
 //   4. the sound switch: the music stops, the profile keeps it, and after a
 //      reload the first key brings the page's sound up but no music;
 //   5. a reload keeps the profile's counters; a broken profile reads as new;
-//   6. an update: the manifest offers a patch made by veldar-ota (a text and
-//      an icon given as SVG alone), the dialog downloads it into the
-//      persistent store, and the next start mounts it; a pack that does not
-//      match its digest is refused, and a patch whose tables do not load is
-//      cleared at the next start, which plays the packaged content;
+//   6. an update: an unsigned manifest is not read (a forced base-build offer
+//      opens no dialog, and a manual check says why); the manifest signed by
+//      veldar-ota offers a patch it made (a text and an icon given as SVG
+//      alone), the dialog downloads it into the persistent store, and the
+//      next start mounts it; a pack that does not match its digest is
+//      refused, and a patch whose tables do not load is cleared at the next
+//      start, which plays the packaged content;
 //   7. the installed app: the page served from the files of served-files.txt
 //      alone passes Chromium's installability check, its service worker
 //      caches every file on the first visit, a phone held sideways is asked
@@ -26,6 +28,7 @@
 //   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
 'use strict';
 const { execFileSync } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -41,6 +44,10 @@ const PROFILE = `${STORE}/veldar_ve_zimral_save.json`;
 const PATCHED_DESC = 'Yamayla gelen açıklama: bu satır güncellemeden okunuyor.';
 const TACTICS = path.join(__dirname, '../../assets/data/tactics.json');
 const PACKAGED_DESC = JSON.parse(fs.readFileSync(TACTICS, 'utf8'))[0].desc;
+// The development signing key, whose public half the browser build holds
+// unless it was configured with another.
+const SIGNING_KEY = path.join(__dirname, '../../keys/test-update.key');
+const SIGNATURE_REFUSED = 'Güncelleme imzası doğrulanamadı.';
 
 let failures = 0;
 function check(ok, what) {
@@ -66,13 +73,34 @@ function carefulSide(st) {
   return lowest(st.left) >= lowest(st.right) ? 'left' : 'right';
 }
 
-// The update server's files: the manifest the test sets, and the packs
-// veldar-ota made.
+// A day from now, as a manifest's expiry.
+const tomorrow = () => new Date(Date.now() + 86400000).toISOString().replace(/\.\d+Z$/, 'Z');
+
+// Sets the manifest the server publishes: signed with the test key as the
+// studio signs, or with no signature file at all.
+function publish(manifest, text, signed = true) {
+  manifest.text = text;
+  manifest.sig = signed
+    ? crypto.sign(null, Buffer.from(text), crypto.createPrivateKey(fs.readFileSync(SIGNING_KEY))).toString('base64') + '\n'
+    : null;
+}
+
+// The update server's files: the manifest the test sets with its signature,
+// and the packs veldar-ota made.
 function updateRoutes(otaDir, manifest) {
   const routes = {
     '/ota/version.json': (req, res) => {
       res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
       res.end(manifest.text);
+    },
+    '/ota/version.json.sig': (req, res) => {
+      if (manifest.sig === null) {
+        res.writeHead(404, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' });
+        res.end('no signature');
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' });
+      res.end(manifest.sig);
     },
   };
   routes.pack = (name) => {
@@ -85,12 +113,16 @@ function updateRoutes(otaDir, manifest) {
   return routes;
 }
 
-// The shipped tool's patch of the folder `from`, with its manifest.
+// The shipped tool's patch of the folder `from`, with its signed manifest.
 function makePatchOf(from, work, base, version, code, notes = []) {
   const out = path.join(work, 'patch-out');
   execFileSync(ota, ['make-patch', '--from', from, '--version', version, '--code', String(code),
-    '--url', `${base}/ota/patch-${version}.pck`, ...notes, '-o', out]);
-  return { out, manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8') };
+    '--url', `${base}/ota/patch-${version}.pck`, ...notes, '--key', SIGNING_KEY, '-o', out]);
+  return {
+    out,
+    manifest: fs.readFileSync(path.join(out, 'ota', 'version.json'), 'utf8'),
+    sig: fs.readFileSync(path.join(out, 'ota', 'version.json.sig'), 'utf8'),
+  };
 }
 
 // A patch that rewrites the first tactic's description.
@@ -434,12 +466,36 @@ async function updateOffer(p) {
   return p.node('UpdateActionButton');
 }
 
+// An unsigned manifest is not read: a forced offer of a new base build opens
+// no dialog, and the player who asks is told why. The server's 404 for the
+// missing signature is the one miss the page may log; it is returned.
+async function unsignedManifest(p, base, manifest, logs) {
+  publish(manifest, JSON.stringify({ version: '9.9.9', version_code: 9, min_apk_version_code: 2, force: true,
+    apk_url: 'https://127.0.0.2:9/app', expires: tomorrow() }), false);
+  const before = logs.length;
+  check(await p.open(`${base}/index.html`) !== null, 'the title shows with an unsigned manifest on the server');
+  await sleep(2500);  // past the automatic check
+  check(!(await p.node('UpdateActionButton')), 'an unsigned forced base-build offer opens no dialog');
+  await p.tap('VersionCheckButton');
+  const told = await p.waitFor('refusal toast', async () => {
+    const n = await p.node('ToastSubtitle');
+    return n && n.text === SIGNATURE_REFUSED ? n : null;
+  }, 10000);
+  check(told !== null, `a manual check says the signature does not hold (${SIGNATURE_REFUSED})`);
+  check(!(await p.node('UpdateActionButton')), 'nor does the manual check open the dialog');
+  const misses = [];
+  for (let i = logs.length - 1; i >= before; i--) {
+    if (logs[i].startsWith('Failed to load resource')) misses.push(...logs.splice(i, 1));
+  }
+  return misses;
+}
+
 async function update(p, base, manifest, patch, iconBefore) {
-  // A pack that does not match the manifest's digest is refused, and nothing
-  // is kept of it.
+  // A pack that does not match the (signed) manifest's digest is refused, and
+  // nothing is kept of it.
   const wrong = JSON.parse(patch.manifest);
   wrong.pck_sha256 = 'ab'.repeat(32);
-  manifest.text = JSON.stringify(wrong);
+  publish(manifest, JSON.stringify(wrong));
   check(await p.open(`${base}/index.html`) !== null, 'the title shows with a mismatched pack on the server');
   const first = await updateOffer(p);
   if (check(first !== null, 'the mismatched pack is offered')) {
@@ -455,7 +511,9 @@ async function update(p, base, manifest, patch, iconBefore) {
       'nothing of the refused pack is kept');
   }
 
+  // The manifest and the signature exactly as veldar-ota made them.
   manifest.text = patch.manifest;
+  manifest.sig = patch.sig;
   // The update server is the page's own host: an address naming another is
   // not taken.
   check(await p.open(`${base}/index.html?--update-server=https://127.0.0.1:9`) !== null,
@@ -503,6 +561,7 @@ async function update(p, base, manifest, patch, iconBefore) {
 // the packaged content plays, and the patch is gone from the store.
 async function brokenUpdate(p, base, manifest, broken, logs) {
   manifest.text = broken.manifest;
+  manifest.sig = broken.sig;
   check(await p.open(`${base}/index.html`) !== null, 'the title shows with a broken patch on the server');
   const action = await updateOffer(p);
   if (!check(action !== null, 'the broken patch is offered')) return;
@@ -510,7 +569,7 @@ async function brokenUpdate(p, base, manifest, broken, logs) {
   const done = await actionReads(p, 'UYGULA & YENİDEN BAŞLAT', 20000);
   if (!check(done !== null, 'the broken patch downloads (its digest matches)')) return;
   await p.storeSettled();
-  manifest.text = JSON.stringify({ version: '1.0.0', version_code: 1 });
+  publish(manifest, JSON.stringify({ version: '1.0.2', version_code: 3, expires: tomorrow() }));
   check(await p.open(`${base}/index.html`) !== null, 'the title shows over the broken patch');
   const st = await p.state();
   check(st.version === 'v1.0.0' && logs.some((l) => l.startsWith('UpdateManager: Patch content refused')),
@@ -535,6 +594,27 @@ async function scripts(p, base, logs) {
     'a script from another host is not taken');
 }
 
+// The address passes only what the page reads whole against its allow-list:
+// a NUL that would cut an argument short, a path to write, a data folder or
+// another server are all dropped with a warning, and the profile stays one.
+async function hostileAddress(p, base, logs) {
+  const before = '{"reign_count": 9}';
+  await p.eval(`Module.FS.writeFile(${JSON.stringify(PROFILE)}, ${JSON.stringify(before)})`);
+  await p.storeSettled();
+  const hostile = ['--seed=7', '--seed=3%00--data-dir=/store', `--screenshot=${encodeURIComponent(PROFILE)}`,
+    '--data-dir%00=/tmp', '--update-server=https://127.0.0.1:9', '--bench-json=/store/x', '--frames=1%0a2'].join('&');
+  const warned = logs.length;
+  check(await p.open(`${base}/index.html?${hostile}`) !== null, 'the title shows with a hostile address');
+  const args = JSON.parse(await p.eval('JSON.stringify(Module.arguments)'));
+  check(JSON.stringify(args) === JSON.stringify(['--seed', '7', '--update-server', base]),
+    `only the whole, allowed option is passed on (${JSON.stringify(args)})`);
+  check(logs.slice(warned).filter((l) => l.startsWith('not taken from the address')).length === 6,
+    'each dropped part is warned about');
+  await p.storeSettled();
+  const after = await p.readFile(PROFILE);
+  check(after === before, `the stored profile is untouched (${after && after.slice(0, 40)})`);
+}
+
 const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": true}\n';
 
 (async () => {
@@ -542,7 +622,8 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
   fs.mkdirSync(outDir, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'veldar-web-test-'));
   const trust = makeTrust(path.join(work, 'tls'));
-  const manifest = { text: JSON.stringify({ version: '1.0.0', version_code: 1 }) };
+  const manifest = {};
+  publish(manifest, JSON.stringify({ version: '1.0.0', version_code: 1, expires: tomorrow() }));
   const routes = updateRoutes(path.join(work, 'patch-out'), manifest);
   routes['/test/setup.jsonl'] = (req, res) => { res.writeHead(200, { 'Content-Type': 'text/plain' }); res.end(SETUP_SCRIPT); };
   const served = site(work);
@@ -570,9 +651,12 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     await persisted(p);
     await soundSwitch(p, base);
     const icon = await brokenProfile(p, base);
+    const misses = await unsignedManifest(p, base, manifest, logs);
+    check(misses.length <= 2, `the page missed only the absent signature file (${misses.length})`);
     await update(p, base, manifest, patch, icon);
     await brokenUpdate(p, base, manifest, broken, logs);
     await scripts(p, base, logs);
+    await hostileAddress(p, base, logs);
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
     check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
     check(!logs.some((l) => l.startsWith('Failed to load resource')), 'every file the page asks for is there');

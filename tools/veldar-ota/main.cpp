@@ -1,11 +1,16 @@
 // veldar-ota: makes, serves and installs content patches without the game.
 //
-//   veldar-ota make-patch --from DIR --version 1.0.1 --code 2 --url URL -o OUT/
+//   veldar-ota keygen OUT
+//       a signing key pair: OUT (the private key, owner-only) and OUT.pub
+//   veldar-ota make-patch --from DIR --version 1.0.1 --code 2 --url URL --key PRIVATE -o OUT/
 //       DIR is laid out like the game's tree (DIR/assets/data/cards.json); the
 //       pack goes to OUT/ota/patch-<version>.pck, the manifest to OUT/ota/version.json
+//       and its signature to OUT/ota/version.json.sig
+//   veldar-ota sign MANIFEST --key PRIVATE [--expires UTC-TIME]
+//       a new expiry and signature for a published manifest, same pack
 //   veldar-ota serve DIR [--port N] [--tls CERT KEY]
-//   veldar-ota check    --data-dir DIR --update-server URL [--ca-file F]
-//   veldar-ota download --data-dir DIR --update-server URL [--ca-file F]
+//   veldar-ota check    --data-dir DIR --update-server URL [--ca-file F] [--public-key F]
+//   veldar-ota download --data-dir DIR --update-server URL [--ca-file F] [--public-key F]
 //
 // check and download drive the update service exactly as the game does and
 // print each of its events as one JSON line on standard output.
@@ -14,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -23,8 +29,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "updates/ManifestSigning.h"
+#include "updates/ManifestTrust.h"
 #include "updates/PatchPack.h"
 #include "platform/SceneTree.h"
+#include "foundation/ResourceSource.h"
 #include "platform/net/CurlHttpClient.h"
 #include "updates/UpdateManager.h"
 
@@ -35,11 +44,13 @@ using nlohmann::json;
 
 int usage() {
     std::cerr << "usage:\n"
-                 "  veldar-ota make-patch --from DIR --version NAME --code N --url URL -o OUT\n"
-                 "                        [--min-apk N] [--force] [--notes TEXT]\n"
+                 "  veldar-ota keygen OUT\n"
+                 "  veldar-ota make-patch --from DIR --version NAME --code N --url URL --key PRIVATE -o OUT\n"
+                 "                        [--expires UTC-TIME] [--min-apk N] [--force] [--notes TEXT]\n"
+                 "  veldar-ota sign MANIFEST --key PRIVATE [--expires UTC-TIME]\n"
                  "  veldar-ota serve DIR [--port N] [--tls CERT KEY]\n"
-                 "  veldar-ota check    --data-dir DIR --update-server URL [--ca-file F]\n"
-                 "  veldar-ota download --data-dir DIR --update-server URL [--ca-file F]\n";
+                 "  veldar-ota check    --data-dir DIR --update-server URL [--ca-file F] [--public-key F]\n"
+                 "  veldar-ota download --data-dir DIR --update-server URL [--ca-file F] [--public-key F]\n";
     return 2;
 }
 
@@ -99,13 +110,96 @@ bool is_safe_version_name(const std::string& v) {
     return true;
 }
 
+std::int64_t now_utc() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr std::int64_t DEFAULT_LIFETIME = 90 * 24 * 60 * 60;
+
+// The manifest's expiry: --expires, or 90 days from now. Nothing (and a
+// message) for a time that does not read or has passed.
+std::optional<std::string> expiry_of(const Args& args) {
+    if (!args.has("--expires")) return format_utc_time(now_utc() + DEFAULT_LIFETIME);
+    const auto at = parse_utc_time(args.get("--expires"));
+    if (!at) {
+        std::cerr << "veldar-ota: --expires wants a UTC time such as 2026-03-30T12:00:00Z\n";
+        return std::nullopt;
+    }
+    if (*at <= now_utc()) {
+        std::cerr << "veldar-ota: " << args.get("--expires") << " has passed; the game would refuse the manifest\n";
+        return std::nullopt;
+    }
+    return format_utc_time(*at);
+}
+
+int keygen_command(int argc, char** argv) {
+    const Args args = parse(argc, argv, 2, {});
+    if (!args.ok || args.positional.size() != 1) return usage();
+    const std::filesystem::path key = args.positional.front();
+    const std::filesystem::path pub = key.string() + ".pub";
+    std::string error;
+    if (!ota::generate_key_pair(key, pub, error)) {
+        std::cerr << "veldar-ota: " << error << '\n';
+        return 1;
+    }
+    const auto public_key = ota::read_public_key_file(pub, error);
+    std::cout << json{{"private_key", key.string()},
+                      {"public_key_file", pub.string()},
+                      {"public_key", public_key ? public_key_hex(*public_key) : ""}}
+                     .dump()
+              << std::endl;
+    std::cerr << "veldar-ota: keep " << key.string()
+              << " offline; build the game with -DVELDAR_UPDATE_PUBLIC_KEY=$(cat " << pub.string() << ")\n";
+    return 0;
+}
+
+int sign_command(int argc, char** argv) {
+    const Args args = parse(argc, argv, 2, {{"--key", 1}, {"--expires", 1}});
+    if (!args.ok || args.positional.size() != 1 || !args.has("--key")) return usage();
+    const std::filesystem::path file = args.positional.front();
+    const auto text = read_whole_file(file);
+    auto manifest = text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nlohmann::ordered_json();
+    if (!manifest.is_object()) {
+        std::cerr << "veldar-ota: " << file.string() << " is not a manifest (a JSON object)\n";
+        return 1;
+    }
+    const auto expires = expiry_of(args);
+    if (!expires) return 2;
+    manifest["expires"] = *expires;
+    const std::string bytes = manifest.dump(2) + '\n';
+    std::string error;
+    const auto signature = ota::sign_manifest(bytes, args.get("--key"), error);
+    if (!signature) {
+        std::cerr << "veldar-ota: " << error << '\n';
+        return 1;
+    }
+    // The signature first and the manifest after, each replaced whole: a
+    // player who reads between the two sees a refused check, never a pack
+    // that is not the studio's.
+    const std::filesystem::path sig = file.string() + ".sig";
+    for (const auto& [path, content] : {std::pair{sig, *signature}, std::pair{file, bytes}}) {
+        const std::filesystem::path temp = path.string() + ".tmp";
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << content;
+        std::error_code ec;
+        std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            std::cerr << "veldar-ota: cannot write " << path.string() << '\n';
+            return 1;
+        }
+    }
+    std::cout << json{{"manifest", file.string()}, {"signature", sig.string()}, {"expires", *expires}}.dump()
+              << std::endl;
+    return 0;
+}
+
 int make_patch_command(int argc, char** argv) {
     const Args args = parse(argc, argv, 2,
                             {{"--from", 1}, {"--version", 1}, {"--code", 1}, {"--url", 1}, {"-o", 1},
-                             {"--min-apk", 1}, {"--force", 0}, {"--notes", 1}});
+                             {"--min-apk", 1}, {"--force", 0}, {"--notes", 1}, {"--key", 1}, {"--expires", 1}});
     int code = 0, min_apk = 1;
     if (!args.ok || !args.has("--from") || !args.has("--version") || !args.has("--url") || !args.has("-o") ||
-        !parse_int(args.get("--code"), code) || !parse_int(args.get("--min-apk", "1"), min_apk))
+        !args.has("--key") || !parse_int(args.get("--code"), code) || !parse_int(args.get("--min-apk", "1"), min_apk))
         return usage();
     ota::ManifestFields fields;
     fields.version = args.get("--version");
@@ -118,12 +212,15 @@ int make_patch_command(int argc, char** argv) {
     fields.min_apk_version_code = min_apk;
     fields.force = args.has("--force");
     fields.notes = args.get("--notes");
+    const auto expires = expiry_of(args);
+    if (!expires) return 2;
+    fields.expires = *expires;
     if (!is_permitted_url(fields.pck_url))
         std::cerr << "veldar-ota: warning: the game will refuse " << fields.pck_url
                   << " (https, or http to a loopback address)\n";
 
     std::string error;
-    const auto info = ota::make_patch(args.get("--from"), fields, args.get("-o"), error);
+    const auto info = ota::make_patch(args.get("--from"), fields, args.get("-o"), args.get("--key"), error);
     if (!info) {
         std::cerr << "veldar-ota: " << error << '\n';
         return 1;
@@ -134,6 +231,8 @@ int make_patch_command(int argc, char** argv) {
             std::cerr << "veldar-ota: warning: " << entry << " is outside assets/ and shaders/; the game never reads it\n";
     std::cout << json{{"pack", info->pack.string()},
                       {"manifest", info->manifest.string()},
+                      {"signature", info->signature.string()},
+                      {"expires", fields.expires},
                       {"files", info->files},
                       {"size_bytes", info->size_bytes},
                       {"sha256", info->sha256}}
@@ -230,8 +329,18 @@ json offer_json(const PendingUpdate& u) {
 }
 
 int update_command(int argc, char** argv, bool download) {
-    const Args args = parse(argc, argv, 2, {{"--data-dir", 1}, {"--update-server", 1}, {"--ca-file", 1}});
+    const Args args =
+        parse(argc, argv, 2, {{"--data-dir", 1}, {"--update-server", 1}, {"--ca-file", 1}, {"--public-key", 1}});
     if (!args.ok || !args.has("--data-dir") || !args.has("--update-server")) return usage();
+    std::optional<Ed25519PublicKey> public_key;
+    if (args.has("--public-key")) {
+        std::string error;
+        public_key = ota::read_public_key_file(args.get("--public-key"), error);
+        if (!public_key) {
+            std::cerr << "veldar-ota: " << error << '\n';
+            return 2;
+        }
+    }
 
     ArchiveCheckMounter mounter;
     PrintingBrowser browser;
@@ -239,6 +348,7 @@ int update_command(int argc, char** argv, bool download) {
     settings.data_dir = args.get("--data-dir");
     settings.server_url = args.get("--update-server");
     settings.warn = [](const std::string& w) { ArchiveCheckMounter::print({{"event", "warning"}, {"message", w}}); };
+    settings.public_key = public_key;  // the build's key when none is given
 
     UpdateManager updates(settings, mounter, browser);
     ArchiveCheckMounter::print({{"event", "started"},
@@ -301,7 +411,9 @@ int update_command(int argc, char** argv, bool download) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "keygen") return keygen_command(argc, argv);
     if (command == "make-patch") return make_patch_command(argc, argv);
+    if (command == "sign") return sign_command(argc, argv);
     if (command == "serve") return serve_command(argc, argv);
     if (command == "check") return update_command(argc, argv, false);
     if (command == "download") return update_command(argc, argv, true);

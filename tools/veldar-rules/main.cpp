@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "foundation/JsonLimits.h"
 #include "rules/RulesConsole.h"
 #include "content/CardDatabase.h"
 #include "content/ContentReport.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceSource.h"
+#include "platform/os/DataFolderLock.h"
 #include "profile/SaveManager.h"
 
 namespace {
@@ -75,7 +77,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    veldar::SaveManager save(data_dir ? std::filesystem::path(*data_dir) : veldar::SaveManager::default_data_dir());
+    const std::filesystem::path folder =
+        data_dir ? std::filesystem::path(*data_dir) : veldar::SaveManager::default_data_dir();
+    // One writer per data folder: with the game or another console on it,
+    // this one says so and writes nothing.
+    const veldar::DataFolderLock lock(folder);
+    if (lock.taken_by_another()) {
+        std::cout << nlohmann::json{{"error", "the data folder " + folder.string() +
+                                                  " is in use by the game or another console; nothing is written"}}
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << std::endl;
+        return 4;
+    }
+    if (!folder.empty() && !lock.problem().empty()) std::cerr << "veldar-rules: " << lock.problem() << "; going on without the lock\n";
+    veldar::SaveManager save(folder);
     save.load_save();
     veldar::Random random = seed ? veldar::Random(*seed) : veldar::Random();
     veldar::RulesConsole console(*db, save, random, std::cout, interactive);
@@ -83,7 +98,7 @@ int main(int argc, char** argv) {
     if (interactive) {
         std::cout << veldar::RulesConsole::help_text() << "\n" << console.render() << "> " << std::flush;
     }
-    for (std::string line; std::getline(std::cin, line);) {
+    for (std::string line; veldar::read_bounded_line(std::cin, line);) {
         console.handle_line(line);
         if (interactive) std::cout << console.render() << "> " << std::flush;
     }

@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -70,8 +71,13 @@ struct CurlHttpClient::Transfer {
     std::string url;
     std::vector<std::string> headers;
     double timeout = 30.0;
+    HttpLimits limits;
     std::string ca_file;
     std::FILE* file = nullptr;
+    // Why the client itself ended the transfer (set on the worker thread).
+    HttpFailure stopped_for = HttpFailure::none;
+    int write_errno = 0;
+    std::chrono::steady_clock::time_point started;
 
     std::thread worker;
     std::atomic<bool> done{false};
@@ -100,8 +106,19 @@ struct CurlHttpClient::Transfer {
                 length >= 0)
                 self->announced.store(static_cast<std::int64_t>(length));
         }
+        // An announced length past the limit stops before a byte is kept; an
+        // endless body stops at the limit.
+        const std::int64_t cap = self->limits.max_body_bytes;
+        if (cap > 0 && (self->announced.load() > cap || self->received.load() + static_cast<std::int64_t>(n) > cap)) {
+            self->stopped_for = HttpFailure::too_large;
+            return 0;
+        }
         if (self->file) {
-            if (std::fwrite(data, 1, n, self->file) != n) return 0;
+            errno = 0;
+            if (std::fwrite(data, 1, n, self->file) != n) {
+                self->write_errno = errno;
+                return 0;
+            }
         } else {
             self->result.body.append(data, n);
         }
@@ -118,8 +135,19 @@ struct CurlHttpClient::Transfer {
     }
 
     static int on_progress(void* self_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Transfer*>(self_ptr)->abort.load() ? 1 : 0;
+        auto* self = static_cast<Transfer*>(self_ptr);
+        if (self->abort.load()) return 1;
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - self->started).count();
+        if (self->limits.first_byte_seconds > 0 && self->received.load() == 0 &&
+            waited > self->limits.first_byte_seconds) {
+            self->stopped_for = HttpFailure::timed_out;
+            return 1;
+        }
+        return 0;
     }
+
+    static bool is_https(const std::string& url) { return lower(url.substr(0, 8)) == "https://"; }
 
     void run() {
         handle = curl_easy_init();
@@ -135,8 +163,12 @@ struct CurlHttpClient::Transfer {
         std::string current = url;
         long status = 0;
         bool finished = false;
+        bool secure = is_https(current);
+        started = std::chrono::steady_clock::now();
         for (int hop = 0; hop <= 5 && !finished; ++hop) {
-            if (!is_permitted_url(current)) {
+            // Once on https, a redirect never drops to plain http: the answer
+            // would no longer be the server's that was asked.
+            if (!is_permitted_url(current) || (secure && !is_https(current))) {
                 finish(false, status, CURLE_UNSUPPORTED_PROTOCOL);
                 if (hop > 0) result.failure = HttpFailure::refused_address;
                 finished = true;
@@ -156,7 +188,12 @@ struct CurlHttpClient::Transfer {
             curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
             curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+            curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            if (limits.min_bytes_per_second > 0 && limits.min_rate_seconds > 0) {
+                curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.min_bytes_per_second));
+                curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.min_rate_seconds));
+            }
             curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
             if (!ca_file.empty()) {
@@ -191,21 +228,36 @@ struct CurlHttpClient::Transfer {
         curl_easy_cleanup(handle);
         handle = nullptr;
         if (file) {
+            errno = 0;
             if (std::fclose(file) != 0 && result.transfer_ok) {
                 result.transfer_ok = false;
                 result.error_code = CURLE_WRITE_ERROR;
-                result.failure = HttpFailure::other;
+                result.failure = is_disk_full(errno) ? HttpFailure::disk_full : HttpFailure::other;
             }
             file = nullptr;
         }
         done.store(true);
     }
 
+    static bool is_disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
     void finish(bool ok, long status, int code) {
         result.transfer_ok = ok;
         result.status = static_cast<int>(status);
         result.error_code = code;
-        result.failure = ok ? HttpFailure::none : code == CURLE_PARTIAL_FILE ? HttpFailure::cut_off : HttpFailure::other;
+        result.failure = ok ? HttpFailure::none : failure_of(static_cast<CURLcode>(code));
+    }
+
+    HttpFailure failure_of(CURLcode code) const {
+        if (stopped_for != HttpFailure::none) return stopped_for;
+        switch (code) {
+        case CURLE_PARTIAL_FILE: return HttpFailure::cut_off;
+        case CURLE_PEER_FAILED_VERIFICATION: return HttpFailure::untrusted_certificate;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::timed_out;
+        case CURLE_FILESIZE_EXCEEDED: return HttpFailure::too_large;
+        case CURLE_WRITE_ERROR: return is_disk_full(write_errno) ? HttpFailure::disk_full : HttpFailure::other;
+        default: return HttpFailure::other;
+        }
     }
 };
 
@@ -229,6 +281,7 @@ int CurlHttpClient::request(const std::string& url, const std::vector<std::strin
     t->url = url;
     t->headers = headers;
     t->timeout = timeout_;
+    t->limits = limits_;
     t->ca_file = settings_.ca_file.string();
     if (!download_file_.empty()) {
         t->file = std::fopen(download_file_.c_str(), "wb");

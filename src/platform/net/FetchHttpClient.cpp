@@ -34,6 +34,12 @@ bool is_permitted_url(const std::string& url) { return url_is_permitted(url.c_st
 
 struct FetchHttpClient::Transfer {
     std::filesystem::path file;
+    HttpLimits limits;
+    double started_ms = 0;
+    emscripten_fetch_t* fetch = nullptr;
+    // Set when a limit is passed; the next poll() aborts the fetch for it.
+    HttpFailure stop_for = HttpFailure::none;
+    bool aborting = false;
     std::vector<std::string> header_storage;
     std::vector<const char*> header_pointers;
     std::int64_t received = 0, announced = -1;
@@ -60,12 +66,22 @@ void on_progress(emscripten_fetch_t* fetch) {
     if (auto t = transfer_of(fetch)) {
         t->received = static_cast<std::int64_t>(fetch->dataOffset + fetch->numBytes);
         if (fetch->totalBytes > 0) t->announced = static_cast<std::int64_t>(fetch->totalBytes);
+        const std::int64_t cap = t->limits.max_body_bytes;
+        if (cap > 0 && (t->received > cap || t->announced > cap)) t->stop_for = HttpFailure::too_large;
     }
 }
 
 void finish(emscripten_fetch_t* fetch) {
     auto t = transfer_of(fetch);
     transfers().erase(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(fetch->userData)));
+    // Raised from inside the close in poll(), which frees the fetch itself.
+    if (t && t->aborting) {
+        t->result = HttpResult{};
+        t->result.error_code = FetchHttpClient::FAILED;
+        t->result.failure = t->stop_for;
+        t->done = true;
+        return;
+    }
     if (t) {
         HttpResult& r = t->result;
         r.status = fetch->status;
@@ -122,6 +138,8 @@ int FetchHttpClient::request(const std::string& url, const std::vector<std::stri
     if (!is_permitted_url(url)) return REFUSED_ADDRESS;
     auto t = std::make_shared<Transfer>();
     t->file = download_file_;
+    t->limits = limits_;
+    t->started_ms = emscripten_get_now();
     if (!t->file.empty()) {
         // Created (or emptied) now, as the desktop client does, so a path that
         // cannot be written fails at once.
@@ -153,7 +171,8 @@ int FetchHttpClient::request(const std::string& url, const std::vector<std::stri
     attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     transfers()[id] = t;
     transfer_ = t;
-    if (!emscripten_fetch(&attr, url.c_str())) {
+    t->fetch = emscripten_fetch(&attr, url.c_str());
+    if (!t->fetch) {
         transfers().erase(id);
         transfer_.reset();
         return FAILED;
@@ -168,6 +187,19 @@ std::int64_t FetchHttpClient::downloaded_bytes() const { return transfer_ ? tran
 std::int64_t FetchHttpClient::body_size() const { return transfer_ ? transfer_->announced : last_announced_; }
 
 void FetchHttpClient::poll() {
+    if (transfer_ && !transfer_->done) {
+        Transfer& t = *transfer_;
+        const double waited = (emscripten_get_now() - t.started_ms) / 1000.0;
+        if (t.stop_for == HttpFailure::none && t.limits.first_byte_seconds > 0 && t.received == 0 &&
+            waited > t.limits.first_byte_seconds)
+            t.stop_for = HttpFailure::timed_out;
+        if (t.stop_for != HttpFailure::none) {
+            t.aborting = true;
+            emscripten_fetch_close(t.fetch);  // raises finish() at once
+            t.done = true;
+            t.result.failure = t.stop_for;
+        }
+    }
     if (!transfer_ || !transfer_->done) return;
     HttpResult result = std::move(transfer_->result);
     last_received_ = transfer_->received;

@@ -25,6 +25,7 @@ public:
     FetchHttpClient& operator=(const FetchHttpClient&) = delete;
 
     void set_timeout(double seconds) override;
+    void set_limits(const HttpLimits& limits) override { limits_ = limits; }
     void set_download_file(const std::filesystem::path& file) override;
     int request(const std::string& url, const std::vector<std::string>& headers) override;
     bool is_busy() const override;
@@ -36,6 +37,7 @@ public:
 
 private:
     double timeout_ = 30.0;
+    HttpLimits limits_;
     std::filesystem::path download_file_;
     std::shared_ptr<Transfer> transfer_;
     std::int64_t last_received_ = 0;

@@ -24,7 +24,19 @@ enum class HttpFailure {
     none,
     refused_address,  // a redirect to an address the client will not talk to
     cut_off,          // the connection closed before the announced body was in
-    other,            // refused, time-out, TLS, a write error, too many redirects
+    untrusted_certificate,  // the server's certificate is not one the client trusts
+    timed_out,        // the whole time-out, no first byte in time, or below the minimum rate
+    disk_full,        // the body could not be written: no space left (or over quota)
+    too_large,        // the body passed the client's size limit
+    other,            // refused, another TLS fault, a write error, too many redirects
+};
+
+// Bounds on the requests of a client; 0 (or less) leaves a bound off.
+struct HttpLimits {
+    std::int64_t max_body_bytes = 0;    // the transfer stops once the body passes this
+    double first_byte_seconds = 0;      // no body byte within this long: timed out
+    std::int64_t min_bytes_per_second = 0;  // ...or below this rate for min_rate_seconds
+    double min_rate_seconds = 0;
 };
 
 struct HttpResult {
@@ -46,6 +58,8 @@ public:
 
     // Bounds the whole of each later request, redirects included, in seconds.
     virtual void set_timeout(double seconds) = 0;
+    // Bounds later requests (size, first byte, rate).
+    virtual void set_limits(const HttpLimits& limits) = 0;
     // Streams the body of later requests into this file (created or replaced
     // when a request starts); an empty path keeps the body in memory.
     virtual void set_download_file(const std::filesystem::path& file) = 0;

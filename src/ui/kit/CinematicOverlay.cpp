@@ -2,6 +2,7 @@
 
 #include "platform/Containers.h"
 #include "platform/SceneTree.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/kit/ThemeHelper.h"
 
 namespace veldar {
@@ -111,6 +112,24 @@ void CinematicOverlay::prepare_banner(const std::string& main_text, const std::s
     if (!tree()) return;
     auto tw = tree()->create_tween(*this);
     tw->set_parallel();
+    if (kit::reduced_motion()) {
+        // A short fade with nothing flashing, turning or zooming, over the
+        // same time, so what waits for the banner's end waits as long.
+        flash_->set_opacity(0);
+        group_->scale = {1, 1};
+        group_->rotation = -0.025f;
+        seal_->scale = {1, 1};
+        tw->property(*group_, Prop::Opacity, 1.0f, kit::REDUCED_MOTION_FADE);
+        tw->interval(hold + 0.55);
+        tw->chain().interval(hold);
+        tw->chain().property(*group_, Prop::Opacity, 0.0f, 0.22).trans(Trans::Linear);
+        tw->chain().callback([this, on_done = std::move(on_done)] {
+            visible = false;
+            if (on_done) on_done();
+        });
+        active_tween_ = tw;
+        return;
+    }
     tw->property(*flash_, Prop::Opacity, 0.0f, 0.42).trans(Trans::Quad).ease(EaseDir::Out);
     tw->property(*group_, Prop::Opacity, 1.0f, 0.14).trans(Trans::Linear);
     tw->property(*group_, Prop::Scale, Vec2{1, 1}, 0.34).trans(Trans::Back).ease(EaseDir::Out);

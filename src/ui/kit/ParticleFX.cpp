@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Accessibility.h"
 
 namespace veldar {
 
@@ -175,7 +176,8 @@ ParticleEmitter& ParticleFX::spawn_burst(Vec2 pos, Burst b) {
     e.position = pos;
     EmitterParams& p = e.params;
     p.image = b.image;
-    p.amount = b.amount;
+    // Reduced motion leaves a quarter of every burst and of the confetti.
+    p.amount = kit::motion_share(b.amount);
     p.lifetime = b.lifetime;
     p.one_shot = true;
     p.explosiveness = b.explosiveness;

@@ -1,8 +1,11 @@
 #pragma once
 // The bands of the play screen's portrait column, in one place. Every number
 // is a logical pixel of the 720 × 1280 canvas, measured from the column's
-// top-left corner; the play screen, the gallery and the tests place their
-// elements from here and from nowhere else.
+// top-left corner. PlayScreen places its elements from here (the gallery
+// shows that same screen; the development scenes size their column by
+// column_width); the layout's own test pins every band to its numbers, and
+// the gallery's render test finds here the pixels it samples. The other
+// tests read where an element landed from the tree, not from this table.
 //
 //   using L = PlayColumnLayout;
 //   const float w = L::column_width(tree.viewport_size().x);   // at most 720

@@ -89,17 +89,11 @@ void ChoiceListScreen::move_selection(int step) {
 
 void ChoiceListScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
 
-void ChoiceListScreen::on_enter_tree() {
-    ScreenBase::on_enter_tree();
-    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) {
-        if (!is_open() || !is_topmost_showing()) return;
-        on_list_key(action, key);
-    });
+void ChoiceListScreen::on_screen_key(KeyAction action, Key key) {
+    if (page_->scroll_by_key(key, false)) return;
+    ScreenBase::on_screen_key(action, key);
 }
 
-void ChoiceListScreen::on_exit_tree() {
-    key_link_.reset();
-    ScreenBase::on_exit_tree();
-}
+void ChoiceListScreen::on_focus_moved(Control& control) { page_->ensure_visible(control); }
 
 }  // namespace veldar

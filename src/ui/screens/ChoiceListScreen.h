@@ -1,11 +1,12 @@
 #pragma once
 // What the setup and the offer screens share: a scrolling page holding a list
-// of raised cards in table order, one of them selected. A press on a card
-// selects it (with the screen's sound and pop) and hands the focus to the
-// screen's main button, so Enter goes on from there; the arrow keys move the
-// selection along the list, held at its ends, and scroll it into view; Page
-// Up / Page Down / Home / End scroll the page. Keys reach the screen only
-// while it is the topmost open screen showing.
+// of raised cards in table order, one of them selected. A press on a card, or
+// Enter on a focused one, selects it (with the screen's sound and pop) and
+// hands the focus to the screen's main button, so Enter goes on from there.
+// The arrows and Tab walk the focus over the cards and buttons in the page's
+// order and scroll the focused one into view; Page Up / Page Down / Home /
+// End scroll the page. Keys reach the screen only while it is the topmost
+// open screen showing.
 //
 //   class ClubOfferScreen final : public ChoiceListScreen {
 //       ...
@@ -13,7 +14,7 @@
 //       const std::string& selected_id() const override { return selected_club_id_; }
 //       void select(const std::string& id, bool animate) override { select_club(id, animate); }
 //       Control* focus_after_press() override { return sign_btn_; }
-//       void on_list_key(KeyAction a, Key k) override { ... move_selection(1) ... }
+//       Control* default_focus() override { return sign_btn_; }
 //   };
 
 #include <string>
@@ -77,18 +78,15 @@ protected:
     virtual const std::string& selected_id() const = 0;
     virtual void select(const std::string& id, bool animate) = 0;
     virtual Control* focus_after_press() = 0;
-    // A key that no focused control took, while this screen is topmost.
-    virtual void on_list_key(KeyAction action, Key key) = 0;
 
     void entrance(Tween& tw) override;
-    void on_enter_tree() override;
-    void on_exit_tree() override;
+    void on_screen_key(KeyAction action, Key key) override;
+    void on_focus_moved(Control& control) override;
 
 private:
     ScrollPage* page_ = nullptr;
     std::vector<std::pair<std::string, SelectableCard*>> cards_;
     std::vector<Connection> card_links_;
-    Connection key_link_;
 };
 
 }  // namespace veldar

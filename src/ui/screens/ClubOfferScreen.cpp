@@ -171,14 +171,4 @@ bool ClubOfferScreen::on_escape() {
     return true;
 }
 
-void ClubOfferScreen::on_list_key(KeyAction action, Key key) {
-    if (key == Key::Up || action == KeyAction::Left) return move_selection(-1);
-    if (key == Key::Down || action == KeyAction::Right) return move_selection(1);
-    if (action == KeyAction::Accept && tree() && !tree()->focus_owner()) {
-        sign_btn_->grab_focus();
-        return on_sign_pressed();
-    }
-    page().scroll_by_key(key, false);
-}
-
 }  // namespace veldar

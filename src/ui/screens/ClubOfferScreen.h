@@ -10,9 +10,11 @@
 //   offers.edit_manager_requested.connect([&] { open_manager_setup(); });
 //   offers.open_offers(rules.get_manager_profile(), "Kulüpsüz olarak masadasın — 4 kulüpten resmi teklif var!");
 //
-// Keys while it shows: Up / Down and Left / Right move the club selection,
-// Enter presses the focused button (the sign button at opening), Page Up /
-// Page Down / Home / End scroll, Escape asks to edit the coach.
+// Keys while it shows: the arrows and Tab walk the focus over the club cards
+// and the sign button, Enter presses the focused control (the sign button at
+// opening; on a card it selects the club and goes back to the sign button),
+// Page Up / Page Down / Home / End scroll, Escape asks to edit the coach (the
+// edit button itself takes no focus).
 
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ protected:
     const std::string& selected_id() const override { return selected_club_id_; }
     void select(const std::string& id, bool animate) override { select_club(id, animate); }
     Control* focus_after_press() override { return sign_btn_; }
-    void on_list_key(KeyAction action, Key key) override;
+    Control* default_focus() override { return sign_btn_; }
 
 private:
     void build();

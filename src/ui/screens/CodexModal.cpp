@@ -26,11 +26,6 @@ const char* const EMPTY_DIARY_TEXT =
     "Henüz kaydedilmiş büyük bir hikaye kararı yok. Sezon içinde verdiğin kritik kararlar ve dallanan hikaye "
     "zincirleri burada arşivlenecek.";
 
-std::size_t tab_index(std::string_view id) {
-    for (std::size_t i = 0; i < CodexModal::TABS.size(); ++i)
-        if (id == CodexModal::TABS[i].id) return i;
-    return CodexModal::TABS.size();
-}
 
 std::string count_of(std::size_t n) { return std::to_string(n); }
 
@@ -95,30 +90,27 @@ void CodexModal::build_tab_buttons(Control& parent) {
         ThemeHelper::style_ghost_button(b, 16, 12);
         b.h_flags.expand = true;
         b.custom_minimum_size = {0, 54};
-        const std::string id = TABS[i].id;
-        links_.push_back(b.pressed.connect([this, id] {
+        const Tab tab = TABS[i].tab;
+        links_.push_back(b.pressed.connect([this, tab] {
             context().sounds.play_ui_click();
-            switch_tab(id);
+            switch_tab(tab);
         }));
         tab_buttons_[i] = &b;
     }
 }
 
-void CodexModal::on_enter_tree() {
-    ModalBase::on_enter_tree();
-    key_link_ = tree()->unhandled_key.connect([this](KeyAction action, Key key) { on_unhandled_key(action, key); });
-}
-
-void CodexModal::on_exit_tree() {
-    key_link_.reset();
-    ModalBase::on_exit_tree();
-}
-
 // Opening -----------------------------------------------------------------------
 
-void CodexModal::open_modal(std::string_view initial_tab) {
+CodexModal::Tab CodexModal::tab_named(std::string_view id) {
+    for (const TabInfo& info : TABS)
+        if (id == info.id) return info.tab;
+    return Tab::trophies;
+}
+
+void CodexModal::open_modal(Tab initial_tab) {
     open();
-    switch_tab(tab_index(initial_tab) < TABS.size() ? initial_tab : std::string_view("trophies"));
+    switch_tab(initial_tab);
+    focus_active_tab();
     context().sounds.play_sfx("ui_select", -4.0, 1.0);
 }
 
@@ -151,15 +143,17 @@ void CodexModal::exit(Tween& tw) {
 
 // Tabs ----------------------------------------------------------------------------
 
-void CodexModal::switch_tab(std::string_view tab_id) {
-    active_tab_ = std::string(tab_id);
+void CodexModal::switch_tab(Tab tab) {
+    active_tab_ = tab;
     style_tab_buttons();
     clear_rows();
-    if (active_tab_ == "diary") build_diary();
-    else if (active_tab_ == "trophies") build_trophies();
-    else if (active_tab_ == "endings") build_endings();
-    else if (active_tab_ == "chars") build_characters();
-    else build_stats();
+    switch (tab) {
+    case Tab::diary: build_diary(); break;
+    case Tab::trophies: build_trophies(); break;
+    case Tab::endings: build_endings(); break;
+    case Tab::chars: build_characters(); break;
+    case Tab::stats: build_stats(); break;
+    }
     scroll_->set_scroll(0);
 }
 
@@ -169,16 +163,17 @@ void CodexModal::style_tab_buttons() {
     for (std::size_t i = 0; i < TABS.size(); ++i) {
         Button& b = *tab_buttons_[i];
         ThemeHelper::style_ghost_button(b, 16, 12);
-        if (active_tab_ != TABS[i].id) continue;
-        auto slab = [] {
-            auto box = ThemeHelper::make_3d_panel(Color::hex("F0C14B"), Color::hex("8F6012"), 12, 5, 10);
+        if (active_tab_ != TABS[i].tab) continue;
+        auto slab = [](const char* face, const char* lip) {
+            auto box = ThemeHelper::make_3d_panel(Color::hex(face), Color::hex(lip), 12, 5, 10);
             box->content_margin = {9, 10, 10, 7};
             return box;
         };
-        b.style_normal = slab();
-        b.style_hover = slab();
-        b.style_pressed = slab();
-        b.style_focus = slab();
+        b.style_normal = slab("F0C14B", "8F6012");
+        b.style_hover = slab("F0C14B", "8F6012");
+        b.style_pressed = slab("F0C14B", "8F6012");
+        // The keys' focus rides on the active tab: the gold style's focus face.
+        b.style_focus = slab("FFD766", "A67217");
         const Color ink = Color::hex("1D1304");
         b.label_normal = b.label_hover = b.label_pressed = b.label_focus = ink;
         b.outline_color = Color::hex("FFF0B8").with_alpha(0.45f);
@@ -188,13 +183,18 @@ void CodexModal::style_tab_buttons() {
 
 void CodexModal::move_tab(int by) {
     const int n = static_cast<int>(TABS.size());
-    const int at = static_cast<int>(std::min(tab_index(active_tab_), TABS.size() - 1));
+    const int at = static_cast<int>(active_tab_);
     context().sounds.play_ui_click();
-    switch_tab(TABS[static_cast<std::size_t>(((at + by) % n + n) % n)].id);
+    switch_tab(TABS[static_cast<std::size_t>(((at + by) % n + n) % n)].tab);
+    focus_active_tab();
 }
 
-void CodexModal::on_unhandled_key(KeyAction action, Key key) {
-    if (!is_open() || !is_visible_in_tree() || !is_topmost_showing()) return;
+void CodexModal::focus_active_tab() {
+    const auto at = static_cast<std::size_t>(active_tab_);
+    if (at < TABS.size()) tab_buttons_[at]->grab_focus();
+}
+
+void CodexModal::on_screen_key(KeyAction action, Key key) {
     if (action == KeyAction::Left) move_tab(-1);
     else if (action == KeyAction::Right || key == Key::Tab) move_tab(1);
     else if (key == Key::Up) scroll_by(-KEY_SCROLL);

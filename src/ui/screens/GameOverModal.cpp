@@ -167,6 +167,7 @@ void GameOverModal::show_ending(const Ending& ending, const RunSummary& summary,
         if (auto* value = figures_->find_as<Label>("GameOverFigureValue" + std::to_string(i)))
             value->set_text(values[i]);
     open();
+    hold_input();
 }
 
 void GameOverModal::entrance(Tween& tw) {

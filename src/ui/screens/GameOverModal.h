@@ -6,12 +6,14 @@
 //
 //   auto& paper = column.add<GameOverModal>(context);
 //   paper.show_ending(content.get_ending("squad_low"), summary, /*is_new_ending=*/true);
-//   auto c = paper.codex_requested.connect([&] { codex.open_modal("endings"); });
+//   auto c = paper.codex_requested.connect([&] { codex.open_modal(CodexModal::Tab::endings); });
 //
 // The two closing buttons play the exit, lift the music's ducking and then
 // raise their event; the book of endings is asked for at once, with the
 // paper left open beneath the codex. Escape does nothing: the paper has no
-// close button, the player has to choose a way on.
+// close button, the player has to choose a way on. The paper opens by itself,
+// so it takes no press for its first 0.6 s; then the arrows walk its three
+// buttons (the first has the focus at opening) and Enter presses one.
 
 #include <array>
 #include <string>
@@ -54,6 +56,7 @@ private:
     void exit(Tween& tw) override;
     void on_closed() override;
     bool on_escape() override { return true; }
+    Control* default_focus() override { return buttons_[0]; }
 
     ColorRect* dimmer_ = nullptr;
     Panel* paper_ = nullptr;

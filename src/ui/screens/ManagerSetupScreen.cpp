@@ -28,15 +28,6 @@ const Color PLACEHOLDER = Color::hex("6B7780");
 const Color CARD_FILL_IDLE{0.07f, 0.12f, 0.16f, 0.88f};
 const Color CARD_BORDER_SELECTED = Color::hex("B5801E");
 
-// The id `step` places on from `current` in `order` (not empty), held to its
-// ends; from an id the list lacks, a step forward lands on the first.
-const std::string& step_in(const std::vector<std::string>& order, const std::string& current, int step) {
-    const auto at = std::find(order.begin(), order.end(), current);
-    int i = at == order.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - order.begin());
-    i = std::clamp(i + step, 0, static_cast<int>(order.size()) - 1);
-    return order[static_cast<std::size_t>(i)];
-}
-
 // The game as designed reads gold; the hard level reads as danger.
 Color difficulty_accent(std::string_view id) { return id == "normal" ? COL_GOLD : COL_CRIMSON; }
 
@@ -172,12 +163,16 @@ void ManagerSetupScreen::build_difficulty_row(VBox& col) {
             select_difficulty(id, true);
             continue_btn_->grab_focus();
         }));
-        auto& label = add_label(card, "DifficultyName", level.name, ThemeHelper::cond_bold(), 22, COL_CREAM);
-        label.set_anchors_preset(Preset::FullRect);
+        auto& lines = quiet(card.add<VBox>("DifficultyLines"));
+        lines.set_anchors_preset(Preset::FullRect);
+        lines.separation = 4;
+        auto& label = add_label(lines, "DifficultyName", level.name, ThemeHelper::cond_bold(), 22, COL_CREAM);
         label.h_align = HAlign::Center;
-        label.v_align = VAlign::Center;
+        auto& line = add_label(lines, "DifficultyLine_" + level.id, difficulty_line(level.id), ThemeHelper::sans_med(),
+                               15, COL_CREAM_MUTED, true);
+        line.h_align = HAlign::Center;
+        line.visible = !line.text().empty();
         difficulty_cards_[level.id] = &card;
-        difficulty_order_.push_back(level.id);
     }
 }
 
@@ -226,11 +221,10 @@ void ManagerSetupScreen::select_difficulty(const std::string& id, bool animate) 
     if (animate && difficulty_cards_.count(selected_difficulty_)) difficulty_cards_[selected_difficulty_]->pop();
 }
 
-void ManagerSetupScreen::move_difficulty(int step) {
-    if (difficulty_order_.empty()) return;
-    const std::string& id = step_in(difficulty_order_, selected_difficulty_, step);
-    select_difficulty(id, true);
-    page().ensure_visible(*difficulty_cards_[id]);
+const char* ManagerSetupScreen::difficulty_line(std::string_view id) {
+    if (id == "normal") return "Hikâyenin tadını çıkar: yönetim sana sabırlı.";
+    if (id == "zor") return "Kayıplar ağır basar: tek yanlış karar koltuğuna mal olabilir.";
+    return "";
 }
 
 void ManagerSetupScreen::randomize_name(bool play_sound) {
@@ -258,28 +252,6 @@ void ManagerSetupScreen::on_back_pressed() {
 bool ManagerSetupScreen::on_escape() {
     on_back_pressed();
     return true;
-}
-
-void ManagerSetupScreen::on_list_key(KeyAction action, Key key) {
-    SceneTree* t = tree();
-    const Control* focus = t ? t->focus_owner() : nullptr;
-    const bool typing = focus == first_input_ || focus == last_input_;
-    if (key == Key::Tab) {
-        Control* next = focus == first_input_ ? static_cast<Control*>(last_input_)
-                        : focus == last_input_ ? static_cast<Control*>(continue_btn_)
-                                               : static_cast<Control*>(first_input_);
-        next->grab_focus();
-        return;
-    }
-    if (key == Key::Up) return move_selection(-1);
-    if (key == Key::Down) return move_selection(1);
-    if (!typing && action == KeyAction::Left) return move_difficulty(-1);
-    if (!typing && action == KeyAction::Right) return move_difficulty(1);
-    if (action == KeyAction::Accept && !focus) {
-        continue_btn_->grab_focus();
-        return on_continue_pressed();
-    }
-    page().scroll_by_key(key, false);
 }
 
 }  // namespace veldar

@@ -11,11 +11,13 @@
 //   setup.back_requested.connect([&] { return_to_title(); });
 //   setup.open_screen();
 //
-// Keys while it shows: Up / Down move the tactic selection, Left / Right
-// (outside the name fields) the difficulty, Enter presses the focused control
-// (Continue at opening; in a name field it moves on to the next), Tab walks
-// the name fields and Continue, Page Up / Page Down / Home / End scroll,
-// Escape goes back.
+// Keys while it shows: the arrows and Tab walk the focus over the name
+// fields, the tactic cards, the difficulty cards and Continue (Left / Right
+// move the caret inside a name field); Enter presses the focused control
+// (Continue at opening; on a card it selects it and goes back to Continue; in
+// a name field it moves on to the next), Page Up / Page Down / Home / End
+// scroll, Escape goes back. The back and dice buttons take no focus. Each
+// difficulty card says in one line what the level means.
 
 #include <map>
 #include <string>
@@ -48,6 +50,8 @@ public:
 
     const std::string& selected_tactic() const { return selected_tactic_; }
     const std::string& selected_difficulty() const { return selected_difficulty_; }
+    // The line under a difficulty card; empty for a level it does not know.
+    static const char* difficulty_line(std::string_view id);
 
 protected:
     // Escape goes back, as the back button does.
@@ -55,7 +59,7 @@ protected:
     const std::string& selected_id() const override { return selected_tactic_; }
     void select(const std::string& id, bool animate) override { select_tactic(id, animate); }
     Control* focus_after_press() override { return continue_btn_; }
-    void on_list_key(KeyAction action, Key key) override;
+    Control* default_focus() override { return continue_btn_; }
 
 private:
     void build();
@@ -66,7 +70,6 @@ private:
     void on_back_pressed();
     void build_difficulty_row(VBox& col);
     void select_difficulty(const std::string& id, bool animate);
-    void move_difficulty(int step);
 
     TextInput* first_input_ = nullptr;
     TextInput* last_input_ = nullptr;
@@ -74,7 +77,6 @@ private:
     std::string selected_tactic_ = DEFAULT_TACTIC;
     std::string selected_difficulty_ = "normal";
     std::map<std::string, SelectableCard*> difficulty_cards_;
-    std::vector<std::string> difficulty_order_;
     std::vector<Connection> subs_;
 };
 

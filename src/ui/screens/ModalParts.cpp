@@ -41,6 +41,11 @@ PressableDimmer& add_window_dimmer(Control& modal, std::string name, Color color
     return dimmer;
 }
 
+void centre_in_cell(Control& control) {
+    control.h_flags.fill = false;
+    control.h_flags.align = Anchor::Center;
+}
+
 ColorRect& add_rule(Node& parent, std::string name, Color color, float thickness) {
     auto& rule = parent.add<ColorRect>(std::move(name), color);
     rule.custom_minimum_size = {0, thickness};

@@ -1,6 +1,6 @@
 #pragma once
-// Small building pieces the dismissal paper, the codex and the update dialog
-// share: a styled label, a dimmer that covers the whole window (not only the
+// Small building pieces the screens and modals share: a styled label, a
+// control centred in its cell, a dimmer that covers the whole window (not only the
 // portrait column the modal fills) and a thin rule.
 
 #include <string>
@@ -32,6 +32,9 @@ Label& add_label(Node& parent, std::string name, std::string text, const FontRef
 // A colour fill under a modal's sheet that reaches past the column to the
 // window's edges, so nothing beside the column can be touched either.
 PressableDimmer& add_window_dimmer(Control& modal, std::string name, Color color);
+
+// Centres a control across its container's cell instead of filling it.
+void centre_in_cell(Control& control);
 
 // A horizontal rule `thickness` high.
 ColorRect& add_rule(Node& parent, std::string name, Color color, float thickness);

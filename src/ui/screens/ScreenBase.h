@@ -45,7 +45,17 @@
 // Escape goes to the topmost open screen or modal that shows, and to no other.
 // The screen fills its parent (the portrait column) and stops the pointer
 // from reaching what lies beneath it. Once hidden it keeps neither the
-// keyboard focus nor the hover of a control inside it.
+// keyboard focus nor the hover of a control inside it, and the focus goes
+// back to where it was before the screen opened (the paper under the codex).
+//
+// Keys (see ui/kit/Focus.h): while the screen is the topmost one showing, the
+// arrows and Tab move the focus among its controls in the layout's order,
+// Enter / Space / a controller's A press the focused one (the first such key
+// with no focus inside only brings the focus to default_focus()), and Escape
+// or B reach on_escape(). Opening puts the focus on default_focus(). A focused
+// control that is not a button gets the kit's gold ring. A screen that opens
+// by itself calls hold_input() after open(): for AUTO_OPEN_GUARD seconds it
+// takes no press, pointer or key.
 
 #include <functional>
 #include <string>
@@ -53,12 +63,16 @@
 #include "foundation/Signal.h"
 #include "platform/Node.h"
 #include "platform/Tween.h"
+#include "ui/kit/Focus.h"
 #include "ui/screens/ScreenContext.h"
 
 namespace veldar {
 
 class ScreenBase : public Control {
 public:
+    // How long a screen that opened by itself ignores presses.
+    static constexpr double AUTO_OPEN_GUARD = 0.6;
+
     ScreenBase(std::string name, const ScreenContext& context);
     const char* kind() const override { return "screen"; }
 
@@ -73,7 +87,11 @@ public:
     // After the exit, once the screen is hidden.
     Signal<> closed;
 
-    void update(double dt) final { step(dt); }
+    void update(double dt) final;
+    void draw_over(Renderer& r) override;
+
+    // Whether presses are ignored still (hold_input).
+    bool is_holding() const { return hold_left_ > 0; }
 
 protected:
     // Shows the screen and plays its entrance. A screen's own opening
@@ -94,6 +112,18 @@ protected:
     // when it was used; a screen with a back button goes back here. The
     // default does nothing; a modal's default closes it.
     virtual bool on_escape() { return false; }
+    // Any other key that no focused control took, while this screen is the
+    // topmost one showing. The default walks the focus (ui/kit/Focus.h).
+    virtual void on_screen_key(KeyAction action, Key key);
+    // The control that has the focus when the screen opens, and that the
+    // first key brings it to when nothing inside has it.
+    virtual Control* default_focus() { return nullptr; }
+    // The focus moved to `control` by a key (a scroll page brings it into view).
+    virtual void on_focus_moved(Control& /*control*/) {}
+    // Moves the focus one step; false when nothing lies that way.
+    bool move_focus(FocusMove move);
+    // Ignores presses for `seconds` from now.
+    void hold_input(double seconds = AUTO_OPEN_GUARD);
 
     void on_enter_tree() override;
     void on_exit_tree() override;
@@ -110,8 +140,15 @@ private:
     ScreenContext context_;
     bool open_ = false;
     TweenSlot transition_;
+    void on_key(KeyAction action, Key key);
+    void give_focus_back();
+
     std::function<void()> after_close_;  // what a running close calls when it ends
     Connection key_link_;
+    double hold_left_ = 0;
+    std::uint64_t opening_key_ = 0;    // the tree's key serial when the screen opened
+    Control* focus_before_ = nullptr;  // the focus when the screen opened
+    std::weak_ptr<void> focus_before_alive_;
 };
 
 // A screen over other screens that Escape dismisses: on_escape() closes it

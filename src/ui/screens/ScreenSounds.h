@@ -20,6 +20,21 @@ public:
     virtual void play_ui_back() = 0;
 };
 
+// Does nothing: the screens' sounds where no service is wired (the gallery).
+class SilentScreenSounds final : public ScreenSounds {
+public:
+    void play_sfx(const std::string&, double, double, double) override {}
+    void play_match_gong() override {}
+    void play_crowd_cheer() override {}
+    void play_danger() override {}
+    void play_whistle() override {}
+    void play_trophy() override {}
+    void play_gameover() override {}
+    void duck_music(bool) override {}
+    void play_ui_click() override {}
+    void play_ui_back() override {}
+};
+
 // Forwards to a sound service with the operations under the same names; the
 // service must outlive the adapter.
 template <typename Service>

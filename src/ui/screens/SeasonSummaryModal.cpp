@@ -124,15 +124,7 @@ void SeasonSummaryModal::build() {
     }));
 }
 
-void SeasonSummaryModal::on_enter_tree() {
-    ModalBase::on_enter_tree();
-    key_sub_ = tree()->unhandled_key.connect([this](KeyAction a, Key k) { on_unhandled_key(a, k); });
-}
-
-void SeasonSummaryModal::on_exit_tree() {
-    key_sub_.reset();
-    ModalBase::on_exit_tree();
-}
+Control* SeasonSummaryModal::default_focus() { return stay_btn_->visible ? stay_btn_ : leave_btn_; }
 
 void SeasonSummaryModal::show_report(const SeasonReport& r) {
 
@@ -159,7 +151,7 @@ void SeasonSummaryModal::show_report(const SeasonReport& r) {
     stay_btn_->set_text("KULÜPTE DEVAM ET  (SEZON " + std::to_string(r.season + 1) + ")");
 
     open();
-    (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();
+    hold_input();
 }
 
 void SeasonSummaryModal::add_row(const std::string& label, const std::string& value) {
@@ -193,17 +185,6 @@ void SeasonSummaryModal::entrance(Tween& tw) {
 void SeasonSummaryModal::exit(Tween& tw) {
     tw.property(*dimmer_, Prop::Opacity, 0.0f, CLOSE_TIME);
     tw.property(*sheet_, Prop::Opacity, 0.0f, CLOSE_TIME);
-}
-
-void SeasonSummaryModal::on_unhandled_key(KeyAction action, Key key) {
-    if (!is_open() || !is_topmost_showing()) return;
-    const bool move = key == Key::Up || key == Key::Down || action == KeyAction::Left || action == KeyAction::Right;
-    if (move) {
-        Button* other = tree()->focus_owner() == stay_btn_ ? leave_btn_ : stay_btn_;
-        (other->visible ? other : leave_btn_)->grab_focus();
-        return;
-    }
-    if (action == KeyAction::Accept && !tree()->focus_owner()) (stay_btn_->visible ? stay_btn_ : leave_btn_)->grab_focus();
 }
 
 }  // namespace veldar

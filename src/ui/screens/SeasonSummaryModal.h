@@ -12,9 +12,12 @@
 //
 // A button plays its sound, the sheet fades out over 0.2 s, the modal hides
 // and then the event is raised. Presses after the first one of a showing
-// are ignored, so each showing raises at most one event. Keys: arrows move
-// the focus between the two buttons, Enter presses the focused one; Escape
-// does nothing, since the report waits for an answer.
+// are ignored, so each showing raises at most one event. The report opens by
+// itself, so it takes no press for its first 0.6 s (a key meant for the last
+// card must not skip it unseen). Keys: arrows move the focus between the two
+// buttons (the stay button has it at opening, else the leave button), Enter
+// presses the focused one; Escape does nothing, since the report waits for an
+// answer.
 
 #include <string>
 #include <vector>
@@ -50,13 +53,11 @@ protected:
     void exit(Tween& tw) override;
     // The report waits for one of its two answers: Escape does not close it.
     bool on_escape() override { return true; }
-    void on_enter_tree() override;
-    void on_exit_tree() override;
+    Control* default_focus() override;
 
 private:
     void build();
     void add_row(const std::string& label, const std::string& value);
-    void on_unhandled_key(KeyAction action, Key key);
 
     ColorRect* dimmer_ = nullptr;
     Control* sheet_holder_ = nullptr;
@@ -70,7 +71,6 @@ private:
     Button* stay_btn_ = nullptr;
     Button* leave_btn_ = nullptr;
     std::vector<Connection> subs_;
-    Connection key_sub_;
 };
 
 }  // namespace veldar

@@ -7,6 +7,7 @@ namespace veldar {
 SelectableCard::SelectableCard(std::string name, BoxStyleRef box) : Panel(std::move(name), std::move(box)) {
     pivot_at_center = true;
     mouse_filter = MouseFilter::Stop;
+    focus_mode = FocusMode::Click;
 }
 
 void SelectableCard::set_look(bool selected, Color fill, Color border) {
@@ -51,6 +52,16 @@ void SelectableCard::play_entrance(double delay, double grow_time) {
 bool SelectableCard::on_pointer(const PointerEvent& e) {
     if (e.phase == PointerPhase::Down && e.button == 1) {
         // A card pressed while it grows in shows its pop at once.
+        entrance_.stop();
+        set_opacity(1);
+        chosen.emit();
+    }
+    return true;
+}
+
+bool SelectableCard::on_key(const KeyEvent& e) {
+    if (e.action != KeyAction::Accept) return false;
+    if (e.pressed && !e.repeat) {
         entrance_.stop();
         set_opacity(1);
         chosen.emit();

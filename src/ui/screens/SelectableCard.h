@@ -1,7 +1,7 @@
 #pragma once
 // A raised card of a choice list (the tactics of the setup screen, the clubs
-// of the offer table): a press of the primary pointer button anywhere on it
-// announces `chosen`; nothing inside takes the pointer for itself, so callers
+// of the offer table): a press of the primary pointer button anywhere on it,
+// or the accept key while it has the focus, announces `chosen`; nothing inside takes the pointer for itself, so callers
 // add their rows with a mouse filter of Ignore. It draws its own box, which
 // the selection restyles in place.
 //
@@ -41,6 +41,7 @@ public:
     void play_entrance(double delay, double grow_time);
 
     bool on_pointer(const PointerEvent& e) override;
+    bool on_key(const KeyEvent& e) override;
 
 private:
     bool looks_selected_ = false;

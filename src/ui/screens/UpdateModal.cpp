@@ -112,9 +112,9 @@ void UpdateModal::build() {
 
 void UpdateModal::show_update(const PendingUpdate& info) {
     // A running download keeps the dialog; the service checks nothing meanwhile.
-    if (mode_ == "downloading" && is_open()) return;
+    if (mode_ == Mode::downloading && is_open()) return;
     current_info_ = info;
-    mode_ = "prompt";
+    mode_ = Mode::prompt;
     const bool pck = info.kind.empty() || info.kind == "pck";
 
     badge_->set_text(pck ? "HIZLI OTA YAMA (YENİDEN KURULUM YOK)" : "TAM APK GÜNCELLEMESİ GEREKLİ");
@@ -133,7 +133,10 @@ void UpdateModal::show_update(const PendingUpdate& info) {
     ThemeHelper::style_emerald_button(*action_, 20, 16);
 
     // A second offer while the dialog shows changes its texts in place.
-    if (!is_open()) open();
+    if (!is_open()) {
+        open();
+        hold_input();
+    }
     context().sounds.play_sfx("badge", -4.0, 1.05);
 }
 
@@ -149,7 +152,7 @@ void UpdateModal::entrance(Tween& tw) {
 // Closing ------------------------------------------------------------------------
 
 void UpdateModal::hide_modal() {
-    if (!is_open() || mode_ == "downloading") return;
+    if (!is_open() || mode_ == Mode::downloading) return;
     context().sounds.play_ui_back();
     close();
 }
@@ -161,7 +164,7 @@ void UpdateModal::exit(Tween& tw) {
 
 // Escape stands for the later button, and for "TAMAM" once the browser is open.
 bool UpdateModal::on_escape() {
-    if ((later_->visible && (mode_ == "prompt" || mode_ == "error")) || mode_ == "done_apk") hide_modal();
+    if ((later_->visible && (mode_ == Mode::prompt || mode_ == Mode::error)) || mode_ == Mode::done_apk) hide_modal();
     return true;
 }
 
@@ -169,18 +172,18 @@ bool UpdateModal::on_escape() {
 
 void UpdateModal::on_action_pressed() {
     if (!is_open()) return;
-    if (mode_ == "done_pck") {
+    if (mode_ == Mode::done_pck) {
         context().sounds.play_sfx("ui_select", -3.0, 1.08);
         updates_.apply_and_reload();
         return;
     }
-    if (mode_ == "done_apk") {
+    if (mode_ == Mode::done_apk) {
         hide_modal();
         return;
     }
-    if (mode_ == "downloading") return;
+    if (mode_ == Mode::downloading) return;
 
-    mode_ = "downloading";
+    mode_ = Mode::downloading;
     status_->visible = false;
     progress_->visible = true;
     set_fill(MIN_FILL);
@@ -192,7 +195,7 @@ void UpdateModal::on_action_pressed() {
     updates_.start_update();
     // The service answers a start it refuses with silence: with no offer left
     // (a later check emptied it) nothing runs and nothing will be announced.
-    if (mode_ == "downloading" && !updates_.is_downloading()) enter_error(STALE_OFFER);
+    if (mode_ == Mode::downloading && !updates_.is_downloading()) enter_error(STALE_OFFER);
 }
 
 // The service's events -------------------------------------------------------------------
@@ -205,22 +208,22 @@ std::string UpdateModal::progress_text(std::int64_t received, std::int64_t total
 }
 
 void UpdateModal::on_download_progress(std::int64_t received, std::int64_t total, double ratio) {
-    if (mode_ != "downloading") return;
+    if (mode_ != Mode::downloading) return;
     set_fill(static_cast<float>(std::clamp(ratio, 0.0, 1.0)));
     progress_text_->set_text(progress_text(received, total, ratio));
 }
 
 void UpdateModal::on_download_complete(const std::string& kind, const std::string& version) {
-    if (mode_ != "downloading") return;
+    if (mode_ != Mode::downloading) return;
     context().sounds.play_trophy();
     action_->disabled = false;
     if (kind == "apk") {
-        mode_ = "done_apk";
+        mode_ = Mode::done_apk;
         show_status("Tarayıcı açıldı. Yeni APK'yı indirip üstüne kurabilirsin.", BROWSER_INK);
         action_->set_text("TAMAM");
         return;
     }
-    mode_ = "done_pck";
+    mode_ = Mode::done_pck;
     set_fill(1.0f);
     progress_text_->set_text("%100  •  DOĞRULANDI!");
     title_->set_text("v" + version + " YÜKLENDİ!");
@@ -229,13 +232,13 @@ void UpdateModal::on_download_complete(const std::string& kind, const std::strin
 }
 
 void UpdateModal::on_download_failed(const std::string& reason) {
-    if (mode_ != "downloading") return;
+    if (mode_ != Mode::downloading) return;
     enter_error(reason);
 }
 
 void UpdateModal::enter_error(const std::string& reason) {
     context().sounds.play_danger();
-    mode_ = "error";
+    mode_ = Mode::error;
     show_status(reason, FAILURE_INK);
     action_->disabled = false;
     action_->set_text("TEKRAR DENE");

@@ -46,8 +46,10 @@ public:
     // Closes unless hidden or downloading.
     void hide_modal();
 
-    // "prompt", "downloading", "done_pck", "done_apk" or "error".
-    const std::string& mode() const { return mode_; }
+    // What the dialog shows: the offer, the download under way, a content
+    // pack applied, a new program ready to install, or a failure.
+    enum class Mode : std::uint8_t { prompt, downloading, done_pck, done_apk, error };
+    Mode mode() const { return mode_; }
     const PendingUpdate& current_info() const { return current_info_; }
     // Where the fill's right edge stands, 0..1 of the track.
     float fill_fraction() const { return fill_fraction_; }
@@ -68,10 +70,12 @@ private:
     void entrance(Tween& tw) override;
     void exit(Tween& tw) override;
     bool on_escape() override;
+    // The action button, the way on the dialog offers first.
+    Control* default_focus() override { return action_; }
 
     UpdateManager& updates_;
     PendingUpdate current_info_;
-    std::string mode_ = "prompt";
+    Mode mode_ = Mode::prompt;
     float fill_fraction_ = MIN_FILL;
 
     PressableDimmer* dimmer_ = nullptr;

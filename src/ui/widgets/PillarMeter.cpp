@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/kit/ThemeHelper.h"
 
 namespace veldar {
@@ -131,7 +132,7 @@ void PillarMeter::set_value_animated(int new_val, int delta) {
     if (!medallion_) return;
     if (delta != 0) {
         const bool rise = delta > 0;
-        flash_ = 1;
+        flash_ = kit::reduced_motion() ? 0.0f : 1.0f;  // no flashing light under reduced motion
         if (icon_->effect) icon_->effect->set("flash_color", rise ? COL_EMERALD : COL_CRIMSON);
         bounce_from(rise ? 1.26f : 0.82f, 0.44);
 
@@ -172,7 +173,7 @@ void PillarMeter::set_preview(int effect_delta, float drag_progress) {
 
 void PillarMeter::play_orb_impact(bool is_pos) {
     if (!medallion_) return;
-    flash_ = 1;
+    flash_ = kit::reduced_motion() ? 0.0f : 1.0f;  // no flashing light under reduced motion
     if (icon_->effect) icon_->effect->set("flash_color", is_pos ? COL_EMERALD : COL_CRIMSON);
     bounce_from(is_pos ? 1.32f : 0.78f, 0.46);
 }

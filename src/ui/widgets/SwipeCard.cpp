@@ -1,8 +1,10 @@
 #include "ui/widgets/SwipeCard.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/widgets/CardTag.h"
 
@@ -17,6 +19,7 @@ constexpr Vec2 WRAPPER_PIVOT{W * 0.5f, H * 0.62f};
 constexpr Vec2 UNDER_REST{0, 11};
 constexpr float UNDER_REST_SCALE = 0.945f;
 constexpr Vec2 SHADOW_REST{0, 14};
+constexpr double REVEAL_TIME = 0.44;  // from show_card until the card takes input
 constexpr float HINT_W = 32, HINT_H = 44;
 
 template <typename T>
@@ -245,10 +248,28 @@ void SwipeCard::show_card(const Card& data, bool show_tutorial_hints) {
     under_upper_->scale = {0.9f, 0.9f};
 
     sounds_.play_card_flip();
+    card_on_its_way_ = true;
+    shown_in_commit_ = true;
 
     auto tw = new_tween();
     if (!tw) return;
     tw->set_parallel();
+    if (kit::reduced_motion()) {
+        // No flip: the face fades in where it rests, and takes input as late
+        // as after a flip.
+        wrapper_->move_to({0, 0});
+        wrapper_->scale = {1, 1};
+        wrapper_->set_opacity(0);
+        back_face_->visible = false;
+        front_face_->visible = true;
+        under_upper_->move_to(UNDER_REST);
+        under_upper_->scale = {UNDER_REST_SCALE, UNDER_REST_SCALE};
+        tw->property(*wrapper_, Prop::Opacity, 1.0f, kit::REDUCED_MOTION_FADE);
+        tw->interval(REVEAL_TIME);
+        tw->chain().callback([this] { finish_reveal(); });
+        reveal_ = tw;
+        return;
+    }
     tw->property(*wrapper_, Prop::Position, Vec2{0, 0}, 0.18).trans(Trans::Cubic).ease(EaseDir::Out);
     tw->property(*wrapper_, Prop::Scale, Vec2{1.02f, 1.02f}, 0.16).trans(Trans::Quad).ease(EaseDir::Out);
     tw->property(*frame_, Prop::Scale, Vec2{0.01f, 1}, 0.14).trans(Trans::Quad).ease(EaseDir::In);
@@ -263,8 +284,21 @@ void SwipeCard::show_card(const Card& data, bool show_tutorial_hints) {
     });
     tw->property(*frame_, Prop::Scale, Vec2{1, 1}, 0.2).trans(Trans::Back).ease(EaseDir::Out);
     tw->property(*wrapper_, Prop::Scale, Vec2{1, 1}, 0.2).trans(Trans::Quad).ease(EaseDir::Out);
-    tw->chain().callback([this] { is_interactable = true; });
+    tw->chain().callback([this] { finish_reveal(); });
     reveal_ = tw;
+}
+
+void SwipeCard::finish_reveal() {
+    is_interactable = true;
+    card_on_its_way_ = false;
+    if (!kept_side_) return;
+    const Side side = *std::exchange(kept_side_, std::nullopt);
+    keyboard_swipe(side);
+}
+
+void SwipeCard::key_swipe(Side side) {
+    if (is_interactable && !is_dragging_) return keyboard_swipe(side);
+    if (card_on_its_way_) kept_side_ = side;
 }
 
 void SwipeCard::start_sheen_sweep() {
@@ -331,7 +365,7 @@ void SwipeCard::apply_drag_visuals() {
 
     if (!p.leaning) {
         banner_->set_opacity(0);
-        drag_updated.emit("", 0.0f);
+        drag_updated.emit(std::nullopt, 0.0f);
         return;
     }
     const bool left = p.side < 0;
@@ -350,7 +384,7 @@ void SwipeCard::apply_drag_visuals() {
     const auto cues = gate_.step(p);
     if (cues.tilt) sounds_.play_card_tilt();
     if (cues.snap) sounds_.play_card_snap();
-    drag_updated.emit(left ? "left" : "right", p.progress);
+    drag_updated.emit(left ? Side::left : Side::right, p.progress);
 }
 
 void SwipeCard::release() {
@@ -362,7 +396,7 @@ void SwipeCard::release() {
 }
 
 void SwipeCard::snap_back() {
-    drag_updated.emit("", 0.0f);
+    drag_updated.emit(std::nullopt, 0.0f);
     gate_.last_tilt_side = 0;
     auto tw = new_tween();
     if (!tw) return;
@@ -391,7 +425,7 @@ void SwipeCard::snap_back() {
 void SwipeCard::fly_off(int dir) {
     is_interactable = false;
     sounds_.play_swipe(dir);
-    drag_updated.emit("", 0.0f);
+    drag_updated.emit(std::nullopt, 0.0f);
     const Vec2 exit = global_transform().apply(CARD_SIZE * 0.5f) +
                       Vec2{card_drag::EXIT_SHIFT_X * static_cast<float>(dir), card_drag::EXIT_SHIFT_Y};
     auto tw = new_tween();
@@ -406,14 +440,22 @@ void SwipeCard::fly_off(int dir) {
     // The side and the exit wait in members, so the callback holds only `this`.
     commit_left_ = dir < 0;
     commit_exit_ = exit;
-    tw->chain().callback([this] { choice_committed.emit(commit_left_ ? "left" : "right", commit_exit_); });
+    card_on_its_way_ = true;
+    tw->chain().callback([this] {
+        shown_in_commit_ = false;
+        choice_committed.emit(commit_left_ ? Side::left : Side::right, commit_exit_);
+        // No card came of the answer: a key kept for it has nothing to answer.
+        if (!shown_in_commit_) {
+            card_on_its_way_ = false;
+            kept_side_.reset();
+        }
+    });
     motion_ = tw;
 }
 
-void SwipeCard::keyboard_swipe(const std::string& side) {
+void SwipeCard::keyboard_swipe(Side side) {
     if (!is_interactable || is_dragging_) return;
-    if (side != "left" && side != "right") return;
-    const int dir = side == "left" ? -1 : 1;
+    const int dir = side == Side::left ? -1 : 1;
     is_interactable = false;
     keyboard_.stop();
     sounds_.play_card_tilt();
@@ -431,15 +473,14 @@ void SwipeCard::keyboard_swipe(const std::string& side) {
     keyboard_ = tw;
 }
 
-void SwipeCard::preview_hover_tilt(const std::string& side) {
+void SwipeCard::preview_hover_tilt(std::optional<Side> side) {
     if (!is_interactable || is_dragging_) return;
-    if (side.empty()) {
+    if (!side) {
         drag_offset_ = {};
         release();
         return;
     }
-    if (side != "left" && side != "right") return;
-    const float d = side == "left" ? -1.0f : 1.0f;
+    const float d = *side == Side::left ? -1.0f : 1.0f;
     drag_offset_ = {card_drag::HOVER_LEAN_X * d, card_drag::HOVER_LEAN_Y};
     apply_drag_visuals();
 }
@@ -492,11 +533,10 @@ void SwipeCard::update(double dt) {
     under_art_->visible = !hides_deck_art();
 }
 
-void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
-                          std::vector<Connection>& into) {
+void connect_quick_answer(Button& button, Side side, SwipeCard* const& card, std::vector<Connection>& into) {
     into.push_back(button.pressed.connect([&card, side] { card->keyboard_swipe(side); }));
     into.push_back(button.mouse_entered.connect([&card, side] { card->preview_hover_tilt(side); }));
-    into.push_back(button.mouse_exited.connect([&card] { card->preview_hover_tilt(""); }));
+    into.push_back(button.mouse_exited.connect([&card] { card->preview_hover_tilt(std::nullopt); }));
 }
 
 }  // namespace veldar

@@ -5,12 +5,13 @@
 // reports the side. It never calls the rules: Main forwards the side.
 //
 //   auto& card = stage.add<SwipeCard>("SwipeCard", db, sounds);
-//   Connection c = card.choice_committed.connect([](std::string side, Vec2 exit) { ... });
+//   Connection c = card.choice_committed.connect([](Side side, Vec2 exit) { ... });
 //   card.show_card(db.get_cards().front(), /*show_tutorial_hints=*/true);
 //
 // The widget's own rectangle (CARD_SIZE) takes the pointer; every part
 // inside lets it through.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/Containers.h"
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
+#include "rules/RulesRecords.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/widgets/CardDrag.h"
 
@@ -36,13 +38,22 @@ public:
     const char* kind() const override { return "swipe_card"; }
 
     void show_card(const Card& data, bool show_tutorial_hints = false);
-    void keyboard_swipe(const std::string& side);
-    void preview_hover_tilt(const std::string& side);
+    void keyboard_swipe(Side side);
+    // The arrow keys' answer: a keyboard swipe on a card that takes input;
+    // while the next card is on its way (from a fly-off to the end of the
+    // next reveal) the side is kept, the last one pressed, and swiped as soon
+    // as that card takes input. A fly-off that brings no new card (a splash,
+    // the report) drops it.
+    void key_swipe(Side side);
+    const std::optional<Side>& kept_side() const { return kept_side_; }
+    // Leans the card toward `side` as a hover of its quick button does; none
+    // lets it settle back.
+    void preview_hover_tilt(std::optional<Side> side);
 
-    // side "left", "right" or ""; progress 0..1.
-    Signal<std::string, float> drag_updated;
-    // side and the exit point in viewport coordinates.
-    Signal<std::string, Vec2> choice_committed;
+    // The side leaned to (none while upright) and how far, 0..1.
+    Signal<std::optional<Side>, float> drag_updated;
+    // The side and the exit point in viewport coordinates.
+    Signal<Side, Vec2> choice_committed;
 
     bool is_interactable = false;
     const Card& card_data() const { return card_data_; }
@@ -68,6 +79,8 @@ public:
     bool on_pointer(const PointerEvent& e) override;
 
 private:
+    void finish_reveal();
+
     void build();
     void dress_for(const Card& data);
     void start_sheen_sweep();
@@ -89,6 +102,9 @@ private:
     Vec2 drag_offset_;
     bool commit_left_ = false;  // the side and exit point of the answer flying off
     Vec2 commit_exit_;
+    bool card_on_its_way_ = false;  // from a fly-off or a show_card until the reveal ends
+    bool shown_in_commit_ = false;  // show_card ran inside the commit's announcement
+    std::optional<Side> kept_side_;
     card_drag::SoundGate gate_;
     double idle_time_ = 0;
     bool show_hints_ = false;
@@ -119,9 +135,13 @@ private:
 };
 
 // Wires a quick-answer button beside the card: a press answers to `side`
-// ("left" or "right") and hovering leans the card that way. `card` is the
-// owner's pointer to the card now dealt, read at each event.
-void connect_quick_answer(Button& button, const std::string& side, SwipeCard* const& card,
-                          std::vector<Connection>& into);
+// and hovering leans the card that way. `card` is the owner's pointer to the
+// card now dealt, read at each event.
+void connect_quick_answer(Button& button, Side side, SwipeCard* const& card, std::vector<Connection>& into);
+
+// The answer of `card` on `side`.
+inline const CardChoice& answer_on(const Card& card, Side side) {
+    return side == Side::left ? card.left : card.right;
+}
 
 }  // namespace veldar

@@ -262,6 +262,23 @@ TEST(Render, AnEffectWhoseFileAPackReplacedIsCompiledAgain) {
     expect_colour(pic.at(140, 400), {0, 1, 0, 1}, 0.02f, "the new source");
 }
 
+// A shader that fails to compile, or compiles and fails to link, leaves its
+// element drawn plainly, as the passthrough shows its capture.
+TEST(Render, AnEffectThatDoesNotBuildDrawsItsElementPlainly) {
+    const Picture pic = render([](SceneTree& tree) {
+        auto& broken = tree.root().add<ColorRect>("Broken", Color{1, 0, 0, 1});
+        broken.set_rect(40, 300, 100, 100);
+        broken.effect = ShaderEffect::from_source("test_broken", "#version 330 core\nvoid main() { not glsl }\n");
+        auto& unlinked = tree.root().add<ColorRect>("Unlinked", Color{0, 0, 1, 1});
+        unlinked.set_rect(200, 300, 100, 100);
+        unlinked.effect = ShaderEffect::from_source("test_unlinked", "#version 330 core\nout vec4 frag_color;\nvec4 missing();\n"
+                                                                     "void main() { frag_color = missing(); }\n");
+    });
+    ASSERT_GT(pic.w, 0);
+    expect_colour(pic.at(90, 350), {1, 0, 0, 1}, 0.02f, "the element under the broken shader");
+    expect_colour(pic.at(250, 350), {0, 0, 1, 1}, 0.02f, "the element under the unlinked shader");
+}
+
 // A capture is kept while its element stays still and redrawn once it changes,
 // so what shows is never stale by more than the one frame captures lag.
 TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {

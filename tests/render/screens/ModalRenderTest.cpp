@@ -38,20 +38,6 @@ std::string rgb_of(const std::array<int, 3>& p) {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
 
-class QuietSounds final : public ScreenSounds {
-public:
-    void play_sfx(const std::string&, double, double, double) override {}
-    void play_match_gong() override {}
-    void play_crowd_cheer() override {}
-    void play_danger() override {}
-    void play_whistle() override {}
-    void play_trophy() override {}
-    void play_gameover() override {}
-    void duck_music(bool) override {}
-    void play_ui_click() override {}
-    void play_ui_back() override {}
-};
-
 class NoMount final : public PackMounter {
     bool mount_pack(const fs::path&) override { return false; }
     void unmount_pack(const fs::path&) override {}
@@ -94,7 +80,7 @@ protected:
         ASSERT_TRUE(db);
         SaveManager profile;
         profile.record_run_end(20, 2, 9, "squad_low");
-        QuietSounds sounds;
+        SilentScreenSounds sounds;
         Random random(3);
         ScreenContext context{*db, profile, sounds, random};
         build(app.tree(), context);
@@ -143,11 +129,12 @@ TEST_F(ModalRender, CodexShowsTheGoldActiveTabAndTheFoundEndingsAccent) {
     render(
         "codex",
         [](SceneTree& tree, const ScreenContext& context) {
-            tree.root().add<CodexModal>(context).open_modal("endings");
+            tree.root().add<CodexModal>(context).open_modal(CodexModal::Tab::endings);
         },
         [](const Png& frame, SceneTree& tree) {
+            // The keys' focus rides on the active tab, in the gold style's focus face.
             const auto tab = pixel(frame, inside(tree, "CodexTab_endings", {0.12f, 0.3f}));
-            EXPECT_TRUE(close_to(tab, Color::hex("F0C14B"), 30)) << rgb_of(tab);
+            EXPECT_TRUE(close_to(tab, Color::hex("FFD766"), 30)) << rgb_of(tab);
             const auto other = pixel(frame, inside(tree, "CodexTab_diary", {0.12f, 0.3f}));
             EXPECT_LT(other[0], 90) << rgb_of(other);
             // The found ending's badge ring is drawn in its accent; a locked one's in grey.

@@ -27,6 +27,10 @@ protected:
                                 ("veldar_game_" + std::to_string(::getpid()) + "_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<GameSession> game;
+    // Set before start(): the settings file's text, and another update server.
+    std::string settings_json;
+    std::string update_server;
+    std::filesystem::path update_ca;
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -49,8 +53,14 @@ protected:
         o.fixed_dt = DT;
         GameOptions g;
         g.data_dir = dir / "data";
+        g.config_dir = dir / "config";
         g.seed = 20261230;
-        g.updates.server_url = "http://127.0.0.1:9";
+        g.updates.server_url = update_server.empty() ? "http://127.0.0.1:9" : update_server;
+        g.updates.ca_file = update_ca;
+        if (!settings_json.empty()) {
+            std::filesystem::create_directories(g.config_dir);
+            std::ofstream(g.config_dir / SETTINGS_FILE_NAME) << settings_json;
+        }
         if (!rules_setup.empty()) {
             g.rules_setup = dir / "setup.jsonl";
             std::ofstream(g.rules_setup) << rules_setup;

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "GameFixture.h"
 #include "app/GameOptions.h"
 #include "app/RulesSetup.h"
@@ -60,6 +68,13 @@ TEST(RulesSetupTest, EveryLineIsACallWithAnOptionalTime) {
                {"{\"args\": []}\n", "line 1"},
                {"{\"at\": -1, \"call\": \"state\"}\n", "\"at\""},
                {"{\"at\": \"soon\", \"call\": \"state\"}\n", "\"at\""}};
+    const std::string deep = "{\"call\": \"set\", \"args\": [" + std::string(20000, '[') + std::string(20000, ']') + "]}\n";
+    const std::string wide = "{\"call\": \"sign_club\", \"args\": [\"" + std::string(70000, 'x') + "\"]}\n";
+    for (const auto& [text, says] : {std::pair{deep, "nested deeper"}, std::pair{wide, "longer than"}}) {
+        error.clear();
+        EXPECT_FALSE(setup.load_text(text, error));
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+    }
     for (const auto& b : bad) {
         error.clear();
         EXPECT_FALSE(setup.load_text(b.text, error)) << b.text;
@@ -86,6 +101,87 @@ TEST_F(MainTest, TheTitleShowsFirstAndAnUnreachableServerLeavesItAsItIs) {
     for (Key k : {Key::Left, Key::Right, Key::Enter}) press(k);
     run(0.5);
     EXPECT_EQ(game->main().screen_state(), Main::ScreenState::TITLE);
+}
+
+// What the data folder holds: each entry's name and size.
+std::vector<std::pair<std::string, std::uintmax_t>> listing(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::string, std::uintmax_t>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        out.emplace_back(e.path().string(), e.is_regular_file() ? e.file_size() : 0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(MainTest, ASecondGameOnTheSameDataFolderClosesAndWritesNothing) {
+    start();
+    click("PlayButton");
+    run(1.0);
+    const auto before = listing(dir / "data");
+    AppOptions o;
+    o.headless = true;
+    GameOptions g;
+    g.data_dir = dir / "data";
+    g.updates.server_url = "http://127.0.0.1:9";
+    GameSession second(o, g);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(second.start());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("in use by another copy of the game"), std::string::npos) << said;
+    EXPECT_EQ(listing(dir / "data"), before);
+    // With a window, the player reads it in the game's voice and closes it.
+    AppOptions windowed = o;
+    windowed.headless = false;
+    windowed.frames = 3;
+    GameSession shown(windowed, g);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(shown.start());
+    ::testing::internal::GetCapturedStderr();
+    Node* text = shown.tree().root().find_visible("AlreadyOpenText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(static_cast<Label*>(text)->text(), GameSession::ALREADY_OPEN_MESSAGE);
+    EXPECT_NE(shown.tree().root().find_visible("AlreadyOpenClose"), nullptr);
+    EXPECT_EQ(listing(dir / "data"), before);
+    // Once the first has closed, the folder is free.
+    game.reset();
+    GameSession third(o, g);
+    EXPECT_TRUE(third.start()) << "the folder is free once the first has closed";
+}
+
+TEST_F(MainTest, AProfileThatMayNotBeOpenedIsToldOnceInAToast) {
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    const auto profile = data / SaveManager::SAVE_FILE_NAME;
+    std::ofstream(profile) << R"({"reign_count": 3})";
+    ::chmod(profile.c_str(), 0);
+    ::chmod(data.c_str(), 0777);
+    // Root opens any file: the game then runs in a child as "nobody".
+    auto check = [&] {
+        start();
+        run(0.5);
+        int failed = ::testing::Test::HasFailure() ? 1 : 0;
+        if (!game->profile().is_blocked_by_permission()) failed |= 2;
+        if (text_of("ToastTitle") != Main::NOT_SAVING_TITLE || text_of("ToastSubtitle") != Main::NOT_SAVING_TEXT)
+            failed |= 4;
+        game->rebuild_main();
+        run(0.5);
+        if (text_of("ToastTitle") == Main::NOT_SAVING_TITLE) failed |= 8;  // said once, not at every rebuild
+        return failed;
+    };
+    int failed = 0;
+    if (::geteuid() != 0) {
+        failed = check();
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+            ::_exit(check());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        failed = WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+    }
+    EXPECT_EQ(failed, 0);
+    ::chmod(profile.c_str(), 0644);
 }
 
 TEST_F(MainTest, AManualCheckThatFailsSaysSoInAToast) {

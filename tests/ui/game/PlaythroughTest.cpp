@@ -129,7 +129,7 @@ TEST_F(Playthrough, ADismissalThePaperTheCodexOverItAndANewClub) {
     run(0.6);
     auto* codex = tree().root().find_as<CodexModal>("CodexModal");
     ASSERT_TRUE(codex && codex->is_visible_in_tree());
-    EXPECT_EQ(codex->active_tab(), "endings");
+    EXPECT_EQ(codex->active_tab(), CodexModal::Tab::endings);
     EXPECT_TRUE(is_shown("GameOverModal")) << "the paper stays open under the codex";
     click("CodexCloseButton");
     run(0.6);
@@ -175,7 +175,7 @@ TEST_F(Playthrough, TheSoundSwitchIsStoredAndTheTitleCountsTheRun) {
     click("CodexButton");
     run(0.6);
     auto* codex = tree().root().find_as<CodexModal>("CodexModal");
-    EXPECT_EQ(codex->active_tab(), "diary");
+    EXPECT_EQ(codex->active_tab(), CodexModal::Tab::diary);
     press(Key::Right);  // arrows belong to the codex while it shows
     run(0.3);
     EXPECT_EQ(rules().season_cards_played(), 0);

@@ -38,7 +38,7 @@ TEST(AppKeys, APadsButtonsAndStickAreTheGamesKeys) {
     EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Key::Left);
     EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Key::Right);
     EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_A), Key::Enter);
-    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_START), Key::Enter);
+    EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_START), Key::Pause);
     EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_B), Key::Escape);
     EXPECT_EQ(key_from_pad_button(SDL_CONTROLLER_BUTTON_Y), Key::Unknown);
 

@@ -183,6 +183,15 @@ TEST_F(Scripted, ActionsRunAtTheirGameTime) {
     EXPECT_EQ(runner.errors(), 0);
 }
 
+TEST_F(Scripted, ALineNestedTooDeepOrTooLongIsAnErrorAndTheRestRuns) {
+    ASSERT_FALSE(runner.load_text("{\"at\": 0, \"click\": " + std::string(20000, '[') + std::string(20000, ']') + "}\n" +
+                                  "{\"at\": 0, \"type\": {\"node\": \"NameInput\", \"text\": \"" +
+                                  std::string(70000, 'x') + "\"}}\n" + "{\"at\": 0, \"click\": \"PlayButton\"}\n"));
+    EXPECT_EQ(runner.errors(), 2);
+    run_for(0.1);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(Scripted, AStepNamingNoVisibleNodeIsAnError) {
     card.visible = false;
     runner.load_text(

@@ -42,6 +42,28 @@ TEST(Text, HeavierWeightsAreWiderAndCentredLinesAlign) {
     EXPECT_NEAR(left, (300 - first.width) / 2, 2.0);
 }
 
+// Spaces where a line ends add nothing to its width, so a centred line sits
+// where the same words alone would: before a wrap, and before a line break.
+TEST(Text, TrailingSpacesTakeNoWidthOnACentredLine) {
+    TextLayout alone;
+    sans()->layout("Taraftar", {20, 0, 0, HAlign::Center, 300}, alone);
+    ASSERT_EQ(alone.lines.size(), 1u);
+    const float wrap = alone.lines[0].width + 1;
+    const struct {
+        const char* text;
+        float wrap_width;
+    } cases[] = {{"Taraftar   istiyor", wrap}, {"Taraftar   \nistiyor", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayout layout;
+        sans()->layout(c.text, {20, c.wrap_width, 0, HAlign::Center, 300}, layout);
+        ASSERT_EQ(layout.lines.size(), 2u);
+        EXPECT_NEAR(layout.lines[0].width, alone.lines[0].width, 0.01);
+        EXPECT_EQ(layout.lines[0].count, alone.lines[0].count);
+        EXPECT_FLOAT_EQ(layout.glyphs[layout.lines[0].first].x, alone.glyphs[0].x);
+    }
+}
+
 TEST(Text, SymbolsAndEmojiComeFromTheFallbackFaces) {
     TextLayout layout;
     sans()->layout("★ ◄ ► ⚡ 🔥", {24, 0, 0, HAlign::Left}, layout);

@@ -264,5 +264,79 @@ TEST(Timers, WorkStartedForANodeDiesWithIt) {
     EXPECT_EQ(fired, 1);
 }
 
+// A paused tree holds every tween, timer and update but those of the nodes
+// that run in the pause (the pause sheet), and takes up again where it stood.
+TEST(TreePause, OnlyWhatRunsInThePauseMoves) {
+    struct Counter : Node {
+        using Node::Node;
+        void update(double dt) override { seconds += dt; }
+        double seconds = 0;
+    };
+    SceneTree tree;
+    auto& game = tree.root().add<Counter>("Game");
+    auto& sheet = tree.root().add<Counter>("Sheet");
+    sheet.runs_while_paused = true;
+    auto& sheet_child = sheet.add<Counter>("SheetChild");
+    auto game_tween = tree.create_tween();
+    game_tween->property(game, Prop::PositionX, 100.0f, 1.0);
+    auto sheet_tween = tree.create_tween();
+    sheet_tween->property(sheet_child, Prop::PositionX, 100.0f, 1.0);
+    auto fade = tree.create_tween();
+    float volume = 0;
+    fade->method([&](float v) { volume = v; }, 0.0f, 1.0f, 1.0);
+    fade->run_while_paused();
+    int game_timer = 0, sheet_timer = 0;
+    tree.after(game, 0.5, [&] { ++game_timer; });
+    tree.after(sheet_child, 0.5, [&] { ++sheet_timer; });
+    tree.step(0.25);
+    int heard = 0;
+    Connection c = tree.paused_changed.connect([&](bool) { ++heard; });
+    tree.set_paused(true);
+    tree.set_paused(true);
+    for (int i = 0; i < 30; ++i) tree.step(0.1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_NEAR(game.position.x, 25.0f, 0.01f);
+    EXPECT_NEAR(game.seconds, 0.25, 1e-9);
+    EXPECT_EQ(game_timer, 0);
+    EXPECT_NEAR(sheet_child.position.x, 100.0f, 0.01f);
+    EXPECT_NEAR(sheet_child.seconds, 3.25, 1e-6);
+    EXPECT_EQ(sheet_timer, 1);
+    EXPECT_FLOAT_EQ(volume, 1.0f);
+    tree.set_paused(false);
+    tree.step(0.25);
+    EXPECT_NEAR(game.position.x, 50.0f, 0.01f);
+    tree.step(0.25);
+    EXPECT_EQ(game_timer, 1);
+}
+
+// A control that holds input drops presses on itself and keys while it has the focus.
+TEST(TreeInput, AControlHoldingInputTakesNoPress) {
+    SceneTree tree;
+    auto& modal = tree.root().add<Control>("Modal");
+    modal.set_rect(0, 0, 720, 1280);
+    auto& ok = modal.add<Button>("Ok", "TAMAM");
+    ok.set_rect(100, 100, 200, 60);
+    int presses = 0, unhandled = 0;
+    Connection a = ok.pressed.connect([&] { ++presses; });
+    Connection b = tree.unhandled_key.connect([&](KeyAction, Key) { ++unhandled; });
+    tree.step(0.01);
+    ok.grab_focus();
+    modal.holds_input = true;
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    tree.key(Key::Enter);
+    tree.key(Key::Down);
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(unhandled, 0);
+    modal.holds_input = false;
+    tree.key(Key::Enter);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(tree.focus_visible());
+    tree.pointer_down({150, 120});
+    tree.pointer_up({150, 120});
+    EXPECT_EQ(presses, 2);
+    EXPECT_FALSE(tree.focus_visible()) << "a pointer press hides the focus look";
+}
+
 }  // namespace
 }  // namespace veldar

@@ -97,10 +97,20 @@ TEST_F(OffersTest, SignCaptionFollowsTheSelectionAndSigningAnnouncesIt) {
     EXPECT_EQ(text_of("SignContractButton"), "SÖZLEŞME İMZALA  —  EGE FIRTINASI");
     EXPECT_EQ(sound_count("play_sfx", "ui_select"), 1);
     EXPECT_DOUBLE_EQ(screen_sounds.calls.back().pitch_scale, 1.05);
+    // The arrows walk the focus over the cards; Enter on a card selects it
+    // and goes back to the sign button.
+    EXPECT_EQ(tree.focus_owner(), &node("SignContractButton"));
+    press_key(Key::Up);
+    EXPECT_EQ(tree.focus_owner(), &node("ClubOffer_toros_demir"));
+    EXPECT_EQ(s.selected_club(), "ege_firtinasi") << "moving the focus selects nothing";
     press_key(Key::Down);
+    EXPECT_EQ(tree.focus_owner(), &node("SignContractButton"));
+    press_key(Key::Down);
+    EXPECT_EQ(tree.focus_owner(), &node("SignContractButton")) << "the focus stops at the last control";
+    press_key(Key::Up);
+    press_key(Key::Enter);
     EXPECT_EQ(s.selected_club(), "toros_demir");
-    press_key(Key::Down);
-    EXPECT_EQ(s.selected_club(), "toros_demir") << "the selection stops at the last card";
+    EXPECT_EQ(tree.focus_owner(), &node("SignContractButton"));
 
     click("SignContractButton");
     EXPECT_EQ(chosen, std::vector<std::string>{"toros_demir"});

@@ -33,7 +33,7 @@ protected:
         }
         return *codex_;
     }
-    void open(const char* tab) {
+    void open(CodexModal::Tab tab) {
         codex().open_modal(tab);
         run(0.4);
     }
@@ -44,7 +44,7 @@ private:
 };
 
 TEST_F(CodexModalTest, FreshProfileShowsEverythingLockedWithItsCounts) {
-    open("trophies");
+    open(CodexModal::Tab::trophies);
     EXPECT_EQ(text_of(tree, "CodexHeading"), "Kazanılan Kupalar: 0 / 8");
     for (const Trophy& t : content().TROPHIES()) {
         EXPECT_EQ(text_of(tree, "CodexTrophy_" + t.id + "Title"), "??? (Kilitli Kupa)");
@@ -90,7 +90,7 @@ TEST_F(CodexModalTest, FoundItemsAreRevealedAndTheHighEndingsStayLocked) {
     profile.record_match_result("win");
     profile.record_match_result("loss");
     profile.record_reign_start();
-    open("trophies");
+    open(CodexModal::Tab::trophies);
     EXPECT_EQ(text_of(tree, "CodexHeading"), "Kazanılan Kupalar: 2 / 8");
     EXPECT_EQ(text_of(tree, "CodexTrophy_derbi_fatihiTitle"), "Derbi Fatihi");
     expect_colour(label_colour(tree, "CodexTrophy_derbi_fatihiTitle"), COL_CREAM, "unlocked title");
@@ -123,7 +123,7 @@ TEST_F(CodexModalTest, FoundItemsAreRevealedAndTheHighEndingsStayLocked) {
 }
 
 TEST_F(CodexModalTest, DiaryListsEntriesNewestFirstInTheirColours) {
-    open("diary");
+    open(CodexModal::Tab::diary);
     EXPECT_EQ(text_of(tree, "CodexHeading"), "Hikaye Zincirleri & Karar Günlüğü (0 Kayıt)");
     EXPECT_NE(text_of(tree, "CodexDiaryEmpty").find("Henüz kaydedilmiş büyük bir hikaye kararı yok."), std::string::npos);
 
@@ -147,8 +147,8 @@ TEST_F(CodexModalTest, DiaryListsEntriesNewestFirstInTheirColours) {
 }
 
 TEST_F(CodexModalTest, EachOpeningNamesItsTabAndTheKeysMoveBetweenThem) {
-    open("endings");
-    EXPECT_EQ(codex().active_tab(), "endings");
+    open(CodexModal::Tab::endings);
+    EXPECT_EQ(codex().active_tab(), CodexModal::Tab::endings);
     const auto& active = dynamic_cast<Button&>(element(tree, "CodexTab_endings"));
     EXPECT_EQ(active.style_normal->bg, Color::hex("F0C14B"));
     EXPECT_EQ(active.style_hover->bg, Color::hex("F0C14B"));
@@ -157,26 +157,26 @@ TEST_F(CodexModalTest, EachOpeningNamesItsTabAndTheKeysMoveBetweenThem) {
 
     struct Step {
         Key key;
-        const char* tab;
+        CodexModal::Tab tab;
     };
-    for (const Step& s : {Step{Key::Right, "chars"}, Step{Key::Tab, "stats"}, Step{Key::Right, "diary"},
-                          Step{Key::Left, "stats"}, Step{Key::Left, "chars"}}) {
+    for (const Step& s : {Step{Key::Right, CodexModal::Tab::chars}, Step{Key::Tab, CodexModal::Tab::stats}, Step{Key::Right, CodexModal::Tab::diary},
+                          Step{Key::Left, CodexModal::Tab::stats}, Step{Key::Left, CodexModal::Tab::chars}}) {
         tree.key(s.key);
         EXPECT_EQ(codex().active_tab(), s.tab);
     }
 
     codex().hide_modal();
     run(0.3);
-    codex().open_modal("no_such_tab");
-    EXPECT_EQ(codex().active_tab(), "trophies");
+    codex().open_modal(CodexModal::tab_named("no_such_tab"));
+    EXPECT_EQ(codex().active_tab(), CodexModal::Tab::trophies);
     codex().hide_modal();
     run(0.3);
-    codex().open_modal("diary");
-    EXPECT_EQ(codex().active_tab(), "diary");
+    codex().open_modal(CodexModal::Tab::diary);
+    EXPECT_EQ(codex().active_tab(), CodexModal::Tab::diary);
 }
 
 TEST_F(CodexModalTest, CloseButtonEscapeAndTheDimmerCloseButTheSheetDoesNot) {
-    open("stats");
+    open(CodexModal::Tab::stats);
     click_at(tree, {360, 640});  // on the sheet
     run(0.3);
     EXPECT_TRUE(codex().visible);
@@ -187,12 +187,12 @@ TEST_F(CodexModalTest, CloseButtonEscapeAndTheDimmerCloseButTheSheetDoesNot) {
     EXPECT_FALSE(codex().visible);
     EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_ui_back"});
 
-    open("stats");
+    open(CodexModal::Tab::stats);
     tree.key(Key::Escape);
     run(0.3);
     EXPECT_FALSE(codex().visible);
 
-    open("stats");
+    open(CodexModal::Tab::stats);
     click_at(tree, {8, 8});  // the dimmer above the sheet
     run(0.3);
     EXPECT_FALSE(codex().visible);
@@ -206,7 +206,7 @@ TEST_F(CodexModalTest, LongDiaryScrollsByWheelDragAndKeys) {
         diary.push_back({1 + i / 40, "2. YARI & FİNAL", "HİKAYE",
                          Rgb{static_cast<std::uint8_t>(40 + i % 200), 120, 200},
                          "Uzun bir kariyerin " + std::to_string(i) + ". kaydı: taraftarla yönetim arasında zor bir karar."});
-    open("diary");
+    open(CodexModal::Tab::diary);
     ScrollArea& list = codex().content_scroll();
     ASSERT_GT(list.max_scroll(), 10000.0f);
     EXPECT_EQ(list.scroll(), 0.0f);

@@ -148,7 +148,7 @@ TEST_F(GameOverModalTest, FreeAgentButtonPlaysTheSelectSound) {
 TEST_F(GameOverModalTest, BookOfEndingsOpensTheCodexOnEndingsOverTheOpenPaper) {
     paper();  // built before the codex, as the root controller does
     auto& codex = column().add<CodexModal>(context);
-    auto link = paper().codex_requested.connect([&] { codex.open_modal("endings"); });
+    auto link = paper().codex_requested.connect([&] { codex.open_modal(CodexModal::Tab::endings); });
     profile.record_run_end(12, 1, 4, "squad_low");
     show("squad_low", true);
     screen_sounds.calls.clear();
@@ -157,7 +157,7 @@ TEST_F(GameOverModalTest, BookOfEndingsOpensTheCodexOnEndingsOverTheOpenPaper) {
     EXPECT_TRUE(paper().visible);
     EXPECT_TRUE(paper().is_open());
     EXPECT_TRUE(codex.visible);
-    EXPECT_EQ(codex.active_tab(), "endings");
+    EXPECT_EQ(codex.active_tab(), CodexModal::Tab::endings);
     EXPECT_EQ(text_of(tree, "CodexEnding_squad_lowTitle"), content().get_ending("squad_low").subtitle);
     EXPECT_EQ(screen_sounds.calls[0].operation, "play_ui_click");
     for (const auto& c : screen_sounds.calls) EXPECT_NE(c.operation, "duck_music") << "the music stays ducked";

@@ -170,14 +170,21 @@ TEST_F(SetupTest, DifficultyRowStartsFromTheProfileAndTakesPointerAndKeys) {
     EXPECT_EQ(screen.selected_difficulty(), "normal");
     EXPECT_FALSE(node<SelectableCard>("DifficultyCard_zor").looks_selected());
     EXPECT_EQ(sound_count("play_sfx", "ui_select"), 1);
-    // Right and Left move the difficulty outside the name fields and leave the tactic be.
+    // By keys: Up from Continue reaches the difficulty row, Right its other
+    // card, Enter selects it; the tactic stays.
+    EXPECT_EQ(tree.focus_owner(), &node("ContinueToOffersButton"));
+    press_key(Key::Up);
+    EXPECT_EQ(tree.focus_owner(), &node("DifficultyCard_normal"));
     press_key(Key::Right);
+    EXPECT_EQ(tree.focus_owner(), &node("DifficultyCard_zor"));
+    EXPECT_EQ(screen.selected_difficulty(), "normal") << "moving the focus selects nothing";
+    press_key(Key::Enter);
     EXPECT_EQ(screen.selected_difficulty(), "zor");
-    press_key(Key::Right);
-    EXPECT_EQ(screen.selected_difficulty(), "zor");
-    press_key(Key::Left);
-    press_key(Key::Right);
+    EXPECT_EQ(tree.focus_owner(), &node("ContinueToOffersButton"));
     EXPECT_EQ(screen.selected_tactic(), "counter");
+    // Each level says in a line what it means.
+    EXPECT_EQ(node<Label>("DifficultyLine_zor").text(), ManagerSetupScreen::difficulty_line("zor"));
+    EXPECT_FALSE(node<Label>("DifficultyLine_normal").text().empty());
     EXPECT_TRUE(node<SelectableCard>("DifficultyCard_zor").looks_selected());
     EXPECT_FALSE(node<SelectableCard>("DifficultyCard_normal").looks_selected());
     click("FirstNameInput");
@@ -188,15 +195,27 @@ TEST_F(SetupTest, DifficultyRowStartsFromTheProfileAndTakesPointerAndKeys) {
 TEST_F(SetupTest, KeysMoveTheSelectionContinueAndGoBack) {
     auto& screen = open();
     EXPECT_EQ(screen.selected_tactic(), "high_press");
-    press_key(Key::Down);
-    press_key(Key::Down);
-    EXPECT_EQ(screen.selected_tactic(), "counter");
+    // Up from Continue: the difficulty row, then the tactics from the last.
+    for (int i = 0; i < 3; ++i) press_key(Key::Up);
+    EXPECT_EQ(tree.focus_owner(), &node("TacticCard_counter"));
     press_key(Key::Up);
-    EXPECT_EQ(screen.selected_tactic(), "possession");
+    press_key(Key::Down);
+    EXPECT_EQ(tree.focus_owner(), &node("TacticCard_counter"));
+    EXPECT_EQ(screen.selected_tactic(), "high_press") << "moving the focus selects nothing";
+    press_key(Key::Space);
+    EXPECT_EQ(screen.selected_tactic(), "counter");
+    EXPECT_EQ(tree.focus_owner(), &node("ContinueToOffersButton"));
     press_key(Key::Enter);
     ASSERT_EQ(completed.size(), 1u);
-    EXPECT_EQ(completed[0][2], "possession");
-    EXPECT_EQ(sound_count("play_sfx", "ui_select"), 4) << "three moves and Continue";
+    EXPECT_EQ(completed[0][2], "counter");
+    EXPECT_EQ(sound_count("play_sfx", "ui_select"), 2) << "the card and Continue";
+    // Tab walks the name fields too; Up and Down leave a field.
+    press_key(Key::Tab);
+    EXPECT_EQ(tree.focus_owner(), &node("FirstNameInput"));
+    press_key(Key::Tab);
+    EXPECT_EQ(tree.focus_owner(), &node("LastNameInput"));
+    press_key(Key::Down);
+    EXPECT_EQ(tree.focus_owner(), &node("TacticCard_high_press"));
 
     press_key(Key::Escape);
     EXPECT_EQ(backs, 1);
@@ -229,9 +248,9 @@ TEST_F(SetupTest, ContentTallerThanTheColumnScrollsByWheelDragAndKeys) {
     tree.pointer_up({360, 300});
     step();
     EXPECT_NEAR(scroll.scroll(), 200.0f, 12.0f);
-    // Moving the selection brings the selected card into view.
+    // Moving the focus brings the focused card into view.
     press_key(Key::Home);
-    for (int i = 0; i < 3; ++i) press_key(Key::Down);
+    for (int i = 0; i < 2; ++i) press_key(Key::Up);
     const Rect2 view = scroll.global_rect();
     const Rect2 card = node("TacticCard_youth").global_rect();
     EXPECT_GE(card.position.y, view.position.y);

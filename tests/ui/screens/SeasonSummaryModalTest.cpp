@@ -26,7 +26,7 @@ protected:
     }
     void show(const SeasonReport& r) {
         modal().show_report(r);
-        run(0.5);
+        run(0.7);  // past the entrance and the first moments that take no press
     }
     // The report of the real rules for a season ended at that standing.
     SeasonReport season_end(const char* club, int league_pos, bool cup_won, int board) {

@@ -11,6 +11,7 @@
 #include "ScreenFixture.h"
 #include "platform/net/HttpClient.h"
 #include "updates/FileDigest.h"
+#include "updates/ManifestSigning.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/UpdateModal.h"
 
@@ -28,6 +29,7 @@ using testing::text_of;
 class ScriptedHttp final : public HttpClient {
 public:
     void set_timeout(double) override {}
+    void set_limits(const HttpLimits&) override {}
     void set_download_file(const fs::path& file) override { file_ = file; }
     int request(const std::string& url, const std::vector<std::string>&) override {
         if (refuse_code) return refuse_code;
@@ -109,6 +111,8 @@ protected:
         s.server_url = "https://updates.test";
         s.first_check_delay = 1e6;
         s.warn = [](const std::string&) {};
+        std::string error;
+        s.public_key = ota::public_key_of(VELDAR_TEST_UPDATE_KEY, error);
         updates_ = std::make_unique<UpdateManager>(s, mounter_, browser_);
         auto manifest = std::make_unique<ScriptedHttp>();
         auto download = std::make_unique<ScriptedHttp>();
@@ -125,11 +129,10 @@ protected:
         std::optional<PendingUpdate> got;
         auto c = updates_->update_available.connect([&](const PendingUpdate& u) { got = u; });
         updates_->check_for_updates(true);
-        manifest_->finish(200, manifest_json);
-        step();
+        answer_check(manifest_json);
         ASSERT_TRUE(got) << "the manifest offered nothing";
         dialog_->show_update(*got);
-        run(0.5);
+        run(0.7);  // past the entrance and the first moments that take no press
     }
     void offer_patch(bool force = false, std::int64_t size = 3407872, const std::string& notes = "") {
         offer(R"({"version": "1.0.1", "version_code": 2, "pck_url": "https://updates.test/p.pck", "pck_size_bytes": )" +
@@ -137,15 +140,24 @@ protected:
               (force ? "true" : "false") + (notes.empty() ? "" : R"(, "notes": ")" + notes + "\"") + "}");
     }
     void offer_app() {
-        offer(R"({"version": "2.0.0", "min_apk_version_code": 2, "apk_url": "https://updates.test/app",
+        offer(R"({"version": "2.0.0", "version_code": 2, "min_apk_version_code": 2, "apk_url": "https://updates.test/app",
                   "apk_size_bytes": 52428800})");
     }
     // A check whose manifest offers nothing new empties the service's offer.
     void updates_for_test_check_nothing() {
         updates_->check_for_updates(true);
-        manifest_->finish(200, R"({"version": "1.0.0", "version_code": 1})");
-        step();
+        answer_check(R"({"version": "1.0.0", "version_code": 2})");
         ASSERT_FALSE(updates_->pending_update());
+    }
+    // Answers a check as the studio's server does: the manifest, with an
+    // expiry far off, then its signature made with the test key.
+    void answer_check(const std::string& manifest_json) {
+        const std::string body = R"({"expires": "2999-01-01T00:00:00Z", )" + manifest_json.substr(1);
+        manifest_->finish(200, body);
+        step();
+        std::string error;
+        manifest_->finish(200, ota::sign_manifest(body, VELDAR_TEST_UPDATE_KEY, error).value());
+        step();
     }
     // Sets the bytes received and lets a progress report through.
     void receive(std::int64_t bytes, std::int64_t announced) {
@@ -171,7 +183,7 @@ private:
 
 TEST_F(UpdateModalTest, PromptPresentsThePatchOffer) {
     offer_patch();
-    EXPECT_EQ(dialog().mode(), "prompt");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::prompt);
     EXPECT_EQ(text_of(tree, "UpdateBadge"), "HIZLI OTA YAMA (YENİDEN KURULUM YOK)");
     EXPECT_EQ(dynamic_cast<Label&>(element(tree, "UpdateBadge")).color, COL_EMERALD);
     EXPECT_EQ(text_of(tree, "UpdateTitle"), "SÜRÜM v1.0.1 HAZIR!");
@@ -210,7 +222,7 @@ TEST_F(UpdateModalTest, DownloadShowsProgressMovingWithTheBytes) {
     const Vec2 at = testing::centre_of(tree, "UpdateActionButton");
     tree.pointer_down(at);
     tree.pointer_up(at);  // no frame yet: the first progress report comes with the next one
-    EXPECT_EQ(dialog().mode(), "downloading");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::downloading);
     EXPECT_EQ(download_->urls, std::vector<std::string>{"https://updates.test/p.pck"});
     EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_ui_click"});
     EXPECT_TRUE(shown("UpdateProgress"));
@@ -239,7 +251,7 @@ TEST_F(UpdateModalTest, DownloadShowsProgressMovingWithTheBytes) {
     click(tree, "UpdateActionButton");
     run(0.3);
     EXPECT_TRUE(dialog().visible);
-    EXPECT_EQ(dialog().mode(), "downloading");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::downloading);
     EXPECT_EQ(text_of(tree, "UpdateTitle"), "SÜRÜM v1.0.1 HAZIR!");
     EXPECT_EQ(download_->urls.size(), 1u);
 }
@@ -261,7 +273,7 @@ TEST_F(UpdateModalTest, FinishedPatchCanOnlyBeAppliedAndTheActionReloads) {
     screen_sounds.calls.clear();
     download_->finish(200, patch_pack());
     step();
-    EXPECT_EQ(dialog().mode(), "done_pck");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::done_pck);
     EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_trophy"});
     EXPECT_FLOAT_EQ(dialog().fill_fraction(), 1.0f);
     EXPECT_EQ(text_of(tree, "UpdateProgressText"), "%100  •  DOĞRULANDI!");
@@ -289,7 +301,7 @@ TEST_F(UpdateModalTest, NextOfferAfterAPatchWearsEmeraldAgain) {
     step();
     offer(R"({"version": "1.0.2", "version_code": 3, "pck_url": "https://updates.test/q.pck",
               "pck_sha256": "00"})");
-    EXPECT_EQ(dialog().mode(), "prompt");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::prompt);
     EXPECT_EQ(action().text(), "ŞİMDİ GÜNCELLE");
     EXPECT_EQ(action().style_normal->bg, Color::hex("27B874"));
     EXPECT_EQ(text_of(tree, "UpdateComparison"), "Mevcut: v1.0.1 (OTA)  →  Yeni: v1.0.2  •  Boyut: Bilinmiyor");
@@ -301,7 +313,7 @@ TEST_F(UpdateModalTest, AppUpdateOpensTheBrowserAndTheActionCloses) {
     screen_sounds.calls.clear();
     click(tree, "UpdateActionButton");
     EXPECT_EQ(browser_.urls, std::vector<std::string>{"https://updates.test/app"});
-    EXPECT_EQ(dialog().mode(), "done_apk");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::done_apk);
     EXPECT_EQ(screen_sounds.operations(), (std::vector<std::string>{"play_ui_click", "play_trophy"}));
     EXPECT_TRUE(shown("UpdateStatus"));
     EXPECT_EQ(text_of(tree, "UpdateStatus"), "Tarayıcı açıldı. Yeni APK'yı indirip üstüne kurabilirsin.");
@@ -323,7 +335,7 @@ TEST_F(UpdateModalTest, FailureAfterProgressOffersTheSameDownloadAgain) {
         screen_sounds.calls.clear();
         download_->finish(503, "");
         step();
-        EXPECT_EQ(dialog().mode(), "error");
+        EXPECT_EQ(dialog().mode(), UpdateModal::Mode::error);
         EXPECT_EQ(screen_sounds.operations(), std::vector<std::string>{"play_danger"});
         EXPECT_EQ(text_of(tree, "UpdateStatus"), "Yama indirilemedi (503).");
         EXPECT_EQ(dynamic_cast<Label&>(element(tree, "UpdateStatus")).color, Color::hex("FF9494"));
@@ -333,7 +345,7 @@ TEST_F(UpdateModalTest, FailureAfterProgressOffersTheSameDownloadAgain) {
         EXPECT_EQ(shown("UpdateLaterButton"), !force);
 
         click(tree, "UpdateActionButton");
-        EXPECT_EQ(dialog().mode(), "downloading");
+        EXPECT_EQ(dialog().mode(), UpdateModal::Mode::downloading);
         EXPECT_FALSE(shown("UpdateStatus"));
         EXPECT_EQ(download_->urls.back(), "https://updates.test/p.pck");
         download_->finish(200, "not the patch");
@@ -349,9 +361,9 @@ TEST_F(UpdateModalTest, SecondOfferWhileOpenStartsAgainAtThePrompt) {
     click(tree, "UpdateActionButton");
     download_->finish(404, "");
     step();
-    ASSERT_EQ(dialog().mode(), "error");
+    ASSERT_EQ(dialog().mode(), UpdateModal::Mode::error);
     offer(R"({"version": "1.0.5", "version_code": 6, "pck_url": "https://updates.test/r.pck", "force": true})");
-    EXPECT_EQ(dialog().mode(), "prompt");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::prompt);
     EXPECT_EQ(text_of(tree, "UpdateTitle"), "SÜRÜM v1.0.5 HAZIR!");
     EXPECT_FALSE(shown("UpdateStatus"));
     EXPECT_FALSE(shown("UpdateProgress"));
@@ -365,7 +377,7 @@ TEST_F(UpdateModalTest, StartThatTheServiceRefusesEndsInAnError) {
     // A later check found nothing new, so the service holds no offer any more.
     updates_for_test_check_nothing();
     click(tree, "UpdateActionButton");
-    EXPECT_EQ(dialog().mode(), "error");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::error);
     EXPECT_EQ(text_of(tree, "UpdateStatus"), UpdateModal::STALE_OFFER);
     EXPECT_TRUE(shown("UpdateLaterButton"));
 
@@ -373,7 +385,7 @@ TEST_F(UpdateModalTest, StartThatTheServiceRefusesEndsInAnError) {
     offer_patch();
     download_->refuse_code = 7;
     click(tree, "UpdateActionButton");
-    EXPECT_EQ(dialog().mode(), "error");
+    EXPECT_EQ(dialog().mode(), UpdateModal::Mode::error);
     EXPECT_EQ(text_of(tree, "UpdateStatus"), "İndirme başlatılamadı (kod 7).");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WidgetFixture.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/kit/PlayColumnLayout.h"
@@ -332,6 +333,41 @@ TEST_F(OverlayTest, PointerPassesThroughTheBanner) {
     tree.pointer_down({360, 560});
     tree.pointer_up({360, 560});
     EXPECT_EQ(presses, 1);
+}
+
+// Reduced motion leaves a quarter of every burst and of the confetti.
+TEST_F(ParticleFXTest, ReducedMotionLeavesAQuarterOfTheParticles) {
+    const auto amounts = [this] {
+        int total = 0;
+        for (const auto& child : fx->children())
+            if (auto* e = dynamic_cast<ParticleEmitter*>(child.get()); e && child->name() == "Burst") total += e->params.amount;
+        return total;
+    };
+    fx->spawn_goal_celebration();
+    const int full = amounts();
+    run(3.0);
+    kit::set_reduced_motion(true);
+    fx->spawn_goal_celebration();
+    const int reduced = amounts();
+    kit::set_reduced_motion(false);
+    ASSERT_GT(full, 0);
+    EXPECT_NEAR(reduced, full * kit::REDUCED_MOTION_SHARE, 3);
+    EXPECT_EQ(kit::motion_share(1), 1);
+}
+
+// High contrast and large text are announced, so screens restyle by the kit's tables.
+TEST(KitLook, SwitchingContrastOrTextSizeAnnouncesANewRevision) {
+    int heard = 0;
+    Connection c = kit::look_changed().connect([&] { ++heard; });
+    const auto before = kit::look_revision();
+    kit::set_high_contrast(true);
+    kit::set_high_contrast(true);
+    kit::set_large_text(true);
+    EXPECT_EQ(heard, 2) << "a change, not a repeat";
+    EXPECT_EQ(kit::look_revision(), before + 2);
+    EXPECT_TRUE(kit::high_contrast() && kit::large_text());
+    kit::set_high_contrast(false);
+    kit::set_large_text(false);
 }
 
 }  // namespace

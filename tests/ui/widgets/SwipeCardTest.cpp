@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 #include "WidgetFixture.h"
 #include "ui/widgets/CardTag.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/widgets/SwipeCard.h"
 
 namespace veldar::testing {
@@ -26,16 +29,16 @@ Card sample_card() {
 class SwipeCardTest : public WidgetTest {
 protected:
     SwipeCard* card = nullptr;
-    std::vector<std::pair<std::string, float>> drags;
-    std::vector<std::pair<std::string, Vec2>> commits;
+    std::vector<std::pair<std::optional<Side>, float>> drags;
+    std::vector<std::pair<Side, Vec2>> commits;
     std::vector<double> commit_times;
     Connection drag_sub, commit_sub;
 
     void SetUp() override {
         card = &tree.root().add<SwipeCard>("SwipeCard", content(), sounds);
         card->set_rect(CARD_AT.x, CARD_AT.y, 468, 524);
-        drag_sub = card->drag_updated.connect([this](std::string s, float p) { drags.emplace_back(s, p); });
-        commit_sub = card->choice_committed.connect([this](std::string s, Vec2 at) {
+        drag_sub = card->drag_updated.connect([this](std::optional<Side> s, float p) { drags.emplace_back(s, p); });
+        commit_sub = card->choice_committed.connect([this](Side s, Vec2 at) {
             commits.emplace_back(s, at);
             commit_times.push_back(tree.time());
         });
@@ -66,7 +69,7 @@ TEST_F(SwipeCardTest, ReleaseCommitsFromTheThresholdOnAndClampsTheReach) {
         run(0.4);
         EXPECT_EQ(commits.size(), c.commits ? 1u : 0u) << c.dx;
         if (c.commits) {
-            EXPECT_EQ(commits[0].first, c.dx < 0 ? "left" : "right");
+            EXPECT_EQ(commits[0].first, c.dx < 0 ? Side::left : Side::right);
         }
         EXPECT_FALSE(card->is_dragging());
     }
@@ -85,7 +88,7 @@ TEST_F(SwipeCardTest, CancelledGesturePastTheThresholdSnapsBack) {
     run(0.5);
     EXPECT_TRUE(commits.empty());
     EXPECT_EQ(sounds.count("swipe-right"), 0);
-    EXPECT_EQ(drags.back().first, "");
+    EXPECT_EQ(drags.back().first, std::nullopt);
     EXPECT_NEAR(card->wrapper().position.x, 0, 0.5f);
     EXPECT_TRUE(card->is_interactable);
 }
@@ -96,13 +99,13 @@ TEST_F(SwipeCardTest, BannerShowsTheLeanedChoiceFadingAndSliding) {
     drag_to(-10);
     EXPECT_FLOAT_EQ(card->banner().opacity(), 0);
     ASSERT_FALSE(drags.empty());
-    EXPECT_EQ(drags.back().first, "");
+    EXPECT_EQ(drags.back().first, std::nullopt);
     drag_to(-40);
     EXPECT_NEAR(card->banner().opacity(), 0.5f, 1e-4);
     EXPECT_EQ(card->choice_label().text(), "Yaylada kalalım!");
     EXPECT_EQ(card->direction_badge().text(), "◄ SOL KARAR");
     EXPECT_EQ(card->choice_label().h_align, HAlign::Right);
-    EXPECT_EQ(drags.back().first, "left");
+    EXPECT_EQ(drags.back().first, Side::left);
     EXPECT_NEAR(drags.back().second, 40.0f / 112.0f, 1e-4);
     drag_to(68);
     EXPECT_FLOAT_EQ(card->banner().opacity(), 1);
@@ -126,25 +129,25 @@ TEST_F(SwipeCardTest, InputDuringTheRevealAndTheCommitIsDropped) {
     card->show_card(sample_card());
     EXPECT_EQ(sounds.log, std::vector<std::string>{"flip"});
     run(0.3);
-    card->keyboard_swipe("left");
+    card->keyboard_swipe(Side::left);
     tree.pointer_down(PRESS);
     drag_to(150);
     tree.pointer_up(PRESS + Vec2{150, 0});
-    card->preview_hover_tilt("right");
+    card->preview_hover_tilt(Side::right);
     run(0.2);
     EXPECT_TRUE(card->is_interactable);
     EXPECT_EQ(sounds.log, std::vector<std::string>{"flip"});
     EXPECT_TRUE(drags.empty());
 
-    card->keyboard_swipe("right");
+    card->keyboard_swipe(Side::right);
     run(0.05);
-    card->keyboard_swipe("left");
-    card->preview_hover_tilt("left");
+    card->keyboard_swipe(Side::left);
+    card->preview_hover_tilt(Side::left);
     run(0.5);
-    card->keyboard_swipe("left");
+    card->keyboard_swipe(Side::left);
     tree.pointer_down(PRESS);
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].first, "right");
+    EXPECT_EQ(commits[0].first, Side::right);
     EXPECT_EQ(sounds.count("swipe-left"), 0);
     EXPECT_EQ(sounds.count("rustle"), 0);
 }
@@ -156,13 +159,13 @@ TEST_F(SwipeCardTest, CommitFiresOnceAfterTheFlyOffWithTheExitPoint) {
     const double released = tree.time();
     tree.pointer_up(PRESS + Vec2{-130, 0});
     EXPECT_EQ(sounds.log.back(), "swipe-left");
-    EXPECT_EQ(drags.back().first, "");
+    EXPECT_EQ(drags.back().first, std::nullopt);
     run(0.27);
     EXPECT_TRUE(commits.empty());
     run(0.6);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_NEAR(commit_times[0] - released, 0.28, 2 * DT);
-    EXPECT_EQ(commits[0].first, "left");
+    EXPECT_EQ(commits[0].first, Side::left);
     const Vec2 exit = commits[0].second;
     EXPECT_NEAR(exit.x, CARD_AT.x + 234 - 180, 1e-3);
     EXPECT_NEAR(exit.y, CARD_AT.y + 262 - 20, 1e-3);
@@ -173,7 +176,7 @@ TEST_F(SwipeCardTest, CommitFiresOnceAfterTheFlyOffWithTheExitPoint) {
 TEST_F(SwipeCardTest, KeyboardSwipeRunsUpPastTheThresholdThenCommits) {
     deal();
     const double start = tree.time();
-    card->keyboard_swipe("right");
+    card->keyboard_swipe(Side::right);
     EXPECT_EQ(sounds.log, std::vector<std::string>{"tilt"});
     EXPECT_FALSE(card->is_interactable);
     run(0.17);
@@ -185,20 +188,20 @@ TEST_F(SwipeCardTest, KeyboardSwipeRunsUpPastTheThresholdThenCommits) {
     EXPECT_NEAR(commit_times[0] - start, 0.16 + 0.28, 3 * DT);
     // The gauges saw the lean grow to full progress on the way.
     bool reached_full = false;
-    for (const auto& [side, p] : drags) reached_full |= side == "right" && p >= 1.0f;
+    for (const auto& [side, p] : drags) reached_full |= side == Side::right && p >= 1.0f;
     EXPECT_TRUE(reached_full);
 }
 
 TEST_F(SwipeCardTest, HoverPreviewLeansToSixtyEightPixelsAndSnapsBack) {
     deal();
-    card->preview_hover_tilt("left");
+    card->preview_hover_tilt(Side::left);
     ASSERT_FALSE(drags.empty());
-    EXPECT_EQ(drags.back().first, "left");
+    EXPECT_EQ(drags.back().first, Side::left);
     EXPECT_NEAR(drags.back().second, 68.0f / 112.0f, 1e-4);
     EXPECT_FLOAT_EQ(card->banner().opacity(), 1);
     EXPECT_EQ(sounds.log, std::vector<std::string>{"tilt"});
-    card->preview_hover_tilt("");
-    EXPECT_EQ(drags.back(), (std::pair<std::string, float>{"", 0.0f}));
+    card->preview_hover_tilt(std::nullopt);
+    EXPECT_EQ(drags.back(), (std::pair<std::optional<Side>, float>{std::nullopt, 0.0f}));
     // The snap back overshoots its rest place; the idle sway waits for it.
     float furthest = 0;
     for (int i = 0; i < static_cast<int>(0.34 / DT); ++i) {
@@ -316,10 +319,10 @@ TEST_F(SwipeCardTest, DeckArtIsSkippedOnlyWhileTheCardCoversIt) {
     EXPECT_TRUE(art->visible);  // the card is turned edge-on and lifted
     watch(3.0);                 // reveal, then the idle sway
     EXPECT_GT(skipped, 200);
-    card->preview_hover_tilt("right");
+    card->preview_hover_tilt(Side::right);
     step();
     EXPECT_TRUE(art->visible);
-    card->preview_hover_tilt("");
+    card->preview_hover_tilt(std::nullopt);
     watch(1.0);
     tree.pointer_down(PRESS);
     for (float x : {20.f, 60.f, 140.f}) {
@@ -366,6 +369,57 @@ TEST(CardTag, KindTagByTheFirstRuleThatApplies) {
     Card unknown_arc;
     unknown_arc.arc_id = "bilinmeyen";
     EXPECT_EQ(card_tag_for(unknown_arc, arcs).border, COL_GOLD.mixed(COL_GOLD_BRIGHT, 0.35f));
+}
+
+// An arrow pressed while the next card is on its way is kept, the last one,
+// and answers that card as soon as it takes input; one that brings no card
+// (a splash or the report comes instead) is dropped.
+TEST_F(SwipeCardTest, AKeyPressedWhileTheNextCardIsOnItsWayAnswersItWhenReady) {
+    Connection next = card->choice_committed.connect([this](Side, Vec2) {
+        if (commits.size() == 1) card->show_card(sample_card());
+    });
+    deal();
+    card->key_swipe(Side::right);
+    run(0.2);  // flying off
+    card->key_swipe(Side::left);
+    card->key_swipe(Side::right);
+    EXPECT_EQ(card->kept_side(), Side::right) << "the last one is kept";
+    run(0.3);  // committed; the next card is revealing
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(card->kept_side(), Side::right);
+    EXPECT_FALSE(card->is_interactable);
+    run(0.45);  // revealed: the kept key runs up at once
+    EXPECT_FALSE(card->kept_side());
+    run(0.5);
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_EQ(commits[1].first, Side::right);
+
+    // The second answer brought no card: a key kept for it is dropped, and
+    // the next card, when it comes, waits for a fresh key.
+    card->key_swipe(Side::left);
+    EXPECT_FALSE(card->kept_side()) << "nothing on its way";
+    card->show_card(sample_card());
+    run(0.1);
+    card->key_swipe(Side::left);
+    card->keyboard_swipe(Side::left);  // the quick buttons keep nothing
+    run(0.5);
+    ASSERT_EQ(commits.size(), 2u);
+    run(0.5);
+    EXPECT_EQ(commits.size(), 3u) << "the key pressed during the reveal answered it";
+}
+
+TEST_F(SwipeCardTest, ReducedMotionShowsTheCardAsAShortFadeWithoutAFlip) {
+    kit::set_reduced_motion(true);
+    card->show_card(sample_card());
+    step();
+    EXPECT_FLOAT_EQ(card->wrapper().scale.x, 1.0f);
+    EXPECT_NEAR(card->wrapper().position.y, 0.0f, 1e-3) << "it rests where it lands";
+    run(0.2);
+    EXPECT_NEAR(card->wrapper().opacity(), 1.0f, 1e-4);
+    EXPECT_FALSE(card->is_interactable) << "it takes input as late as after a flip";
+    run(0.26);
+    EXPECT_TRUE(card->is_interactable);
+    kit::set_reduced_motion(false);
 }
 
 }  // namespace

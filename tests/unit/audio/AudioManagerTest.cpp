@@ -472,5 +472,45 @@ TEST(AudioManager, MusicStartedWhileMinimisedWaitsForTheWindow) {
     EXPECT_TRUE(off.audio->is_music_playing());
 }
 
+// The player's sliders scale what reaches the output as gain: effects from
+// their next play, the music at once and through its fades and ducking.
+TEST(AudioManager, VolumeSlidersReachTheOutputAsGain) {
+    const struct {
+        int percent;
+        double gain;  // the share of the level's own gain
+    } cases[] = {{100, 1.0}, {50, 0.25}, {80, 0.64}, {10, 0.01}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        Rig rig;
+        rig.start_music();
+        rig.audio->set_volumes(c.percent, c.percent);
+        EXPECT_NEAR(gain_from_db(rig.backend.voice(rig.music_voice()).volume_db), gain_from_db(-11.0) * c.gain, 1e-9);
+        EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -11.0) << "the fades move the level before the share";
+        rig.audio->play_sfx("ui_click", -5.0, 1.0, 0.0);
+        EXPECT_NEAR(gain_from_db(rig.backend.plays.back().volume_db), gain_from_db(-5.0) * c.gain, 1e-9);
+        rig.audio->duck_music(true);
+        rig.run(0.6);
+        EXPECT_NEAR(gain_from_db(rig.backend.voice(rig.music_voice()).volume_db), gain_from_db(-19.0) * c.gain, 1e-9);
+    }
+    // 0 is silence, out-of-range values are held to 0..100, and the two are apart.
+    Rig rig;
+    rig.start_music();
+    rig.audio->set_volumes(0, 140);
+    EXPECT_EQ(rig.audio->effects_percent(), 100);
+    EXPECT_LT(gain_from_db(rig.backend.voice(rig.music_voice()).volume_db), 1e-6);
+    rig.audio->play_sfx("ui_back", -5.0, 1.0, 0.0);
+    EXPECT_NEAR(gain_from_db(rig.backend.plays.back().volume_db), gain_from_db(-5.0), 1e-9);
+}
+
+// The pause sheet ducks the music while everything else holds still.
+TEST(AudioManager, MusicFadesGoOnWhileTheTreeIsPaused) {
+    Rig rig;
+    rig.start_music();
+    rig.tree.set_paused(true);
+    rig.audio->duck_music(true);
+    rig.run(0.6);
+    EXPECT_DOUBLE_EQ(rig.audio->music_volume_db(), -19.0);
+}
+
 }  // namespace
 }  // namespace veldar

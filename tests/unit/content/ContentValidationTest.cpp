@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "content/ContentJson.h"
 
 namespace veldar::test {
 namespace {
@@ -222,7 +223,7 @@ TEST(ContentLoading, AFileThatDoesNotParseIsNamedWithItsLine) {
 TEST(ContentLoading, AFloodOfFaultsIsCutAfterTheFirstFifty) {
     ContentDir dir;
     json deck = json::array();
-    for (int i = 0; i < 2000; ++i) deck.push_back({{"id", "Bad Id " + std::to_string(i)}, {"surprise", true}});
+    for (int i = 0; i < 900; ++i) deck.push_back({{"id", "Bad Id " + std::to_string(i)}, {"surprise", true}});
     dir.write("data/decks/first_half.json", deck);
     std::vector<ContentError> errors;
     EXPECT_FALSE(dir.load(errors).has_value());
@@ -233,7 +234,56 @@ TEST(ContentLoading, AFloodOfFaultsIsCutAfterTheFirstFifty) {
     EXPECT_NE(last.find(" more errors"), std::string::npos) << last;
     // The count is of everything that was not listed.
     const long rest = std::stol(last.substr(8));
-    EXPECT_GT(rest, 2000);
+    EXPECT_GT(rest, 900);
+}
+
+TEST(ContentLoading, ContentPastItsBoundsIsRefusedBeforeItIsIndexed) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const json&)> make;  // the deck's new text, from the fixture's deck
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a deck of more cards than a deck holds",
+         [](const json& deck) {
+             json many = json::array();
+             for (std::size_t i = 0; i <= content::MAX_CONTENT_LIST_ITEMS; ++i) {
+                 json card = deck[0];
+                 card["id"] = "fx_copy_" + std::to_string(i);
+                 many.push_back(card);
+             }
+             return many.dump();
+         },
+         "a list of more than"},
+        {"a card text longer than any card's",
+         [](const json& deck) {
+             json d = deck;
+             d[0]["text"] = std::string(content::MAX_CONTENT_TEXT_BYTES + 1, 'a');
+             return d.dump();
+         },
+         "a text longer than"},
+        {"a file past the size of content", [](const json& deck) { return deck.dump() + std::string(content::MAX_CONTENT_FILE_BYTES, ' '); },
+         "longer than"},
+        {"a file nested past any table",
+         [](const json&) { return std::string(100000, '[') + std::string(100000, ']'); }, "nested deeper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentDir dir;
+        dir.write_text(FIRST_HALF, c.make(dir.read(FIRST_HALF)));
+        std::vector<ContentError> errors;
+        EXPECT_FALSE(dir.load(errors).has_value());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, "assets/" + FIRST_HALF);
+        EXPECT_NE(errors[0].text().find(c.says), std::string::npos) << errors[0].text();
+    }
+    // At the bounds, the same content loads.
+    ContentDir dir;
+    json deck = dir.read(FIRST_HALF);
+    deck[0]["text"] = std::string(content::MAX_CONTENT_TEXT_BYTES, 'a');
+    dir.write(FIRST_HALF, deck);
+    std::vector<ContentError> errors;
+    EXPECT_TRUE(dir.load(errors).has_value()) << (errors.empty() ? "" : errors[0].text());
 }
 
 TEST(ContentLoading, EmptySourceReportsEveryFileWithoutThrowing) {

@@ -64,5 +64,39 @@ TEST(Signal, HandlerAddedDuringEmitRunsFromNextEmit) {
     EXPECT_EQ(late_calls, 1);
 }
 
+// A handler that disconnects another and raises the signal again: the inner
+// emission must not shrink the list the outer one is still walking.
+TEST(Signal, NestedEmissionAfterDisconnectIsSafe) {
+    Signal<int> signal;
+    std::vector<std::string> seen;
+    Connection second, third;
+    auto first = signal.connect([&](int depth) {
+        seen.push_back("first" + std::to_string(depth));
+        if (depth > 0) return;
+        second.reset();
+        signal.emit(depth + 1);
+    });
+    second = signal.connect([&](int depth) { seen.push_back("second" + std::to_string(depth)); });
+    third = signal.connect([&](int depth) { seen.push_back("third" + std::to_string(depth)); });
+    signal.emit(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first0", "first1", "third1", "third0"}));
+
+    seen.clear();
+    signal.emit(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first1", "third1"}));
+}
+
+// Dropping every handler from inside an emission stops the rest of it.
+TEST(Signal, DisconnectAllDuringEmitStopsTheRest) {
+    Signal<> signal;
+    int later = 0;
+    auto first = signal.connect([&] { signal.disconnect_all(); });
+    auto second = signal.connect([&] { ++later; });
+    signal.emit();
+    signal.emit();
+    EXPECT_EQ(later, 0);
+    EXPECT_TRUE(signal.empty());
+}
+
 }  // namespace
 }  // namespace veldar

@@ -1,14 +1,17 @@
 #include "profile/SaveManager.h"
 
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veldar {
@@ -310,6 +313,134 @@ TEST_F(ProfileFile, ATemporaryFileLeftByAKilledWriteIsRemovedAtStartUp) {
     const auto store = loaded();
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(store.data().reign_count, 0);
+}
+
+TEST_F(ProfileFile, TwoWritersOnOneFolderNeverLeaveAPartialProfile) {
+    // Two stores (as two processes would be) write as fast as they can while a
+    // reader looks at the file: every look finds a whole profile.
+    { SaveManager(dir).record_reign_start(); }
+    std::atomic<bool> writing{true};
+    std::atomic<int> broken{0}, looks{0};
+    std::thread reader([&] {
+        while (writing.load()) {
+            const auto text = read(file());
+            const auto j = nlohmann::json::parse(text, nullptr, false);
+            if (j.is_discarded() || !j.is_object() || !j.contains("total_cards_played")) ++broken;
+            ++looks;
+        }
+    });
+    auto writer = [&](const char* speaker) {
+        SaveManager store(dir);
+        store.load_save();
+        for (int i = 0; i < 400; ++i) store.record_card_played(speaker);
+    };
+    std::thread a(writer, "baskan"), b(writer, "kaptan");
+    a.join();
+    b.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(broken.load(), 0) << "of " << looks.load() << " looks";
+    EXPECT_GT(loaded().data().total_cards_played, 0);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path(), file()) << "left behind: " << entry.path();
+}
+
+TEST_F(ProfileFile, TemporaryFilesOfKilledWritersGoAndALiveWritersStay) {
+    // A writer's temporary file carries its process id; a finished process's
+    // file is a leftover, this process's own is a write in progress.
+    auto named = [&](const std::string& suffix) {
+        auto p = file();
+        p += suffix;
+        std::ofstream(p, std::ios::binary) << R"({"reign_count": 9})";
+        return p;
+    };
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto stale = named(".tmp." + std::to_string(gone) + ".0");
+    const auto old_name = named(".tmp");
+    const auto live = named(".tmp." + std::to_string(::getpid()) + ".999");
+    const auto store = loaded();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(old_name));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(store.data().reign_count, 0);
+}
+
+// Runs check as a user that may not open a mode-000 file: this one when it is
+// not root, else a forked child as "nobody". The number of failed checks.
+int as_unprivileged_user(const std::function<int()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(ProfileFile, AProfileThatMayNotBeOpenedIsLeftAloneAndNothingIsSaved) {
+    const std::string stored = R"({"reign_count": 12, "total_wins": 40})";
+    write(stored);
+    ::chmod(file().c_str(), 0);
+    ::chmod(dir.c_str(), 0777);  // the folder itself is writable: only the file is shut
+    const int failures = as_unprivileged_user([&] {
+        SaveManager store(dir);
+        const auto lines = stderr_lines([&] {
+            store.load_save();
+            store.record_reign_start();
+            store.set_sfx_enabled(false);
+        });
+        int failed = 0;
+        auto expect = [&](bool ok, const char* what) {
+            if (!ok) std::fprintf(stderr, "failed: %s\n", what), ++failed;
+        };
+        expect(store.is_blocked_by_permission(), "the store knows permission is the cause");
+        expect(!store.is_saving(), "nothing is saved");
+        expect(store.data().reign_count == 1, "play goes on in memory");
+        expect(lines.size() == 1 && lines[0].find("without saving") != std::string::npos, "said once on stderr");
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) (void)entry, ++entries;
+        expect(entries == 1, "nothing is moved aside or written beside it");
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
+    ::chmod(file().c_str(), 0644);
+    EXPECT_EQ(read(file()), stored);
+}
+
+TEST_F(ProfileFile, AProfileIsNeverWrittenLargerThanTheGameReadsBack) {
+    // Under the read limit as stored, but a newer build's key of a million
+    // small numbers would grow past it once written with indentation, and
+    // lists run far past what the game keeps.
+    std::string numbers(1'500'000 * 2, ',');
+    for (std::size_t i = 0; i < numbers.size(); i += 2) numbers[i] = '1';
+    numbers.pop_back();
+    nlohmann::json trophies = nlohmann::json::array();
+    for (int i = 0; i < 5000; ++i) trophies.push_back("t" + std::to_string(i));
+    trophies.push_back(std::string(SaveManager::MAX_ID_BYTES + 1, 'x'));
+    write(R"({"reign_count": 5, "unlocked_trophies": )" + trophies.dump() + R"(, "future_key": [)" + numbers +
+          R"(], "small_future_key": 1})");
+    ASSERT_LT(fs::file_size(file()), SaveManager::MAX_FILE_BYTES);
+    auto store = loaded();
+    ASSERT_EQ(store.data().reign_count, 5);
+    const auto lines = stderr_lines([&] {
+        store.record_reign_start();
+        store.record_reign_start();
+    });
+    EXPECT_LE(fs::file_size(file()), SaveManager::MAX_FILE_BYTES);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("dropped"), std::string::npos) << lines[0];
+
+    auto again = loaded();
+    EXPECT_TRUE(again.is_saving()) << "the written profile is read back";
+    EXPECT_EQ(again.data().reign_count, 7);
+    EXPECT_EQ(again.data().unlocked_trophies.size(), SaveManager::MAX_LIST_IDS);
+    EXPECT_EQ(again.data().unlocked_trophies.front(), "t0");
+    EXPECT_TRUE(again.data().other_keys.contains("small_future_key"));
+    EXPECT_FALSE(again.data().other_keys.contains("future_key"));
 }
 
 TEST_F(ProfileFile, DuplicatesInALongListAreDroppedInStoredOrder) {

@@ -1,9 +1,14 @@
 // Drives the veldar-rules binary through a real process with scripts of lines.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +160,106 @@ TEST_F(Console, BadLinesGetAnErrorAndTheConsoleGoesOn) {
     EXPECT_EQ(returns[1]["return"]["id"], "match_phase_penalty");
     EXPECT_EQ(returns[1]["return"]["is_cup"], true);
     EXPECT_EQ(returns[2]["return"], 0.0);
+}
+
+TEST_F(Console, LinesPastTheirSizeOrDepthAreRefusedAndTheConsoleGoesOn) {
+    const std::string deep = R"({"call": "set", "args": [)" + std::string(20'000, '[') + std::string(20'000, ']') + "]}";
+    const std::string just_deep_enough = R"({"call": "set", "args": [{"queued_arc_cards": [{"id": "x", "delay": )" +
+                                         std::string(26, '[') + std::string(26, ']') + "}]}]}";
+    const std::string long_line = R"({"call": "sign_club", "args": [")" + std::string(70'000, 'x') + R"("]})";
+    // A hundred thousand deep: this crashed the console.
+    const std::string deepest = R"({"call": "set", "args": [{"x": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}]}";
+    const Transcript r = run({deepest, deep, just_deep_enough, long_line, R"({"call": "get_danger_level"})"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto errors = r.with("error");
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[0]["error"].get<std::string>().find("longer than"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[1];
+    // Within the depth, the line is read and judged on what it says.
+    EXPECT_EQ(errors[2]["error"].get<std::string>().find("nested deeper"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3]["error"].get<std::string>().find("longer than"), std::string::npos) << errors[3];
+    EXPECT_EQ(r.with("return").size(), 1u);
+}
+
+TEST_F(Console, SetRefusesValuesTheRulesCannotTake) {
+    const std::string sign = R"({"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]})";
+    struct Case {
+        std::string fields;
+        const char* names;
+    };
+    const std::vector<Case> refused = {
+        {R"({"points": 2147483647})", "points"},
+        {R"({"wins": -1})", "wins"},
+        {R"({"season": 0})", "season"},
+        {R"({"career_cards_played": 9223372036854775807})", "career_cards_played"},
+        {R"({"chapter_idx": 5})", "chapter_idx"},
+        {R"({"league_pos": 19})", "league_pos"},
+        {R"({"win_streak": 2147483647})", "win_streak"},
+        {R"({"pillars": {"fans": 101}})", "fans"},
+        {R"({"pillars": {"board": -2147483648}})", "board"},
+        {R"({"active_statuses": {"kriz": 2147483647}})", "kriz"},
+        {R"({"queued_arc_cards": [{"id": "a", "delay": 2147483647}]})", "delay"},
+        {R"({"current_match": {"our_goals": 2147483647}})", "our_goals"},
+        {R"({"current_match": {"rival": {"strength": 2147483647}}})", "strength"},
+    };
+    std::vector<std::string> script{sign, R"({"call": "sign_club", "args": ["toros_demir"]})"};
+    for (const auto& c : refused) script.push_back(R"({"call": "set", "args": [)" + c.fields + "]}");
+    script.push_back(R"({"call": "set", "args": [{"points": 30, "pillars": {"fans": 100, "budget": 0}, "season": 3}]})");
+    script.push_back(R"({"call": "state"})");
+    const Transcript r = run(script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto errors = r.with("error");
+    ASSERT_EQ(errors.size(), refused.size());
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_NE(errors[i]["error"].get<std::string>().find(refused[i].names), std::string::npos) << errors[i];
+    const auto state = r.with("return").back()["return"];
+    EXPECT_EQ(state["points"], 30);
+    EXPECT_EQ(state["season"], 3);
+    EXPECT_EQ(state["pillars"]["fans"], 100);
+    EXPECT_EQ(state["pillars"]["budget"], 0);
+}
+
+TEST_F(Console, ASecondConsoleOnTheSameFolderSaysSoAndWritesNothing) {
+    const fs::path folder = dir / "profile";
+    // The first console waits on its input (a FIFO this test writes), holding the folder.
+    const fs::path fifo = dir / "first.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string first = std::string(VELDAR_RULES_BIN) + " --data-dir " + folder.string() + " < " + fifo.string() +
+                              " > /dev/null 2>&1 &";
+    ASSERT_EQ(std::system(first.c_str()), 0);
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open((folder / "veldar.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+        }
+        if (!held) ::usleep(20'000);
+    }
+    ASSERT_TRUE(held) << "the first console never took the folder";
+
+    const Transcript second = run({R"({"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]})",
+                                   R"({"call": "sign_club", "args": ["toros_demir"]})"});
+    ::close(feed);  // the first console reads the end of its input and exits
+    EXPECT_EQ(second.status, 4);
+    ASSERT_EQ(second.lines.size(), 1u);
+    EXPECT_NE(second.lines[0]["error"].get<std::string>().find("in use"), std::string::npos) << second.lines[0];
+    EXPECT_FALSE(fs::exists(folder / "veldar_ve_zimral_save.json")) << "nothing written";
+
+    // With the folder free again, a console takes it.
+    for (int i = 0; i < 500; ++i) {
+        const int fd = ::open((folder / "veldar.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (free) break;
+        ::usleep(20'000);
+    }
+    const Transcript third = run({R"({"call": "create_manager", "args": ["Kaan", "Yücel", "counter"]})"});
+    EXPECT_EQ(third.status, 0) << third.err;
+    EXPECT_TRUE(fs::exists(folder / "veldar_ve_zimral_save.json"));
 }
 
 TEST_F(Console, UnknownClubAndTacticAreWarnedAndPlayedAsTheRulesDo) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "updates/PatchPack.h"
+#include "SignedManifest.h"
 #include "TlsTestServer.h"
 #include "ZipFixture.h"
 #include "platform/ResourceFS.h"
@@ -65,6 +66,7 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
     UpdateSettings settings;
     settings.data_dir = root / "data";
     settings.server_url = server.base();
+    settings.public_key = test::test_public_key();
     UpdateManager updates(settings, mounter, browser);
     HttpSettings http;
     http.ca_file = cert.cert;
@@ -73,12 +75,10 @@ TEST(ResourcePatch, ADownloadedPatchReplacesThePackagedFile) {
 
     auto install = [&](const std::string& pack, const std::string& version, int code) {
         server.route("/p.pck", {200, pack});
-        server.route("/ota/version.json",
-                     {200,
-                      R"({"version": ")" + version + R"(", "version_code": )" + std::to_string(code) +
-                          R"(, "pck_url": ")" + server.base() + R"(/p.pck", "pck_sha256": ")" + sha256_hex(pack) +
-                          "\"}",
-                      "application/json"});
+        test::serve_signed_manifest(server, R"({"version": ")" + version + R"(", "version_code": )" +
+                                                std::to_string(code) + R"(, "expires": "2999-01-01T00:00:00Z", )" +
+                                                R"("pck_url": ")" + server.base() + R"(/p.pck", "pck_sha256": ")" +
+                                                sha256_hex(pack) + "\"}");
         std::string completed;
         auto c = updates.download_complete.connect([&](const std::string&, const std::string& v) { completed = v; });
         bool failed = false;

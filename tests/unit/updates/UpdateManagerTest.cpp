@@ -6,12 +6,15 @@
 #include <sstream>
 
 #include "updates/PatchPack.h"
+#include "SignedManifest.h"
 #include "TlsTestServer.h"
 #include "ZipFixture.h"
 #include "platform/SceneTree.h"
 #include "platform/net/CurlHttpClient.h"
 #include "updates/FileDigest.h"
+#include "updates/ManifestTrust.h"
 #include "updates/PackCheck.h"
+#include "updates/UpdateLimits.h"
 #include "updates/UpdateManager.h"
 
 namespace veldar {
@@ -58,6 +61,8 @@ std::string upper(std::string s) {
 }
 
 constexpr std::int64_t FIXED_TIME = 1767052800;  // 2025-12-30T00:00:00
+// What the tests' manifests expire at unless they say otherwise: a month on.
+constexpr const char* FRESH = "2026-01-30T00:00:00Z";
 
 class UpdateManagerTest : public ::testing::Test {
 protected:
@@ -83,7 +88,9 @@ protected:
         s.data_dir = data_dir_;
         s.server_url = server_url.empty() ? server_->base() : server_url;
         s.manifest_timeout = manifest_timeout;
+        s.first_check_delay = first_check_delay_;
         s.unix_time = [] { return FIXED_TIME; };
+        s.public_key = test::test_public_key();
         s.warn = [this](const std::string& w) { warnings_.push_back(w); };
         auto m = std::make_unique<UpdateManager>(s, mounter_, browser_);
         HttpSettings http;
@@ -126,8 +133,9 @@ protected:
         } while ((m.is_checking() || m.is_downloading()) && std::chrono::steady_clock::now() < deadline);
     }
 
+    // Served as the studio would: with an expiry, signed.
     void manifest(const std::string& body, int status = 200) {
-        server_->route("/ota/version.json", {status, body, "application/json"});
+        test::serve_signed_manifest(*server_, test::with_expiry(body, FRESH), status);
     }
 
     // A real ZIP pack holding one replaced content file.
@@ -179,6 +187,7 @@ protected:
     std::vector<Progress> progress_;
     std::vector<Connection> connections_;
     double clock_ = 0;
+    double first_check_delay_ = 1.6;
 };
 
 TEST(UpdateFormat, FormatBytes) {
@@ -254,6 +263,20 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
     server_->route("/to_plain_http", moved("http://updates.example/files/p"));
     server_->route("/to_file", moved("file:///etc/hostname"));
     server_->route("/loop", moved("/loop"));
+    // A plain http server on loopback is a permitted address, but not after https.
+    httplib::Server plain;
+    plain.Get("/files/p", [](const httplib::Request&, httplib::Response& res) { res.set_content("plain", "text/plain"); });
+    const int plain_port = plain.bind_to_any_port("127.0.0.1");
+    std::thread plain_thread([&] { plain.listen_after_bind(); });
+    struct StopPlain {
+        httplib::Server& server;
+        std::thread& thread;
+        ~StopPlain() {
+            server.stop();
+            thread.join();
+        }
+    } stop_plain{plain, plain_thread};
+    server_->route("/to_loopback_http", moved("http://127.0.0.1:" + std::to_string(plain_port) + "/files/p"));
     struct Case {
         const char* path;
         bool ok;
@@ -261,7 +284,7 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
     };
     const std::vector<Case> cases = {
         {"/absolute", true, 200}, {"/relative", true, 200}, {"/to_plain_http", false, 302},
-        {"/to_file", false, 302}, {"/loop", false, 302},
+        {"/to_loopback_http", false, 302}, {"/to_file", false, 302}, {"/loop", false, 302},
     };
     HttpSettings http;
     http.ca_file = cert_.cert;
@@ -286,6 +309,243 @@ TEST_F(UpdateManagerTest, RedirectsAreFollowedOnlyToPermittedAddresses) {
         // The body of a redirect is never taken for the answer.
         EXPECT_EQ(read_file(file), k.ok ? "payload" : "");
     }
+}
+
+// One request of a client that trusts the test's certificate, waited for.
+HttpResult fetch_once(CurlHttpClient& client, const std::string& url) {
+    std::optional<HttpResult> result;
+    auto c = client.request_completed.connect([&](const HttpResult& r) { result = r; });
+    if (client.request(url, {}) != 0) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.poll();
+    }
+    return result.value_or(HttpResult{});
+}
+
+TEST_F(UpdateManagerTest, TheClientStopsAtItsLimitsAndNamesTheCause) {
+    test::TlsTestServer::Route endless{200, std::string(2 * 1024 * 1024, 'x')};
+    endless.chunk = 16 * 1024;  // no announced length
+    test::TlsTestServer::Route announced{200, std::string(2 * 1024 * 1024, 'x')};
+    announced.chunk = 16 * 1024;
+    announced.announce_length = true;
+    test::TlsTestServer::Route silent{200, "late"};
+    silent.delay_ms = 3000;
+    test::TlsTestServer::Route trickle{200, std::string(400, 'x')};
+    trickle.chunk = 8;
+    trickle.pause_ms = 150;
+    server_->route("/endless", endless);
+    server_->route("/announced", announced);
+    server_->route("/silent", silent);
+    server_->route("/trickle", trickle);
+    struct Case {
+        const char* path;
+        HttpLimits limits;
+        fs::path file;
+        HttpFailure failure;
+        std::int64_t at_most;  // body bytes kept
+    };
+    const fs::path file = data_dir_ / "body.bin";
+    const std::vector<Case> cases = {
+        {"/endless", {100 * 1024, 0, 0, 0}, file, HttpFailure::too_large, 100 * 1024},
+        {"/announced", {100 * 1024, 0, 0, 0}, file, HttpFailure::too_large, 0},
+        {"/endless", {100 * 1024, 0, 0, 0}, {}, HttpFailure::too_large, 100 * 1024},
+        {"/silent", {0, 0.5, 0, 0}, file, HttpFailure::timed_out, 0},
+        {"/trickle", {0, 0, 1000, 1}, file, HttpFailure::timed_out, 400},
+        {"/endless", {0, 0, 0, 0}, "/dev/full", HttpFailure::disk_full, 2 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " into " + c.file.string());
+        HttpSettings http;
+        http.ca_file = cert_.cert;
+        CurlHttpClient client(http);
+        client.set_timeout(15);
+        client.set_limits(c.limits);
+        client.set_download_file(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        const HttpResult r = fetch_once(client, server_->base() + c.path);
+        EXPECT_FALSE(r.transfer_ok);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_LE(client.downloaded_bytes(), c.at_most);
+        EXPECT_LE(r.body.size(), static_cast<std::size_t>(c.at_most));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "stopped, not timed out";
+    }
+}
+
+TEST_F(UpdateManagerTest, ReadsFromTheServerAreBoundedByTheirCaps) {
+    using namespace update_limits;
+    auto m = make();
+    {
+        SCOPED_TRACE("a manifest past its cap");
+        test::TlsTestServer::Route huge{200, R"({"notes": ")" + std::string(MAX_MANIFEST_BYTES, 'n') + R"("})"};
+        huge.chunk = 8192;
+        server_->route("/ota/version.json", huge);
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi çok büyük. manual"});
+    }
+    {
+        SCOPED_TRACE("a version name past its cap");
+        events_.clear();
+        manifest(offer_json(std::string(MAX_VERSION_BYTES + 1, '1'), 2, "00", 10));
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi okunamadı. manual"});
+        manifest(offer_json(std::string(MAX_VERSION_BYTES, '1'), 2, "00", 10));
+        m->check_for_updates(true);
+        settle(*m);
+        ASSERT_TRUE(m->pending_update());
+        EXPECT_EQ(m->pending_update()->version.size(), MAX_VERSION_BYTES);
+    }
+    {
+        SCOPED_TRACE("notes past their cap are cut on a character");
+        std::string notes;
+        while (notes.size() < MAX_NOTES_BYTES * 3) notes += "ğüşiöç ";
+        auto body = nlohmann::json::parse(offer_json("1.0.1", 2, "00", 10));
+        body["notes"] = notes;
+        manifest(body.dump());
+        m->check_for_updates(true);
+        settle(*m);
+        ASSERT_TRUE(m->pending_update());
+        const std::string& got = m->pending_update()->notes;
+        EXPECT_LE(got.size(), MAX_NOTES_BYTES + std::string("…").size());
+        EXPECT_EQ(got.substr(got.size() - 3), "…");
+        EXPECT_EQ(notes.rfind(got.substr(0, got.size() - 3), 0), 0u);
+        EXPECT_FALSE(nlohmann::json(got).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict).empty());
+    }
+    {
+        SCOPED_TRACE("a pack body far past its declared size");
+        test::TlsTestServer::Route endless{200, std::string(4 * 1024 * 1024, 'p')};
+        endless.chunk = 32 * 1024;
+        server_->route("/files/patch.pck", endless);
+        manifest(offer_json("1.0.1", 2, sha256_hex("x"), 987));
+        m->check_for_updates(false);
+        settle(*m);
+        events_.clear();
+        progress_.clear();
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{"download_failed Yama dosyası bildirilenden büyük; indirme durduruldu."});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+        for (const auto& p : progress_) EXPECT_LE(p.received, pack_body_cap(987));
+    }
+    EXPECT_EQ(pack_body_cap(987), 987 + PACK_SIZE_MARGIN);
+    EXPECT_EQ(pack_body_cap(0), MAX_PACK_BYTES);
+    EXPECT_EQ(pack_body_cap(MAX_PACK_BYTES * 2), MAX_PACK_BYTES);
+}
+
+TEST_F(UpdateManagerTest, ADownloadThatStallsSaysTheServerDidNotAnswerInTime) {
+    UpdateSettings s;
+    s.data_dir = data_dir_;
+    s.server_url = server_->base();
+    s.download_timeout = 0.5;
+    s.unix_time = [] { return FIXED_TIME; };
+    auto m = std::make_unique<UpdateManager>(s, mounter_, browser_);
+    HttpSettings http;
+    http.ca_file = cert_.cert;
+    m->start(tree_, std::make_unique<CurlHttpClient>(http), std::make_unique<CurlHttpClient>(http));
+    listen(*m);
+    test::TlsTestServer::Route slow{200, "late"};
+    slow.delay_ms = 2000;
+    offer_and_download(*m, slow, sha256_hex("late"));
+    EXPECT_EQ(events_, std::vector<std::string>{"download_failed Sunucu zamanında yanıt vermedi; indirme durduruldu."});
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+}
+
+// Answers every request with one failure, for the words of each cause.
+class FailingClient final : public HttpClient {
+public:
+    explicit FailingClient(HttpFailure failure) : failure_(failure) {}
+    void set_timeout(double) override {}
+    void set_limits(const HttpLimits&) override {}
+    void set_download_file(const fs::path& file) override { file_ = file; }
+    int request(const std::string&, const std::vector<std::string>&) override {
+        if (!file_.empty()) std::ofstream(file_, std::ios::binary) << "partial";
+        pending_ = true;
+        return 0;
+    }
+    bool is_busy() const override { return pending_; }
+    std::int64_t downloaded_bytes() const override { return 7; }
+    std::int64_t body_size() const override { return -1; }
+    void poll() override {
+        if (!pending_) return;
+        pending_ = false;
+        HttpResult r;
+        r.status = failure_ == HttpFailure::disk_full || failure_ == HttpFailure::too_large ? 200 : 0;
+        r.failure = failure_;
+        r.error_code = 1;
+        request_completed.emit(r);
+    }
+
+private:
+    HttpFailure failure_;
+    fs::path file_;
+    bool pending_ = false;
+};
+
+TEST_F(UpdateManagerTest, FailuresOfAKnownCauseNameItInTheMessage) {
+    struct Case {
+        HttpFailure failure;
+        const char* check;
+        const char* download;
+    };
+    const std::vector<Case> cases = {
+        {HttpFailure::untrusted_certificate, "Sunucunun sertifikası güvenilir değil.", "Sunucunun sertifikası güvenilir değil."},
+        // The manifest's own time-out keeps its words; a download names it.
+        {HttpFailure::timed_out, "Sunucuya ulaşılamadı (0).", "Sunucu zamanında yanıt vermedi; indirme durduruldu."},
+        {HttpFailure::disk_full, "Diskte yer kalmadı; yama kaydedilemedi.", "Diskte yer kalmadı; yama kaydedilemedi."},
+        {HttpFailure::too_large, "Sürüm bilgisi çok büyük.", "Yama dosyası bildirilenden büyük; indirme durduruldu."},
+        {HttpFailure::other, "Sunucuya ulaşılamadı (0).", "Yama indirilemedi (0)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        UpdateSettings s;
+        s.data_dir = data_dir_;
+        s.server_url = server_->base();
+        s.public_key = test::test_public_key();
+        s.unix_time = [] { return FIXED_TIME; };  // the signed manifests' expiry counts from it
+        UpdateManager m(s, mounter_, browser_);
+        m.start(tree_, std::make_unique<FailingClient>(c.failure), std::make_unique<FailingClient>(c.failure));
+        listen(m);
+        events_.clear();
+        m.check_for_updates(true);
+        tree_.step(0.02);
+        EXPECT_EQ(events_, std::vector<std::string>{std::string("check_failed ") + c.check + " manual"});
+
+        // A download needs an offer first: from a manager that answers.
+        auto offering = make();
+        manifest(offer_json("1.0.1", 2, "00", 10));
+        offering->check_for_updates(false);
+        settle(*offering);
+        ASSERT_TRUE(offering->pending_update());
+        UpdateManager d(s, mounter_, browser_);
+        auto manifest_client = std::make_unique<CurlHttpClient>(HttpSettings{cert_.cert});
+        d.start(tree_, std::move(manifest_client), std::make_unique<FailingClient>(c.failure));
+        listen(d);
+        d.check_for_updates(false);
+        settle(d);
+        events_.clear();
+        d.start_update();
+        tree_.step(0.02);
+        EXPECT_EQ(events_, std::vector<std::string>{std::string("download_failed ") + c.download});
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    }
+}
+
+TEST_F(UpdateManagerTest, AnUnfinishedDownloadIsRemovedAtStartWithOneWarning) {
+    write_file(updates() / "patch.pck.tmp", std::string(100 * 1024, 'p'));
+    UpdateSettings s;
+    s.data_dir = data_dir_;
+    s.server_url = server_->base();
+    s.warn = [this](const std::string& w) { warnings_.push_back(w); };
+    { UpdateManager m(s, mounter_, browser_); }
+    EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    EXPECT_EQ(warnings_,
+              std::vector<std::string>{"UpdateManager: Removed an unfinished download (patch.pck.tmp) left by an earlier run."});
+    warnings_.clear();
+    { UpdateManager m(s, mounter_, browser_); }
+    EXPECT_TRUE(warnings_.empty()) << "a clean start says nothing";
 }
 
 TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
@@ -321,6 +581,14 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
          true, nullptr},
         {"mount fails", true, meta(good + R"("sha256": ")" + sha + "\""), false, false, false,
          "UpdateManager: Failed to mount patch.pck, clearing."},
+        {"a version name no button can show", true,
+         meta(R"("base_apk_code": 1, "version": ")" + std::string(update_limits::MAX_VERSION_BYTES + 1, '7') +
+              R"(", "version_code": 3, "sha256": ")" + sha + "\""),
+         true, false, false, "UpdateManager: Stored patch has an unusable version name, clearing."},
+        {"metadata of a 100 KB version name", true,
+         meta(R"("base_apk_code": 1, "version": ")" + std::string(100 * 1024, '7') + R"(", "version_code": 3, "sha256": ")" +
+              sha + "\""),
+         true, false, false, "UpdateManager: Stored patch has unusable metadata, clearing."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +596,6 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
         fs::create_directories(updates());
         if (c.write_pack) write_file(updates() / "patch.pck", pack);
         if (c.meta) write_file(updates() / "patch_meta.json", *c.meta);
-        write_file(updates() / "patch.pck.tmp", "partial");
         warnings_.clear();
         mounter_.log.clear();
         mounter_.succeed = c.mount_ok;
@@ -347,7 +614,6 @@ TEST_F(UpdateManagerTest, StartupMountKeepsOnlyAGoodPatch) {
         if (c.meta) {
             EXPECT_EQ(fs::exists(updates() / "patch_meta.json"), c.pack_left || !c.write_pack);
         }
-        EXPECT_TRUE(fs::exists(updates() / "patch.pck.tmp")) << "the download in progress is not touched";
         if (c.warning)
             EXPECT_EQ(warnings_, std::vector<std::string>{c.warning});
         else
@@ -382,6 +648,109 @@ TEST_F(UpdateManagerTest, ARefusedPatchLeavesThePackagedVersion) {
     EXPECT_EQ(warnings_.size(), 1u);
 }
 
+// Not a field of a manifest is believed before its signature, expiry and age
+// pass: a refused manifest offers nothing, so nothing is downloaded and no
+// dialog opens, and the player who asked is told why.
+TEST_F(UpdateManagerTest, OnlyASignedUnexpiredManifestNoOlderThanTheLastIsRead) {
+    first_check_delay_ = 1e9;  // only the checks this test makes
+    const std::string pack = make_pack();
+    server_->route("/files/patch.pck", {200, pack});
+    const std::string bare = offer_json("1.0.1", 2, sha256_hex(pack), 0);
+    const std::string offer = test::with_expiry(bare, FRESH);
+    std::string one_byte_off = offer;
+    one_byte_off[one_byte_off.find("1.0.1") + 4] = '2';
+    const fs::path other_key = data_dir_ / "keys" / "other.key";
+    fs::create_directories(other_key.parent_path());
+    std::string error;
+    ASSERT_TRUE(ota::generate_key_pair(other_key, data_dir_ / "keys" / "other.key.pub", error)) << error;
+    const std::string forced_apk = test::with_expiry(
+        R"({"min_apk_version_code": 2, "version": "9.9.9", "force": true, "apk_url": "https://evil.example/app"})",
+        FRESH);
+    const std::string expired = test::with_expiry(bare, "2025-12-29T23:59:59Z");
+    const std::string expiring_now = test::with_expiry(bare, "2025-12-30T00:00:00Z");
+
+    const std::string refused = "check_failed Güncelleme imzası doğrulanamadı. manual";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> signature;  // none: the server has no signature file
+        std::optional<int> accepted_before;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"good signature", offer, test::signature_of(offer), std::nullopt, "update_available pck 1.0.1"},
+        {"no signature file", offer, std::nullopt, std::nullopt, refused},
+        {"a signature over other bytes", offer, test::signature_of(offer + "\n"), std::nullopt, refused},
+        {"a byte changed after signing", one_byte_off, test::signature_of(offer), std::nullopt, refused},
+        {"signed by another key", offer, test::signature_of(offer, other_key), std::nullopt, refused},
+        {"a signature file that is none", offer, std::string("<html>Not Found</html>"), std::nullopt, refused},
+        {"a forced base-build offer, unsigned", forced_apk, std::nullopt, std::nullopt, refused},
+        {"a forced base-build offer, signed by another key", forced_apk, test::signature_of(forced_apk, other_key),
+         std::nullopt, refused},
+        {"expired", expired, test::signature_of(expired), std::nullopt,
+         "check_failed Sürüm bilgisinin süresi dolmuş (2025-12-29T23:59:59Z). manual"},
+        {"expiring this second", expiring_now, test::signature_of(expiring_now), std::nullopt,
+         "check_failed Sürüm bilgisinin süresi dolmuş (2025-12-30T00:00:00Z). manual"},
+        {"no expiry", bare, test::signature_of(bare), std::nullopt,
+         "check_failed Sürüm bilgisinin geçerlilik tarihi okunamadı. manual"},
+        {"older than the last accepted", offer, test::signature_of(offer), 3,
+         "check_failed Sürüm bilgisi daha önce alınandan eski (2 < 3). manual"},
+        {"as old as the last accepted", offer, test::signature_of(offer), 2, "update_available pck 1.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(updates());
+        const fs::path accepted = updates() / "manifest_accepted.json";
+        if (c.accepted_before)
+            write_file(accepted, R"({"version_code": )" + std::to_string(*c.accepted_before) + "}");
+        server_->route("/ota/version.json", {200, c.body, "application/json"});
+        server_->route("/ota/version.json.sig", c.signature ? test::TlsTestServer::Route{200, *c.signature}
+                                                            : test::TlsTestServer::Route{404, "Not Found"});
+        events_.clear();
+        browser_.urls.clear();
+        auto m = make();
+        const auto requests_before = server_->seen().size();
+        m->check_for_updates(true);
+        settle(*m);
+        EXPECT_EQ(events_, std::vector<std::string>{c.expected});
+        const bool trusted = c.expected.starts_with("update_available");
+        EXPECT_EQ(m->pending_update().has_value(), trusted);
+        EXPECT_EQ(last_accepted_code(accepted), trusted ? std::optional<int>(2) : c.accepted_before)
+            << "only an accepted manifest is remembered";
+        if (trusted) continue;
+        // With nothing pending, the dialog's button has nothing to start.
+        m->start_update();
+        settle(*m);
+        EXPECT_EQ(events_.size(), 1u);
+        EXPECT_TRUE(browser_.urls.empty());
+        const auto seen = server_->seen();
+        for (auto i = requests_before; i < seen.size(); ++i) EXPECT_NE(seen[i].path, "/files/patch.pck");
+        EXPECT_FALSE(fs::exists(updates() / "patch.pck.tmp"));
+    }
+}
+
+// The automatic check is refused as quietly as any failed automatic check,
+// and an accepted manifest keeps a replayed older one out after a restart.
+TEST_F(UpdateManagerTest, AReplayedOlderManifestIsRefusedAfterARestart) {
+    first_check_delay_ = 1e9;
+    manifest(R"({"version": "1.0.3", "version_code": 3, "pck_url": ""})");
+    {
+        auto m = make();
+        m->check_for_updates(false);
+        settle(*m);
+    }
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 auto"});
+    EXPECT_EQ(last_accepted_code(updates() / "manifest_accepted.json"), 3);
+
+    manifest(R"({"version": "1.0.2", "version_code": 2, "pck_url": "https://c/p.pck"})");
+    events_.clear();
+    auto m = make();
+    m->check_for_updates(false);
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sürüm bilgisi daha önce alınandan eski (2 < 3). auto"});
+    EXPECT_FALSE(m->pending_update().has_value());
+}
+
 TEST_F(UpdateManagerTest, ManifestDecisions) {
     struct Case {
         const char* name;
@@ -409,6 +778,7 @@ TEST_F(UpdateManagerTest, ManifestDecisions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events_.clear();
+        fs::remove(m->accepted_manifest_path());  // each case is a server's first answer
         manifest(c.body, c.status);
         m->check_for_updates(true);
         EXPECT_TRUE(m->is_checking());
@@ -457,7 +827,7 @@ TEST_F(UpdateManagerTest, OfferRecordsCarryTheManifestAndItsDefaults) {
     m->check_for_updates(false);
     settle(*m);
     EXPECT_TRUE(m->pending_update().has_value());
-    manifest("{}");
+    manifest(R"({"version_code": 4})");  // the same release, its patch withdrawn
     m->check_for_updates(false);
     settle(*m);
     EXPECT_FALSE(m->pending_update().has_value());
@@ -477,11 +847,29 @@ TEST_F(UpdateManagerTest, FirstCheckComesAfterOneAndAHalfSecondsUncachedAndAlone
     settle(*m);
     EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
 
+    // The manifest, then its signature, both past every cache.
     const auto seen = server_->seen();
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].path, "/ota/version.json");
-    EXPECT_EQ(seen[0].query_t, std::to_string(FIXED_TIME));
-    EXPECT_EQ(seen[0].cache_control, "no-cache");
+    EXPECT_EQ(seen[1].path, "/ota/version.json.sig");
+    for (const auto& request : seen) {
+        EXPECT_EQ(request.query_t, std::to_string(FIXED_TIME));
+        EXPECT_EQ(request.cache_control, "no-cache");
+    }
+}
+
+TEST_F(UpdateManagerTest, TheFirstCheckWaitsUntilTheTitleHasBeenDrawn) {
+    manifest("{}");
+    auto m = make();
+    // A first frame that took long (a slow first start): its picture is drawn
+    // only after its step, so nothing may go online within it.
+    tree_.step(5.0);
+    EXPECT_FALSE(m->is_checking());
+    EXPECT_TRUE(server_->seen().empty());
+    tree_.step(0.02);
+    EXPECT_TRUE(m->is_checking());
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 auto"});
 }
 
 TEST_F(UpdateManagerTest, ChecksThatCannotSucceed) {
@@ -500,7 +888,7 @@ TEST_F(UpdateManagerTest, ChecksThatCannotSucceed) {
         auto m = make({}, 12.0, false);
         m->check_for_updates(false);
         settle(*m);
-        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sunucuya ulaşılamadı (0). auto"});
+        EXPECT_EQ(events_, std::vector<std::string>{"check_failed Sunucunun sertifikası güvenilir değil. auto"});
     }
     {
         SCOPED_TRACE("an address the client refuses");
@@ -736,7 +1124,7 @@ TEST_F(UpdateManagerTest, DownloadsThatCannotStart) {
     EXPECT_EQ(events_, std::vector<std::string>{"download_failed İndirme başlatılamadı (kod 1)."});
 
     // Without an offer there is nothing to start.
-    manifest("{}");
+    manifest(R"({"version_code": 2})");
     m->check_for_updates(false);
     settle(*m);
     events_.clear();
@@ -756,7 +1144,7 @@ TEST_F(UpdateManagerTest, ProgressIsSpacedAndItsTotalIsTheAnnouncedLengthOrTheOf
         std::int64_t offered;
     };
     // The record's size is only the stand-in for a length the server keeps to itself.
-    const std::vector<Case> cases = {{"no announced length", false, size}, {"announced length", true, 7}};
+    const std::vector<Case> cases = {{"no announced length", false, size}, {"announced length", true, size - 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(updates());
@@ -800,7 +1188,7 @@ TEST_F(UpdateManagerTest, ACheckEndingDuringADownloadDoesNotChangeWhatIsJudged) 
 
     // A second check is in flight when the download starts, and ends with no
     // offer while the patch is held back.
-    manifest("{}");
+    manifest(R"({"version_code": 2})");
     m->check_for_updates(true);
     m->start_update();
     ASSERT_TRUE(m->is_downloading());
@@ -895,6 +1283,24 @@ TEST_F(UpdateManagerTest, ApplyAndReloadRunsTheRegisteredHook) {
     m->set_reload_hook([&] { ++reloads; });
     m->apply_and_reload();
     EXPECT_EQ(reloads, 1);
+}
+
+// The player's switch: off, the service asks nothing by itself, not even the
+// first check; a manual check still goes out.
+TEST_F(UpdateManagerTest, AutomaticCheckSwitchedOffAsksNothingUntilThePlayerDoes) {
+    manifest(R"({"version": "1.0.0", "version_code": 1})");
+    auto m = make();
+    m->set_auto_check(false);
+    for (int i = 0; i < 150; ++i) tree_.step(0.02);  // past the first check's 1.6 s
+    EXPECT_FALSE(m->is_checking());
+    m->check_for_updates(false);
+    EXPECT_FALSE(m->is_checking());
+    settle(*m);
+    EXPECT_TRUE(events_.empty());
+    m->check_for_updates(true);
+    EXPECT_TRUE(m->is_checking());
+    settle(*m);
+    EXPECT_EQ(events_, std::vector<std::string>{"no_update 1.0.0 manual"});
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The app: its displays, start-up (resources, window, GL), each frame's
+// step, draw and timing, and the desktop and browser loops.
+
 #include "platform/App.h"
 
 #include <SDL.h>
@@ -71,12 +74,6 @@ private:
     bool fullscreen_ = false;
 };
 
-bool parse_number(const char* s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s, &end);
-    return end && *end == '\0' && end != s && std::isfinite(out);
-}
-
 double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -115,126 +112,6 @@ float App::css_pixels_per_unit() const {
     return pixel_w_ > 0 ? scale_ * static_cast<float>(ww) / static_cast<float>(pixel_w_) : scale_;
 }
 
-Key key_from_sdl(std::int32_t sdl_keycode) {
-    // SDL keycodes of letters, digits and the control characters are their ASCII codes.
-    if ((sdl_keycode >= 'a' && sdl_keycode <= 'z') || (sdl_keycode >= '0' && sdl_keycode <= '9'))
-        return static_cast<Key>(sdl_keycode);
-    switch (sdl_keycode) {
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_KP_ENTER: return Key::KeypadEnter;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_F1: return Key::F1;
-    case SDLK_F2: return Key::F2;
-    case SDLK_F3: return Key::F3;
-    case SDLK_F4: return Key::F4;
-    case SDLK_F5: return Key::F5;
-    case SDLK_F6: return Key::F6;
-    case SDLK_F7: return Key::F7;
-    case SDLK_F8: return Key::F8;
-    case SDLK_F9: return Key::F9;
-    case SDLK_F10: return Key::F10;
-    case SDLK_F11: return Key::F11;
-    case SDLK_F12: return Key::F12;
-    default: return Key::Unknown;
-    }
-}
-
-Key key_from_pad_button(int sdl_controller_button) {
-    switch (sdl_controller_button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
-    case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START: return Key::Enter;
-    case SDL_CONTROLLER_BUTTON_B: return Key::Escape;
-    default: return Key::Unknown;
-    }
-}
-
-int stick_direction(int previous, float x) {
-    constexpr float PUSH = 0.55f, RELEASE = 0.3f;
-    if (x <= -PUSH) return -1;
-    if (x >= PUSH) return 1;
-    // Between the thresholds the stick keeps what it had until it nears the centre.
-    if (previous != 0 && std::fabs(x) > RELEASE && (x < 0) == (previous < 0)) return previous;
-    return 0;
-}
-
-std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& error) {
-    AppOptions o;
-    auto value = [&](int& i, const char* flag) -> const char* {
-        if (i + 1 >= argc) {
-            error = std::string(flag) + " needs a value";
-            return nullptr;
-        }
-        return argv[++i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        double num = 0;
-        if (a == "--window") {
-            const char* v = value(i, "--window");
-            int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                if (error.empty()) error = "--window wants WIDTHxHEIGHT, e.g. 720x1280";
-                return std::nullopt;
-            }
-            o.window_w = w, o.window_h = h, o.window_given = true;
-        } else if (a == "--fixed-dt") {
-            const char* v = value(i, "--fixed-dt");
-            if (!v || !parse_number(v, num) || num <= 0 || num > 1) {
-                if (error.empty()) error = "--fixed-dt wants seconds per frame in (0, 1]";
-                return std::nullopt;
-            }
-            o.fixed_dt = num;
-        } else if (a == "--frames" || a == "--bench") {
-            const char* v = value(i, a.c_str());
-            if (!v || !parse_number(v, num) || num < 1 || num != std::floor(num)) {
-                if (error.empty()) error = a + " wants a whole number of frames";
-                return std::nullopt;
-            }
-            (a == "--frames" ? o.frames : o.bench_frames) = static_cast<long>(num);
-        } else if (a == "--bench-warmup") {
-            const char* v = value(i, "--bench-warmup");
-            if (!v || !parse_number(v, num) || num < 0 || num != std::floor(num)) {
-                if (error.empty()) error = "--bench-warmup wants a whole number of frames";
-                return std::nullopt;
-            }
-            o.bench_warmup = static_cast<long>(num);
-        } else if (a == "--bench-alloc-trace") {
-            o.bench_alloc_trace = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--no-vsync") {
-            o.vsync = false;
-        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders" || a == "--bench-json") {
-            const char* v = value(i, a.c_str());
-            if (!v) return std::nullopt;
-            (a == "--screenshot" ? o.screenshot
-             : a == "--script"   ? o.script
-             : a == "--assets"   ? o.assets_dir
-             : a == "--shaders"  ? o.shaders_dir
-                                 : o.bench_json) = v;
-        } else {
-            o.extra.push_back(a);
-        }
-    }
-    return o;
-}
-
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.bench_frames > 0) {
         // Fixed steps and no vsync: the figures are the work, not the refresh.
@@ -243,6 +120,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
         options_.vsync = false;
         bench_ = std::make_unique<FrameBench>(options_.bench_frames, options_.bench_warmup, options_.bench_alloc_trace);
     }
+    clock_ = FrameClock(options_.fixed_dt, !options_.headless);
 }
 
 App::~App() {
@@ -342,16 +220,14 @@ bool App::start() {
             return;
         }
         // The input method places its window in window points, not drawable pixels.
-        int ww = pixel_w_, wh = pixel_h_;
-        SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
-        const float k = pixel_w_ > 0 ? scale_ * static_cast<float>(ww) / static_cast<float>(pixel_w_) : scale_;
+        const float k = css_pixels_per_unit();
         SDL_Rect r{static_cast<int>(where.position.x * k), static_cast<int>(where.position.y * k),
                    static_cast<int>(where.size.x * k), static_cast<int>(where.size.y * k)};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
     };
     sync_viewport();
-    last_counter_ = SDL_GetPerformanceCounter();
+    clock_.restart(SDL_GetPerformanceCounter());
 #ifdef __EMSCRIPTEN__
     page_app = this;
 #endif
@@ -364,98 +240,6 @@ void App::sync_viewport() {
     scale_ = static_cast<float>(pixel_h_) / LOGICAL_HEIGHT;
     tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, LOGICAL_HEIGHT});
 }
-
-Vec2 App::window_to_logical(float x, float y) const {
-    int ww = pixel_w_, wh = pixel_h_;
-    if (window_) SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
-    const float px = ww > 0 ? static_cast<float>(pixel_w_) / static_cast<float>(ww) : 1.0f;
-    const float py = wh > 0 ? static_cast<float>(pixel_h_) / static_cast<float>(wh) : 1.0f;
-    return {x * px / scale_, y * py / scale_};
-}
-
-void App::pump_events() {
-    if (!window_) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        // A script owns the pointer: a real one resting over the window (other
-        // windows opening over it on a shared test display) must not move its hover.
-        const bool pointer_event = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
-                                   e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
-        if (script_ && pointer_event) continue;
-        switch (e.type) {
-        case SDL_QUIT: quit(0); break;
-        case SDL_WINDOWEVENT: {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync_viewport();
-            // Read from the flags, as window managers differ in which events
-            // they send on the way back (restored, shown, maximised).
-            const auto flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));
-            minimised_ = (flags & SDL_WINDOW_MINIMIZED) != 0;
-            tree_.set_window_minimised(minimised_);
-            break;
-        }
-        // Touch arrives as SDL's synthesised primary mouse, so a finger drags like the pointer.
-        case SDL_MOUSEBUTTONDOWN: tree_.pointer_down(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
-        case SDL_MOUSEBUTTONUP: tree_.pointer_up(window_to_logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button); break;
-        case SDL_MOUSEMOTION: tree_.pointer_move(window_to_logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))); break;
-        case SDL_MOUSEWHEEL: {
-            // Positive is down the page; "natural" scrolling reports itself flipped.
-            const float dy = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
-            tree_.wheel(tree_.pointer_position(), dy);
-            break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_IsGameController(e.cdevice.which))
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            std::erase_if(pads_, [&](void* pad) {
-                auto* p = static_cast<SDL_GameController*>(pad);
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) != e.cdevice.which) return false;
-                SDL_GameControllerClose(p);
-                return true;
-            });
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (const Key key = key_from_pad_button(e.cbutton.button); key != Key::Unknown)
-                tree_.key(key, e.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                const int dir = stick_direction(stick_dir_, static_cast<float>(e.caxis.value) / 32767.0f);
-                if (dir != stick_dir_) {
-                    if (stick_dir_ != 0) tree_.key(stick_dir_ < 0 ? Key::Left : Key::Right, false);
-                    if (dir != 0) tree_.key(dir < 0 ? Key::Left : Key::Right, true);
-                    stick_dir_ = dir;
-                }
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const Key key = key_from_sdl(e.key.keysym.sym);
-            const bool pressed = e.type == SDL_KEYDOWN;
-            if (take_window_key(key, (e.key.keysym.mod & KMOD_ALT) != 0, pressed, e.key.repeat != 0)) break;
-            tree_.key(key, pressed, pressed && e.key.repeat != 0);
-            break;
-        }
-        case SDL_TEXTINPUT: tree_.text_input(e.text.text); break;
-        case SDL_TEXTEDITING: tree_.text_editing(e.edit.text, e.edit.start); break;
-        default: break;
-        }
-    }
-}
-
-bool App::take_window_key(Key key, bool alt, bool pressed, bool repeat) {
-    const bool toggle = key == Key::F11 || (alt && (key == Key::Enter || key == Key::KeypadEnter));
-    if (!toggle || !display_ || !display_->is_desktop()) return false;
-    if (pressed && !repeat) toggle_fullscreen();
-    return true;
-}
-
-void App::toggle_fullscreen() {
-    if (display_) display_->set_fullscreen(!display_->is_fullscreen());
-}
-
 void App::draw_frame() {
     if (!renderer_ || (minimised_ && pending_shots_.empty())) return;
     renderer_->begin_frame(pixel_w_, pixel_h_, scale_, tree_.time(), Color::hex("0B1116"));
@@ -550,14 +334,7 @@ int App::run() {
     emscripten_set_main_loop_arg(
         [](void* self) {
             App& app = *static_cast<App*>(self);
-            double dt = app.options_.fixed_dt;
-            if (dt <= 0) {
-                const std::uint64_t now = SDL_GetPerformanceCounter();
-                dt = app.last_counter_ ? static_cast<double>(now - app.last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
-                app.last_counter_ = now;
-                dt = std::min(dt, MAX_FRAME_DT);
-            }
-            app.run_frame(dt);
+            app.run_frame(app.clock_.next_dt(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()));
             if (!app.quitting_) return;
             emscripten_cancel_main_loop();
             int code = app.exit_code_;
@@ -573,15 +350,7 @@ int App::run() {
     const bool real_time = options_.fixed_dt <= 0 && options_.bench_frames <= 0 && window_;
     while (!quitting_) {
         const std::uint64_t frame_start = SDL_GetPerformanceCounter();
-        double dt = options_.fixed_dt;
-        if (dt <= 0) {
-            const std::uint64_t now = SDL_GetPerformanceCounter();
-            dt = last_counter_ ? static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
-            last_counter_ = now;
-            if (options_.headless && !window_) dt = 1.0 / 60.0;
-            dt = std::min(dt, MAX_FRAME_DT);  // a stall does not teleport animations
-        }
-        run_frame(dt);  // a fixed step is exact, however long
+        run_frame(clock_.next_dt(frame_start, SDL_GetPerformanceFrequency()));
         if (real_time) {
             // Where the swap does not wait for the display (no vsync, a virtual
             // screen), hold the loop near 60 frames a second instead of spinning.

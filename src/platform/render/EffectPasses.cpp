@@ -1,0 +1,354 @@
+// Clipping and shader effects: an element with an effect is recorded as a
+// capture, drawn into a texture only when it changed, then the effect's pass
+// draws that texture (or the element's one picture) through its shader.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/RendererState.h"
+
+namespace veldar {
+
+using namespace render;
+
+namespace {
+
+// Word-wise FNV-style mixing; the signature of a capture, not a security hash.
+std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_bytes(h, &w, sizeof w); }
+
+// Lets go of an effect's capture textures; the next capture makes new ones.
+void release_captures(ShaderEffect::GpuState& s) {
+    for (int i = 0; i < 2; ++i) {
+        if (s.fbo[i]) glDeleteFramebuffers(1, &s.fbo[i]);
+        if (s.tex[i]) glDeleteTextures(1, &s.tex[i]);
+        s.fbo[i] = s.tex[i] = 0;
+        s.w[i] = s.h[i] = 0;
+        s.frame[i] = s.signature[i] = 0;
+    }
+    s.latest = -1;
+}
+
+// Captures hold premultiplied alpha (so a capture of several quads blends
+// right); effects are written for straight alpha, so their texture reads are
+// wrapped to divide it out. The wrap also maps the effect's 0..1 coordinates
+// onto the part of a picture it reads when there is no capture.
+std::string effect_source(const std::string& src) {
+    static const char* const WRAP =
+        "uniform vec4 veldar_uv_rect;\n"
+        "uniform float veldar_from_capture;\n"
+        "vec4 veldar_straight(vec4 c) { return veldar_from_capture > 0.5 ? (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) : c; }\n"
+        "#define texture(s, p) veldar_straight(texture(s, veldar_uv_rect.xy + (p) * veldar_uv_rect.zw))\n";
+    const std::size_t version = src.find("#version");
+    if (version == std::string::npos) return std::string("#version 330 core\n") + WRAP + src;
+    const std::size_t eol = src.find('\n', version);
+    if (eol == std::string::npos) return src;
+    return src.substr(0, eol + 1) + WRAP + "#line 2\n" + src.substr(eol + 1);
+}
+
+GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
+    if (m.effect_programs_stale) {
+        for (auto& [name, p] : m.effect_programs)
+            if (p) glDeleteProgram(p);
+        m.effect_programs.clear();
+        m.effect_programs_stale = false;
+    }
+    auto it = m.effect_programs.find(e.name());
+    if (it != m.effect_programs.end()) return it->second;
+    const std::string source = effect_source(e.source());
+    ++stats.programs_built;
+    const GLuint p = link_effect_program(source, e.name());
+    m.effect_programs[e.name()] = p;
+    return p;
+}
+
+// The recorded drawing as one picture, when it is a single untinted,
+// unrotated quad of an image's texture over the whole target: the part of
+// the texture that covers the target goes to `uv` (x, y, w, h).
+bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, float uv[4]) {
+    if (m.item_count != m.item_floor + 1 || !g.shadows.empty()) return false;
+    const Renderer::Impl::Item& it = m.items[m.item_floor];
+    if (it.kind != BATCH_TEXTURED || it.texture == 0 || it.texture == m.atlas_tex || it.blend != 0 || it.clipped ||
+        it.vertices.size() != 4)
+        return false;
+    const Vertex* v = it.vertices.data();
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(v[i].color[c] - 1.0f) > 1e-4f) return false;
+    // Corners in the order top-left, top-right, bottom-left, bottom-right.
+    const auto same = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
+    const float x0 = v[0].pos_uv[0], y0 = v[0].pos_uv[1], x1 = v[3].pos_uv[0], y1 = v[3].pos_uv[1];
+    if (!same(v[1].pos_uv[0], x1) || !same(v[1].pos_uv[1], y0) || !same(v[2].pos_uv[0], x0) || !same(v[2].pos_uv[1], y1) ||
+        !same(v[1].pos_uv[2], v[3].pos_uv[2]) || !same(v[1].pos_uv[3], v[0].pos_uv[3]) ||
+        !same(v[2].pos_uv[2], v[0].pos_uv[2]) || !same(v[2].pos_uv[3], v[3].pos_uv[3]))
+        return false;
+    const float w = static_cast<float>(m.capture_w), h = static_cast<float>(m.capture_h);
+    if (x1 - x0 < 1 || y1 - y0 < 1 || x0 > 0.5f || y0 > 0.5f || x1 < w - 0.5f || y1 < h - 0.5f) return false;
+    const float du = (v[3].pos_uv[2] - v[0].pos_uv[2]) / (x1 - x0), dv = (v[3].pos_uv[3] - v[0].pos_uv[3]) / (y1 - y0);
+    uv[0] = v[0].pos_uv[2] - x0 * du;
+    uv[1] = v[0].pos_uv[3] - y0 * dv;
+    uv[2] = w * du;
+    uv[3] = h * dv;
+    return true;
+}
+
+// Draws the recorded capture into a texture, unless the capture on hand
+// already shows exactly this, or the element is one picture read in place.
+void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuState& g) {
+    const int w = m.capture_w, h = m.capture_h;
+    if (single_picture(m, g, g.direct_uv)) {
+        g.direct = m.items[m.item_floor].texture;
+        g.direct_frame = m.frame_no;
+        // Capture textures from an earlier look of the element are not needed now.
+        release_captures(g);
+        return;
+    }
+    std::uint64_t sig = 0xCBF29CE484222325ull;
+    for (std::size_t i = m.item_floor; i < m.item_count; ++i) {
+        const Renderer::Impl::Item& it = m.items[i];
+        sig = mix_bytes(sig, it.vertices.data(), it.vertices.size() * sizeof(Vertex));
+        sig = mix_word(sig, (static_cast<std::uint64_t>(it.texture) << 16) | (static_cast<std::uint64_t>(it.kind) << 8) |
+                                static_cast<std::uint64_t>(it.blend));
+        if (it.clipped) sig = mix_bytes(sig, &it.clip, sizeof it.clip);
+        sig = mix_word(sig, m.birth_of(it.texture));
+    }
+    sig = mix_word(sig, (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
+    sig = mix_word(sig, GlyphAtlas::instance().generation());
+    // Either capture on hand may show exactly this: an element that swings
+    // between two looks (a beat crossing a size step and back) keeps both.
+    for (const int s : {g.latest, g.latest ^ 1}) {
+        if (s < 0 || g.frame[s] == 0 || g.signature[s] != sig || g.w[s] != w || g.h[s] != h) continue;
+        g.latest = s;
+        g.frame[s] = m.frame_no;
+        return;
+    }
+    const int slot = g.latest == 0 ? 1 : 0;
+    if (!g.fbo[slot] || g.w[slot] != w || g.h[slot] != h) {
+        if (!g.tex[slot]) glGenTextures(1, &g.tex[slot]);
+        glBindTexture(GL_TEXTURE_2D, g.tex[slot]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!g.fbo[slot]) glGenFramebuffers(1, &g.fbo[slot]);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo[slot]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex[slot], 0);
+        g.w[slot] = w;
+        g.h[slot] = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo[slot]);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m.view_w = w;
+    m.view_h = h;
+    draw_items(m, stats, m.item_floor, true);
+    g.latest = slot;
+    g.frame[slot] = m.frame_no;
+    g.signature[slot] = sig;
+    ++stats.captures_drawn;
+}
+
+}  // namespace
+
+void render::delete_gpu_state(ShaderEffect::GpuState* s) {
+    if (!s) return;
+    release_captures(*s);
+    delete s;
+}
+
+// Clips are device rectangles with y down; a capture is drawn flipped.
+void render::apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip) {
+    if (!it.clipped) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const auto& c = it.clip;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(c.x, flip ? c.y : m.view_h - c.y - c.h, std::max(0, c.w), std::max(0, c.h));
+}
+
+void Renderer::push_clip(Rect2 r) {
+    Impl& m = *impl_;
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
+    float x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (const Vec2& q : p) x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    Impl::Clip c{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1 - std::floor(x0))),
+                 static_cast<int>(std::ceil(y1 - std::floor(y0)))};
+    if (!m.clips.empty()) {
+        const auto& o = m.clips.back();
+        const int nx0 = std::max(c.x, o.x), ny0 = std::max(c.y, o.y);
+        const int nx1 = std::min(c.x + c.w, o.x + o.w), ny1 = std::min(c.y + c.h, o.y + o.h);
+        c = {nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0)};
+    }
+    m.clips.push_back(c);
+}
+
+void Renderer::pop_clip() {
+    Impl& m = *impl_;
+    if (!m.clips.empty()) m.clips.pop_back();
+}
+
+void Renderer::begin_effect(ShaderEffect& effect, Rect2 rect) {
+    Impl& m = *impl_;
+    if (m.capturing) return;  // effects do not nest: the inner element draws plainly
+    const Transform2D dx = device_xf(m, transform_, scale_);
+    float s = std::max(1e-3f, dx.uniform_scale());
+    // An element being scaled is captured at steps of an eighth of an octave
+    // (rounded up), so its capture is not remade at a new size every frame.
+    if (std::abs(s - scale_) > 1e-3f) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
+    const int w = std::clamp(static_cast<int>(std::ceil(rect.size.x * s)), 1, 4096);
+    const int h = std::clamp(static_cast<int>(std::ceil(rect.size.y * s)), 1, 4096);
+
+    if (!effect.gpu()) effect.set_gpu({new ShaderEffect::GpuState, &delete_gpu_state});
+    m.item_floor = m.item_count;
+    m.capture_w = w;
+    m.capture_h = h;
+
+    m.capturing = true;
+    m.effect = &effect;
+    m.effect_rect = rect;
+    m.effect_xf = transform_;
+    m.effect_modulate = modulate_;
+    m.effect_blend = m.blend;
+    m.saved_clips.swap(m.clips);
+    m.clips.clear();
+    m.view_w = w;
+    m.view_h = h;
+    m.capture_map = Transform2D::scaling({static_cast<float>(w) / std::max(rect.size.x, 1e-3f), static_cast<float>(h) / std::max(rect.size.y, 1e-3f)}) *
+                    Transform2D::translation(-rect.position) * transform_.inverse();
+    modulate_.a = 1;
+    effect.gpu()->shadows.clear();
+}
+
+void Renderer::end_effect() {
+    Impl& m = *impl_;
+    if (!m.capturing) return;
+    finish_capture(m, stats_, *m.effect->gpu());
+    m.item_count = m.item_floor;
+    m.item_floor = 0;
+    m.capturing = false;
+    m.effect = nullptr;
+    m.view_w = m.frame_w;
+    m.view_h = m.frame_h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m.frame_w, m.frame_h);
+    m.clips.swap(m.saved_clips);
+    transform_ = m.effect_xf;
+    modulate_ = m.effect_modulate;
+    m.blend = m.effect_blend;
+}
+
+void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
+    Impl& m = *impl_;
+    ShaderEffect::GpuState* gs = e.gpu();
+    if (m.capturing || !gs) return;
+    ShaderEffect::GpuState& g = *gs;
+    const bool direct = g.direct_frame == m.frame_no && g.direct != 0;
+    if (!direct && (g.latest < 0 || g.frame[g.latest] != m.frame_no)) return;
+    const int older = g.latest ^ 1;
+    // The previous frame's capture serves while its shape matches (an element
+    // scaled by a step shows last frame's capture at its new size), so the
+    // pass never waits for a capture made this frame.
+    const auto same_shape = [&] {
+        const float a_old = static_cast<float>(g.w[older]) / static_cast<float>(std::max(1, g.h[older]));
+        const float a_new = static_cast<float>(g.w[g.latest]) / static_cast<float>(std::max(1, g.h[g.latest]));
+        return std::abs(a_old - a_new) <= 0.02f * a_new;
+    };
+    const bool use_older = !direct && g.frame[older] + 1 == m.frame_no && g.w[older] > 0 && same_shape();
+    const int read = use_older ? older : g.latest;
+    const Transform2D xf = transform_;
+    const Color mod = modulate_;
+    for (const auto& sh : g.shadows) {
+        // Only the shadow: the box itself arrives through the effect.
+        BoxStyle only = sh.style;
+        only.bg = Color::transparent();
+        only.border_color = Color::transparent();
+        transform_ = sh.xf;
+        modulate_ = mod;
+        draw_box(sh.rect, only);
+    }
+    transform_ = xf;
+    modulate_ = mod;
+
+    if (!g.program_looked_up) {
+        g.program = effect_program(m, stats_, e);
+        g.program_looked_up = true;
+        const GLuint p = g.program ? g.program : m.passthrough;
+        g.loc_texture = glGetUniformLocation(p, "u_texture");
+        g.loc_time = glGetUniformLocation(p, "u_time");
+        g.loc_size = glGetUniformLocation(p, "u_size");
+        g.loc_view = glGetUniformLocation(p, "u_view");
+        g.loc_uv_rect = glGetUniformLocation(p, "veldar_uv_rect");
+        g.loc_from_capture = glGetUniformLocation(p, "veldar_from_capture");
+        for (auto& param : e.mutable_params()) param.location = -2;
+    }
+
+    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
+    const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
+    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
+    Impl::Item& it = new_item(m, ITEM_EFFECT, direct ? g.direct : g.tex[read]);
+    it.effect = &e;
+    it.effect_size = r.size;
+    it.effect_from_capture = !direct;
+    for (int i = 0; i < 4; ++i) it.effect_uv[i] = direct ? g.direct_uv[i] : (i < 2 ? 0.0f : 1.0f);
+    make_room(m, it);
+    grow(it, bounds_of(p));
+    it.vertices.resize(4);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vertex& v = it.vertices[static_cast<std::size_t>(i)];
+        v = {};
+        set4(v.pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
+        set4(v.color, 1, 1, 1, modulate_.a);
+    }
+}
+
+// One effect pass: the element's capture through its shader.
+void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it) {
+    ShaderEffect& e = *it.effect;
+    ShaderEffect::GpuState& g = *e.gpu();
+    const GLuint prog = g.program ? g.program : m.passthrough;
+    glUseProgram(prog);
+    glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
+    glUniform1i(g.loc_texture, 0);
+    if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
+    if (g.loc_size >= 0) glUniform2f(g.loc_size, it.effect_size.x, it.effect_size.y);
+    if (g.loc_uv_rect >= 0) glUniform4f(g.loc_uv_rect, it.effect_uv[0], it.effect_uv[1], it.effect_uv[2], it.effect_uv[3]);
+    if (g.loc_from_capture >= 0) glUniform1f(g.loc_from_capture, it.effect_from_capture ? 1.0f : 0.0f);
+    for (auto& param : e.mutable_params()) {
+        if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
+        if (param.location < 0) continue;
+        switch (param.type) {
+        case ShaderEffect::Type::Float: glUniform1f(param.location, param.v[0]); break;
+        case ShaderEffect::Type::Vec2: glUniform2f(param.location, param.v[0], param.v[1]); break;
+        case ShaderEffect::Type::Vec4: glUniform4f(param.location, param.v[0], param.v[1], param.v[2], param.v[3]); break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it.texture);
+    glEnable(GL_BLEND);
+    if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    upload_quads(m, 1, it.vertices.data());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats.draw_calls;
+    ++stats.quads;
+}
+
+}  // namespace veldar

@@ -1,0 +1,214 @@
+#pragma once
+// What the renderer's files share: the vertex layout, the frame's items and
+// the GL state behind Renderer::Impl. Only src/platform/render includes it.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Signal.h"
+#include "platform/GL.h"
+#include "platform/Renderer.h"
+
+namespace veldar {
+
+namespace render {
+struct PendingShadow {
+    Rect2 rect;
+    BoxStyle style;
+    Transform2D xf;
+    Color modulate;
+};
+}  // namespace render
+
+// Two captures per element, used in turn: a frame draws the capture that
+// the previous frame made (already rendered) while it makes the next, so the
+// CPU never waits for the GPU in mid-frame. The effect shows its element one
+// frame late, which no one sees.
+//
+// A capture is recorded first and drawn into its texture only when what it
+// would draw differs from the capture on hand (a signature of its quads,
+// textures, blending and clips): a still element costs its effect's pass and
+// nothing else.
+//
+// An element that draws one untinted picture over its whole rectangle (the
+// stadium background, a card's portrait) needs no capture at all: the effect
+// reads the picture's own texture through the part of it that shows. That
+// spares the capture textures' memory and the pass that fills them.
+struct ShaderEffect::GpuState {
+    GLuint fbo[2] = {0, 0}, tex[2] = {0, 0};
+    GLuint direct = 0;              // the picture read in place of a capture this frame
+    float direct_uv[4] = {0, 0, 1, 1};  // its part that covers the element: x, y, w, h
+    std::uint64_t direct_frame = 0;
+    int w[2] = {0, 0}, h[2] = {0, 0};
+    std::uint64_t frame[2] = {0, 0};
+    std::uint64_t signature[2] = {0, 0};
+    int latest = -1;     // slot of the newest capture
+    std::vector<render::PendingShadow> shadows;  // box shadows of the capture, drawn under the effect
+    GLuint program = 0;
+    bool program_looked_up = false;
+    GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
+    GLint loc_uv_rect = -1, loc_from_capture = -1;
+};
+
+namespace render {
+
+struct Vertex {
+    float pos_uv[4];
+    float color[4];
+    float misc[4];
+    float local_half[4];
+    float border[4];
+    float border_color[4];
+    float shadow_color[4];
+    float shadow_off[4];
+};
+
+constexpr int MAX_QUADS = 4096;  // per draw call
+
+// A batch is one draw call: boxes, or textured quads of one texture (plain
+// rectangles join either kind of textured batch). One texture a batch, not
+// several: a software rasteriser would read every bound texture per pixel.
+enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2, ITEM_EFFECT = 3 };
+
+struct QuadProgram {
+    GLuint program = 0;
+    GLint loc_view = -1, loc_flip = -1, loc_uv_scale = -1;
+};
+
+inline void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
+inline void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
+
+// Quads that are not boxes leave the box fields unread, but a capture's
+// signature covers whole vertices, so they must not carry a stale box.
+inline void clear_box_fields(Vertex& v) {
+    const std::size_t from = offsetof(Vertex, local_half);
+    std::memset(reinterpret_cast<char*>(&v) + from, 0, sizeof(Vertex) - from);
+}
+
+}  // namespace render
+
+struct Renderer::Impl {
+    render::QuadProgram textured, boxes;
+    GLuint ibo = 0;
+    GLuint atlas_tex = 0;
+    int atlas_height = 0;  // of the texture, which follows the atlas's growth
+    GLuint passthrough = 0;
+    // Lifetime: one program per effect name, compiled on first use and
+    // dropped when the assets change (a pack may bring a new shader file).
+    std::map<std::string, GLuint> effect_programs;
+    bool effect_programs_stale = false;
+    Connection follow_assets;
+
+    // Each flush of a frame fills a buffer of its own: writing into a buffer
+    // that a queued draw still reads makes software drivers finish that draw
+    // first. The pool grows to the frame's number of flushes and then stays.
+    struct Buffer {
+        GLuint vao = 0, vbo = 0;
+    };
+    std::vector<Buffer> pool;
+    std::size_t pool_next = 0;
+    int blend = 0;
+
+    int view_w = 0, view_h = 0;       // current target
+    int frame_w = 0, frame_h = 0;     // the window
+    double time = 0;
+    std::uint64_t frame_no = 0;
+
+    struct Clip {
+        int x, y, w, h;
+        bool operator==(const Clip&) const = default;
+    };
+    std::vector<Clip> clips;
+
+    // The frame's drawing is kept as a list of items (a batch of quads, or one
+    // effect pass) and drawn at the end. A new quad joins the latest item of
+    // its kind, texture, blend and clip that nothing drawn since overlaps, so
+    // panels, labels and icons batch across the whole screen while every
+    // overlapping pair keeps its order.
+    struct Item {
+        int kind = render::BATCH_NONE;  // or ITEM_EFFECT
+        GLuint texture = 0;     // 0: none chosen yet (plain rectangles only)
+        int blend = 0;
+        bool clipped = false;
+        Clip clip{0, 0, 0, 0};
+        std::vector<render::Vertex> vertices;  // 4 a quad
+        std::vector<Rect2> bounds;     // each quad's device rectangle
+        Rect2 area;                    // all of them
+        ShaderEffect* effect = nullptr;  // ITEM_EFFECT: drawn with its parameters
+        Vec2 effect_size;
+        float effect_uv[4] = {0, 0, 1, 1};  // ITEM_EFFECT: the part of the texture it reads
+        bool effect_from_capture = true;    // false: a picture's own (straight-alpha) texture
+        int quads() const { return static_cast<int>(vertices.size() / 4); }
+    };
+    std::vector<Item> items;  // a pool: [0, item_count) hold the frame's drawing
+    std::size_t item_count = 0;
+    std::size_t item_floor = 0;  // items below belong to the main pass while a capture records
+
+    std::uint64_t capture_hash = 0;
+
+    int capture_w = 0, capture_h = 0;
+    // When each picture texture was made: GL hands the names of deleted
+    // textures to new ones, so a capture's signature takes a texture's birth
+    // with its name. Only the captures that read a replaced texture are
+    // redrawn, not every capture whenever any picture goes.
+    std::unordered_map<GLuint, std::uint64_t> texture_births;
+    std::uint64_t births = 0;
+    void born(GLuint texture) { texture_births[texture] = ++births; }
+    std::uint64_t birth_of(GLuint texture) const {
+        const auto it = texture_births.find(texture);
+        return it == texture_births.end() ? 0 : it->second;
+    }
+
+    // Effect capture.
+    bool capturing = false;
+    ShaderEffect* effect = nullptr;
+    Transform2D capture_map;          // node global → target pixels
+    Rect2 effect_rect;
+    Transform2D effect_xf;
+    Color effect_modulate;
+    int effect_blend = 0;
+    std::vector<Clip> saved_clips;
+
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
+    std::vector<std::uint8_t> last_frame;
+    int last_w = 0, last_h = 0;
+};
+
+namespace render {
+
+// Quad shaders: the two quad programs and the passthrough effect.
+bool build_programs(Renderer::Impl& m);
+// An effect's program from its (already wrapped) fragment source; 0 when it fails.
+GLuint link_effect_program(const std::string& fragment_source, const std::string& name);
+
+// Batching.
+void apply_blend(int blend);
+void upload_quads(Renderer::Impl& m, int quads, const Vertex* from);
+Renderer::Impl::Item& new_item(Renderer::Impl& m, int kind, GLuint texture);
+Rect2 bounds_of(const Vec2 (&p)[4]);
+void grow(Renderer::Impl::Item& it, const Rect2& r);
+void make_room(Renderer::Impl& m, Renderer::Impl::Item& it);
+// Room for one quad with corners p (device pixels) in an item of its kind
+// (and texture; 0 for any).
+Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]);
+void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex, Color c);
+// Draws the items from `first` on, batches and effect passes in their order.
+void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool flip);
+// Draws the main pass's items so far (a capture's wait for end_effect).
+void flush(Renderer::Impl& m, RenderStats& stats);
+// Device transform of the current node: logical local → target pixels.
+Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, float scale);
+
+// Effect passes.
+void apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip);
+void draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it);
+void delete_gpu_state(ShaderEffect::GpuState* s);
+
+}  // namespace render
+}  // namespace veldar
