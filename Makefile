@@ -5,12 +5,13 @@
 #   make console      the rules console, for a person at a terminal
 #   make debug-test   the same suite in a Debug build with ASan + UBSan
 #   make bench        build and run the benchmarks
-#   make package      build the Debian package (build/package/veldar_*.deb)
+#   make package      the Debian source and binary packages, lintian-checked (build/package/)
 #   make fuzz         the libFuzzer harnesses, SECONDS=N each (clang, build-fuzz/)
 #   make soak         the kill -9 durability check of the profile, KILLS=N, WRITERS=N started together
 #   make soak-run     the same for the saved run, KILLS=N (the console, then the game itself)
 #   make a11y         the readability audit: contrast, text size and clipping of every screen
 #   make web          build the browser version into build-web/ (index.html and its files)
+#   make web-dist     what a host serves of it, with .gz and .br copies, in dist-web/
 #   make web-test     build it and play through it in headless Chromium
 #   make web-bench    its first-load size and its frames in headless Chromium
 
@@ -21,7 +22,7 @@ SECONDS ?= 60
 KILLS ?= 1000
 WRITERS ?= 2
 
-.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak soak-run a11y web web-test web-bench clean
+.PHONY: deps test-deps configure build run console test debug-test bench package fuzz soak soak-run a11y web web-dist web-test web-bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,9 +51,8 @@ debug-test:
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
-package: test-deps build
-	@cmake --build $(BUILD) --target package
-	@ls $(BUILD)/package/veldar_*.deb
+package: test-deps
+	@bash scripts/build-deb.sh $(BUILD)/package
 
 fuzz: test-deps
 	@bash scripts/fuzz.sh $(SECONDS)
@@ -70,6 +70,9 @@ a11y: test-deps build
 web:
 	@bash scripts/build-web.sh build-web
 
+web-dist: web
+	@bash scripts/web-dist.sh build-web dist-web
+
 web-test: web configure
 	@bash tests/web/run.sh build-web $(BUILD)
 
@@ -77,4 +80,4 @@ web-bench: web
 	@bash tests/web/run.sh --bench build-web
 
 clean:
-	rm -rf build build-debug build-fuzz build-web
+	rm -rf build build-debug build-fuzz build-web dist-web

@@ -20,9 +20,11 @@ TEST_PACKAGES=(
   xvfb xauth mesa-utils
   # certificates of the loopback servers
   openssl
-  # the package and its checks: the .deb, the launcher validators, a real web
-  # server for publishing patches
-  dpkg-dev desktop-file-utils appstream nginx curl
+  # the package and its checks: the Debian packages and lintian, the
+  # hardening check, the fonts the package takes from Debian, the launcher
+  # validators, a real web server for publishing patches
+  dpkg-dev debhelper lintian devscripts fonts-dejavu-core fonts-noto-color-emoji
+  desktop-file-utils appstream nginx curl
   # the fuzzers: clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
   # the readability audit (make a11y) reads its frames through ImageMagick

@@ -21,7 +21,8 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn chromium libnss3-tools)
+packages=(emscripten dpkg-dev cmake ninja-build xz-utils autoconf m4 librsvg2-bin libstb-dev nlohmann-json3-dev node-acorn chromium libnss3-tools
+          sox libsox-fmt-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

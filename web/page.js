@@ -190,6 +190,7 @@ Module['preRun'].push(function () {
       } else {
         failures = 0;
         Module['storeWrites'] = (Module['storeWrites'] || 0) + 1;
+        if (Module['onStoreWritten']) Module['onStoreWritten']();
       }
       if (again) persist();
     });

@@ -45,9 +45,10 @@ bool DirectorySource::exists(std::string_view path) const {
 std::filesystem::path packaged_root_for(const std::filesystem::path& executable) {
     std::error_code ec;
     const auto bin = executable.parent_path();
-    if (bin.filename() == "bin") {
-        const auto installed = bin.parent_path() / "share" / "veldar";
-        if (std::filesystem::is_directory(installed / "assets" / "data", ec)) return installed;
+    if (bin.filename() == "bin" || bin.filename() == "games") {
+        // <prefix>/games and share/games are Debian's places for a game.
+        for (const auto& installed : {bin.parent_path() / "share" / "veldar", bin.parent_path() / "share" / "games" / "veldar"})
+            if (std::filesystem::is_directory(installed / "assets" / "data", ec)) return installed;
     }
     for (auto dir = bin; !dir.empty(); dir = dir.parent_path()) {
         if (std::filesystem::is_directory(dir / "assets" / "data", ec)) return dir;

@@ -38,7 +38,8 @@ private:
 
 // The folder that holds a build's packaged "assets" and "shaders", found from
 // the executable's own path so that the game runs from any working directory:
-// <prefix>/share/veldar for a binary installed in <prefix>/bin, else the
+// <prefix>/share/veldar or <prefix>/share/games/veldar for a binary installed
+// in <prefix>/bin or <prefix>/games (a Debian system), else the
 // nearest folder above the executable that holds assets/data (a build tree
 // inside the source tree). Empty when neither exists.
 std::filesystem::path packaged_root_for(const std::filesystem::path& executable);

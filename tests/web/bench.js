@@ -5,6 +5,7 @@
 // frames for a few seconds (what a player sees), and the game's own frame
 // bench (--bench N: update, submit and whole-frame times of N frames).
 //   node tests/web/bench.js BUILD_WEB_DIR [SECONDS]
+//   node tests/web/bench.js BUILD_WEB_DIR --sizes     the sizes alone
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -14,8 +15,9 @@ const { Page, launch, sleep } = require('./driver.js');
 const { serve } = require('./serve.js');
 
 const dir = path.resolve(process.argv[2] || 'build-web');
-const seconds = Number(process.argv[3] || 6);
-const FIRST_LOAD = ['index.html', 'index.js', 'index.wasm', 'index.data'];
+const seconds = Number(process.argv[3]) || 6;
+const FIRST_LOAD = ['index.html', 'index.js', 'index.wasm', 'index.data', 'install.js', 'manifest.webmanifest',
+  'sw.js', 'icon.png'];
 const BENCH_FRAMES = 600;
 
 // From the title to the first card of a season, by the game's script format.
@@ -28,18 +30,48 @@ const TO_THE_PLAY_SCREEN = [
 
 const mb = (bytes) => (bytes / 1048576).toFixed(2);
 
+const gzip = (body) => zlib.gzipSync(body, { level: 6 }).length;
+const brotli = (body) => zlib.brotliCompressSync(body, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+
+function walk(root, rel = '') {
+  return fs.readdirSync(path.join(root, rel), { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(root, path.join(rel, e.name)) : [path.join(rel, e.name)]);
+}
+
+// What index.data holds, by kind of file, each file compressed alone.
+function dataKind(file) {
+  if (/\.svg@\d+\.png$/.test(file)) return 'icon pictures';
+  const ext = path.extname(file);
+  return { '.wav': 'sounds (WAV)', '.ogg': 'sounds (Vorbis)', '.ttf': 'fonts', '.jpg': 'pictures (JPEG)', '.png': 'pictures (PNG)',
+    '.json': 'tables (JSON)', '.frag': 'shaders', '.svg': 'icons (SVG)' }[ext] || 'other';
+}
+
 function sizes() {
-  let raw = 0, gz = 0;
-  const rows = FIRST_LOAD.map((f) => {
+  let raw = 0, gz = 0, br = 0;
+  const rows = FIRST_LOAD.filter((f) => fs.existsSync(path.join(dir, f))).map((f) => {
     const body = fs.readFileSync(path.join(dir, f));
-    const packed = zlib.gzipSync(body, { level: 6 }).length;
+    const [g, b] = [gzip(body), brotli(body)];
     raw += body.length;
-    gz += packed;
-    return `  ${f.padEnd(11)} ${mb(body.length).padStart(7)} MB  gzip ${mb(packed).padStart(6)} MB`;
+    gz += g;
+    br += b;
+    return `  ${f.padEnd(20)} ${mb(body.length).padStart(7)} MB  gzip ${mb(g).padStart(6)} MB  br ${mb(b).padStart(6)} MB`;
   });
   console.log('first load');
   rows.forEach((r) => console.log(r));
-  console.log(`  ${'total'.padEnd(11)} ${mb(raw).padStart(7)} MB  gzip ${mb(gz).padStart(6)} MB`);
+  console.log(`  ${'total'.padEnd(20)} ${mb(raw).padStart(7)} MB  gzip ${mb(gz).padStart(6)} MB  br ${mb(br).padStart(6)} MB`);
+  const pkg = path.join(dir, 'package');
+  if (!fs.existsSync(pkg)) return;
+  const kinds = {};
+  for (const f of walk(pkg).filter((f) => !path.basename(f).startsWith('.'))) {
+    const body = fs.readFileSync(path.join(pkg, f));
+    const k = kinds[dataKind(f)] ||= { raw: 0, gz: 0 };
+    k.raw += body.length;
+    k.gz += gzip(body);
+  }
+  console.log('index.data by kind (each file gzipped alone)');
+  for (const [k, v] of Object.entries(kinds).sort((a, b) => b[1].gz - a[1].gz)) {
+    console.log(`  ${k.padEnd(20)} ${mb(v.raw).padStart(7)} MB  gzip ${mb(v.gz).padStart(6)} MB`);
+  }
 }
 
 // Intervals between animation frames over the given time, in ms.
@@ -75,6 +107,7 @@ async function gameBench(p, url) {
 
 (async () => {
   sizes();
+  if (process.argv.includes('--sizes')) return;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'veldar-web-bench-'));
   const server = await serve(dir, {
     '/bench/play.jsonl': (req, res) => { res.writeHead(200, { 'Content-Type': 'text/plain' }); res.end(TO_THE_PLAY_SCREEN); },

@@ -16,7 +16,13 @@
 //      alone), the dialog downloads it into the persistent store, and the
 //      next start mounts it; a pack that does not match its digest is
 //      refused, and a patch whose tables do not load is cleared at the next
-//      start, which plays the packaged content.
+//      start, which plays the packaged content;
+//   7. the installed app: the page served from the files of served-files.txt
+//      alone passes Chromium's installability check, its service worker
+//      caches every file on the first visit, a phone held sideways is asked
+//      to turn, the first save makes the stored profile persistent, and with
+//      the server gone a reload still reaches the title and a card (how the
+//      worker takes a new build is checked by sw_check.js).
 // Every look into the page goes through the DevTools protocol without a user
 // gesture, so only the test's real touches and keys count as the player's.
 //   node tests/web/play.js BUILD_WEB_DIR OUT_DIR VELDAR_OTA
@@ -167,6 +173,86 @@ async function loadAndLayout(p, url) {
     `a wide window shows the portrait column (${wide.w}x${wide.h}, ${wide.pw} px)`);
   await p.page.setViewportSize(VIEW);
   await sleep(500);
+}
+
+// The served folder: the files a host would have (served-files.txt), copied.
+function site(work) {
+  const to = path.join(work, 'site');
+  fs.mkdirSync(to);
+  const files = fs.readFileSync(path.join(dir, 'served-files.txt'), 'utf8').split('\n').filter(Boolean);
+  for (const f of files) fs.copyFileSync(path.join(dir, f), path.join(to, f));
+  return { dir: to, files };
+}
+
+function pngSize(file) {
+  const b = fs.readFileSync(file);
+  return `${b.readUInt32BE(16)}x${b.readUInt32BE(20)}`;
+}
+
+// The manifest, Chromium's installability check and the worker's cache.
+async function installable(p, siteDir, files) {
+  const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, 'manifest.webmanifest'), 'utf8'));
+  check(manifest.name === 'Veldar ve Zımral' && manifest.short_name && manifest.display === 'standalone' &&
+        manifest.orientation === 'portrait' && /^#[0-9A-F]{6}$/i.test(manifest.theme_color) &&
+        /^#[0-9A-F]{6}$/i.test(manifest.background_color), 'the manifest names the app, standalone, upright, coloured');
+  const icons = manifest.icons.map((i) => `${i.sizes}/${i.purpose}/${pngSize(path.join(siteDir, i.src))}`);
+  check(icons.includes('192x192/any/192x192') && icons.includes('512x512/any/512x512') &&
+        icons.includes('512x512/maskable/512x512'), `the manifest's icons are there at their sizes (${icons})`);
+  const worker = await p.waitFor('worker', () => p.eval(
+    "navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === 'activated')"), 30000);
+  check(worker, 'the service worker is active after the first visit');
+  const parsed = await p.cdp.send('Page.getAppManifest');
+  check(parsed.errors.length === 0, `Chromium reads the manifest without errors (${JSON.stringify(parsed.errors)})`);
+  const { installabilityErrors } = await p.cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `Chromium finds the app installable (${JSON.stringify(installabilityErrors)})`);
+  const cached = await p.eval(`caches.keys().then((keys) => Promise.all(keys.map((k) => caches.open(k)
+    .then((c) => c.keys()).then((rs) => rs.map((r) => new URL(r.url).pathname.slice(1)))))).then((l) => l.flat())`);
+  const expected = files.filter((f) => f !== 'sw.js');
+  check(expected.every((f) => cached.includes(f)), `the first visit caches every file of the page (${cached.length} cached)`);
+}
+
+// A phone held sideways is asked to turn; upright, the game shows.
+async function sideways(p) {
+  const turn = () => p.eval("getComputedStyle(document.getElementById('turn')).display !== 'none'");
+  check(!(await turn()), 'upright, nothing asks to turn the phone');
+  await p.page.setViewportSize({ width: 844, height: 390 });
+  await sleep(300);
+  check(await turn(), 'a phone held sideways is asked to turn');
+  await p.page.setViewportSize(VIEW);
+  await sleep(300);
+  check(!(await turn()), 'turned upright again, the game shows');
+}
+
+async function persisted(p) {
+  const answer = await p.waitFor('persist', async () => {
+    const a = await p.eval("Module.storePersisted");
+    return a === true || a === false ? String(a) : null;
+  }, 10000);
+  check(answer === 'true' && await p.eval('navigator.storage.persisted()'),
+    `the first save asks the browser to keep the stored profile, which it does (${answer})`);
+}
+
+// From the title to a card on the table.
+async function toACard(p) {
+  if (!(await p.tap('PlayButton'))) return false;
+  if (!(await p.tap('ContinueToOffersButton'))) return false;
+  if (!(await p.tap('SignContractButton'))) return false;
+  const splash = await p.waitNode('ChapterContinueButton', 8000);
+  if (splash) {
+    await sleep(600);
+    await p.key('Enter');
+  }
+  return !!(await p.waitCard(8000));
+}
+
+async function offline(p, base, server) {
+  server.offline(true);
+  await p.page.context().setOffline(true);
+  const title = await p.open(`${base}/index.html`);
+  check(title !== null, 'offline, a reload reaches the title from the worker\'s cache');
+  check(title !== null && await toACard(p), 'offline, a season starts and deals a card');
+  await p.page.context().setOffline(false);
+  server.offline(false);
 }
 
 async function soundWaitsForTheFirstTouch(p) {
@@ -542,13 +628,16 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
   publish(manifest, JSON.stringify({ version: '1.0.0', version_code: 1, expires: tomorrow() }));
   const routes = updateRoutes(path.join(work, 'patch-out'), manifest);
   routes['/test/setup.jsonl'] = (req, res) => { res.writeHead(200, { 'Content-Type': 'text/plain' }); res.end(SETUP_SCRIPT); };
-  const server = await serve(dir, routes, { key: trust.key, cert: trust.cert });
+  const served = site(work);
+  const server = await serve(served.dir, routes, { key: trust.key, cert: trust.cert });
   const patch = makePatch(work, server.url);
   const broken = makeBrokenPatch(work, server.url);
   routes.pack('patch-1.0.1.pck');
   routes.pack('patch-1.0.2.pck');
 
   const { context, page, cdp } = await launch(path.join(work, 'profile'), trust.home);
+  // The browser's answer to an installed app asking to keep its store.
+  await cdp.send('Browser.grantPermissions', { origin: server.url, permissions: ['durableStorage'] });
   const logs = [];
   try {
     page.on('console', (m) => logs.push(m.text()));
@@ -557,8 +646,11 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     const base = server.url;
 
     await loadAndLayout(p, `${base}/index.html`);
+    await installable(p, served.dir, served.files);
+    await sideways(p);
     await soundWaitsForTheFirstTouch(p);
     await playASeason(p);
+    await persisted(p);
     await soundSwitch(p, base);
     const icon = await brokenProfile(p, base);
     const misses = await unsignedManifest(p, base, manifest, logs);
@@ -570,6 +662,7 @@ const SETUP_SCRIPT = '{"at": 1.0, "click": "PlayButton"}\n{"at": 2.5, "quit": tr
     check(!logs.some((l) => l.startsWith('page error')), 'no error reached the page');
     check(!logs.some((l) => l.includes('FS.syncfs operations in flight')), 'the store is never synced while it is read back');
     check(!logs.some((l) => l.startsWith('Failed to load resource')), 'every file the page asks for is there');
+    await offline(p, base, server);
   } catch (e) {
     check(false, 'the run finished: ' + e.message);
   } finally {

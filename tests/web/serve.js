@@ -2,7 +2,8 @@
 // tls) resolves to { url, close }. Paths are taken from the request, stripped
 // of "..", and served from dir alone; extra maps exact paths to handlers
 // (the update server's manifest and packs). With tls ({ key, cert } in PEM)
-// it speaks HTTPS, as an update server must.
+// it speaks HTTPS, as an update server must. offline(true) makes it drop
+// every connection, as a phone without a network would see it.
 'use strict';
 const http = require('http');
 const https = require('https');
@@ -12,12 +13,14 @@ const path = require('path');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.zip': 'application/zip',
-  '.png': 'image/png',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
 function serve(dir, extra = {}, tls = null) {
   const root = path.resolve(dir);
+  let dropping = false;
   const handler = (req, res) => {
+    if (dropping) { req.socket.destroy(); return; }
     const url = new URL(req.url, 'http://127.0.0.1');
     if (extra[url.pathname]) return extra[url.pathname](req, res);
     const rel = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
@@ -33,7 +36,11 @@ function serve(dir, extra = {}, tls = null) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const scheme = tls ? 'https' : 'http';
-      resolve({ url: `${scheme}://127.0.0.1:${server.address().port}`, close: () => server.close() });
+      resolve({
+        url: `${scheme}://127.0.0.1:${server.address().port}`,
+        close: () => server.close(),
+        offline: (on) => { dropping = on; if (on) server.closeAllConnections(); },
+      });
     });
   });
 }

@@ -2,11 +2,15 @@
 // plain folders of the page's preloaded file system, and a patch pack is
 // read with libzip. The rules are the desktop's: virtual paths under
 // "assets/" or "shaders/", nothing that climbs ("..") or starts at the root,
-// and a pack's file wins over the packaged one of the same path.
+// and a pack's file wins over the packaged one of the same path. A packaged
+// sound may be packed as Ogg Vorbis beside its WAV name (PackedSound.h): a
+// read of the WAV's path then decodes it, after the pack had its turn.
 
 #include "platform/ResourceFS.h"
 
 #include <zip.h>
+
+#include "platform/web/PackedSound.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,7 +131,12 @@ std::optional<std::string> ResourceFS::read(std::string_view path) const {
     }
     const auto file = packaged_file(assets_dir_, shaders_dir_, path);
     if (!file) return std::nullopt;
-    return read_whole_file(*file);
+    if (auto bytes = read_whole_file(*file)) return bytes;
+    if (const std::string packed = packed_sound_path(path); !packed.empty()) {
+        if (const auto packed_file = packaged_file(assets_dir_, shaders_dir_, packed))
+            if (const auto ogg = read_whole_file(*packed_file)) return wav_from_vorbis(*ogg);
+    }
+    return std::nullopt;
 }
 
 bool ResourceFS::exists(std::string_view path) const {
@@ -136,7 +145,10 @@ bool ResourceFS::exists(std::string_view path) const {
     if (const auto& pack = open_pack(); pack && pack->files.contains(path)) return true;
     const auto file = packaged_file(assets_dir_, shaders_dir_, path);
     std::error_code ec;
-    return file && std::filesystem::is_regular_file(*file, ec);
+    if (file && std::filesystem::is_regular_file(*file, ec)) return true;
+    const std::string packed = packed_sound_path(path);
+    const auto packed_file = packed.empty() ? std::nullopt : packaged_file(assets_dir_, shaders_dir_, packed);
+    return packed_file && std::filesystem::is_regular_file(*packed_file, ec);
 }
 
 std::vector<std::string> ResourceFS::list(std::string_view dir) const {
@@ -158,8 +170,11 @@ std::vector<std::string> ResourceFS::list(std::string_view dir) const {
         const std::size_t skip = is_assets ? 6 : 7;
         const std::filesystem::path folder = d.size() > skip ? root / d.substr(skip + 1) : root;
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            out.push_back(it->path().filename().string());
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.ends_with(".wav" + std::string(PACKED_SOUND_SUFFIX))) name.resize(name.size() - PACKED_SOUND_SUFFIX.size());
+            out.push_back(std::move(name));
+        }
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());

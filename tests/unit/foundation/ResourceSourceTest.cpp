@@ -50,6 +50,10 @@ TEST_F(DirectorySourceTest, PackagedRootFollowsTheExecutable) {
     fs::create_directories(source / "assets" / "data");
     fs::create_directories(source / "build" / "tools");
     fs::create_directories(root_ / "elsewhere" / "bin");
+    const fs::path debian = root_ / "debian" / "usr";
+    fs::create_directories(debian / "games");
+    fs::create_directories(debian / "bin");
+    fs::create_directories(debian / "share" / "games" / "veldar" / "assets" / "data");
     // A prefix whose share folder lacks the data is not an install of the game.
     fs::create_directories(source / "build" / "bin");
     fs::create_directories(source / "build" / "share" / "veldar" / "assets");
@@ -64,6 +68,8 @@ TEST_F(DirectorySourceTest, PackagedRootFollowsTheExecutable) {
         {source / "build" / "tools" / "veldar-rules", source},
         {source / "build" / "bin" / "veldar", source},
         {root_ / "elsewhere" / "bin" / "veldar", root_},
+        {debian / "games" / "veldar", debian / "share" / "games" / "veldar"},
+        {debian / "bin" / "veldar-rules", debian / "share" / "games" / "veldar"},
     };
     for (const auto& c : cases) EXPECT_EQ(packaged_root_for(c.executable), c.root) << c.executable;
     EXPECT_TRUE(packaged_root_for("/veldar_no_such_dir/bin/veldar").empty());
