@@ -129,6 +129,8 @@ public:
     // Milliseconds from the process start to the first frame on screen (0 before it).
     double first_frame_ms() const { return first_frame_ms_; }
     std::function<void(const FrameTiming&)> on_frame_done;
+    // Called when the window loses the keyboard focus (the player went elsewhere).
+    std::function<void()> on_focus_lost;
 
 private:
     // platform/app/SdlInput.cpp

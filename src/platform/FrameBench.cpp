@@ -142,7 +142,10 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     f.submit_p99_ms = percentile(submit, 0.99);
     f.whole_p50_ms = percentile(whole, 0.5);
     f.whole_p99_ms = percentile(whole, 0.99);
+    f.update_max_ms = update.empty() ? 0 : *std::max_element(update.begin(), update.end());
+    f.whole_max_ms = whole.empty() ? 0 : *std::max_element(whole.begin(), whole.end());
     f.frames_over_16_6ms = static_cast<long>(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 16.6; }));
+    f.frames_over_8_3ms = static_cast<long>(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 8.3; }));
     double sum = 0;
     long allocs = 0, steady_allocs = 0, steady_driver = 0, captures = 0;
     for (const FrameNote& n : notes_) {
@@ -182,12 +185,15 @@ std::string bench_json(const BenchFigures& f) {
     char buf[1024];
     std::snprintf(buf, sizeof buf,
                   "{\"bench\": \"%s\", \"frames\": %ld, \"first_frame_ms\": %.1f, \"peak_rss_mb\": %.1f, "
-                  "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
-                  "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"frames_over_16_6ms\": %ld, "
+                  "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"update_max_ms\": %.3f, "
+                  "\"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
+                  "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"whole_max_ms\": %.3f, "
+                  "\"frames_over_16_6ms\": %ld, \"frames_over_8_3ms\": %ld, "
                   "\"draw_calls_max\": %d, \"draw_calls_mean\": %.1f, \"allocations_per_frame\": %s, "
                   "\"steady_allocations_per_frame\": %s, \"steady_frames\": %ld}",
                   f.label.c_str(), f.frames, f.first_frame_ms, f.peak_rss_mb, f.update_p50_ms, f.update_p99_ms,
-                  f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.frames_over_16_6ms,
+                  f.update_max_ms, f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.whole_max_ms,
+                  f.frames_over_16_6ms, f.frames_over_8_3ms,
                   f.draw_calls_max, f.draw_calls_mean, count(f.allocations_per_frame).c_str(),
                   count(f.steady_allocations_per_frame).c_str(), f.steady_frames);
     return buf;
@@ -203,10 +209,10 @@ std::string bench_report(const BenchFigures& f) {
     add("%s bench\n", f.label.c_str());
     for (const StartupMark& m : startup_marks()) add("  start-up  %-22s %8.1f ms\n", m.name, m.ms);
     add("  frames measured        %ld (after %ld warm-up)\n", f.frames, f.warmup);
-    add("  update   ms  p50 %.3f  p99 %.3f\n", f.update_p50_ms, f.update_p99_ms);
+    add("  update   ms  p50 %.3f  p99 %.3f  max %.3f\n", f.update_p50_ms, f.update_p99_ms, f.update_max_ms);
     add("  submit   ms  p50 %.3f  p99 %.3f\n", f.submit_p50_ms, f.submit_p99_ms);
-    add("  whole    ms  p50 %.3f  p99 %.3f  over 16.6 ms: %ld  (update, submit, swap, rasterising)\n", f.whole_p50_ms,
-        f.whole_p99_ms, f.frames_over_16_6ms);
+    add("  whole    ms  p50 %.3f  p99 %.3f  max %.3f  over 16.6 ms: %ld  over 8.3 ms: %ld  (update, submit, swap, rasterising)\n",
+        f.whole_p50_ms, f.whole_p99_ms, f.whole_max_ms, f.frames_over_16_6ms, f.frames_over_8_3ms);
     add("  draw calls per frame   mean %.1f  max %d at frame %ld  (effect captures redrawn: %.2f a frame)\n",
         f.draw_calls_mean, f.draw_calls_max, f.draw_calls_max_frame, f.captures_per_frame);
     if (f.allocations_per_frame >= 0) {

@@ -44,10 +44,11 @@ struct BenchFigures {
     long frames = 0, warmup = 0;
     double first_frame_ms = 0;     // process start to the first frame on screen
     double peak_rss_mb = 0;        // the process's high-water resident memory
-    double update_p50_ms = 0, update_p99_ms = 0;
+    double update_p50_ms = 0, update_p99_ms = 0, update_max_ms = 0;
     double submit_p50_ms = 0, submit_p99_ms = 0;
-    double whole_p50_ms = 0, whole_p99_ms = 0;  // update, submit, swap and rasterising
+    double whole_p50_ms = 0, whole_p99_ms = 0, whole_max_ms = 0;  // update, submit, swap and rasterising
     long frames_over_16_6ms = 0;   // whole frames that missed a 60 Hz refresh
+    long frames_over_8_3ms = 0;    // and those that would miss a 120 Hz one
     int draw_calls_max = 0;
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average

@@ -224,30 +224,44 @@ void SaveManager::save_data() {
     }
     // A name that is not valid UTF-8 must not cost the write (or throw out of
     // the rules): broken bytes are stored as U+FFFD.
-    const std::string text =
+    std::string text =
         profile_to_json(data_).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
-    const auto dir = save_path_.parent_path();
+    if (background_) {
+        background_->submit(save_path_, std::move(text), write_profile_file);
+        return;
+    }
+    if (const int error_code = write_profile_file(save_path_, text)) report_write_failure(error_code);
+}
+
+int SaveManager::write_profile_file(const std::filesystem::path& path, const std::string& text) {
+    const auto dir = path.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 
-    auto temp = save_path_;
+    auto temp = path;
     temp += ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        report_write_failure(errno);
-        return;
-    }
+    if (fd < 0) return errno;
     const bool written = write_all(fd, text) && ::fsync(fd) == 0;
     int error_code = written ? 0 : errno;
     const bool closed = ::close(fd) == 0;
     if (written && !closed) error_code = errno;
-    if (!written || !closed || std::rename(temp.c_str(), save_path_.c_str()) != 0) {
+    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         if (error_code == 0) error_code = errno;
         ::unlink(temp.c_str());
-        report_write_failure(error_code);
-        return;
+        return error_code != 0 ? error_code : EIO;
     }
     sync_directory(dir);
+    return 0;
+}
+
+void SaveManager::write_in_background(BackgroundWriter* writer) {
+    if (background_ && background_ != writer) background_->wait();
+    background_ = writer;
+}
+
+void SaveManager::wait_for_writes() {
+    if (background_) background_->wait();
 }
 
 void SaveManager::save_manager_prefs(const std::string& first_name, const std::string& last_name,

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/BackgroundWriter.h"
+
 namespace veldar {
 
 // The 18 keys of the profile; the defaults are those of an absent key.
@@ -83,6 +85,15 @@ public:
     // write cut short never destroys the stored profile. Failures are silent
     // to the player; the first one prints a line on standard error.
     void save_data();
+    // From now on the text is made here and written by `writer` (which must
+    // outlive this store or be unset first), so the caller never waits for
+    // the disk; null writes at once again. The file and its safety are the same.
+    void write_in_background(BackgroundWriter* writer);
+    // Returns once every write handed to the background writer is on disk.
+    void wait_for_writes();
+    // Writes `text` to `path` through a temporary file beside it, flushed to
+    // disk and renamed over the old file; 0 or the errno that stopped it.
+    static int write_profile_file(const std::filesystem::path& path, const std::string& text);
 
     void save_manager_prefs(const std::string& first_name, const std::string& last_name,
                             const std::string& tactic_id, const std::string& difficulty_id = "normal");
@@ -125,6 +136,7 @@ private:
     std::string unreadable_reason_;  // non-empty: set the file aside before writing
     bool saving_disabled_ = false;
     bool write_failure_reported_ = false;
+    BackgroundWriter* background_ = nullptr;
 };
 
 }  // namespace veldar

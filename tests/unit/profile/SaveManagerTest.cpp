@@ -352,6 +352,54 @@ TEST_F(ProfileFile, FailedWriteIsSilentAndTheNextWriteCarriesTheChange) {
     EXPECT_EQ(again.data().reign_count, 2);
 }
 
+// Handed to a background writer, the store writes the same file, kept
+// whole, and the newest change is what is on disk once the writes are waited for.
+TEST_F(ProfileFile, WritesInTheBackgroundLeaveTheSameFileAndTheNewestWins) {
+    write(R"({"reign_count": 3, "zz_note": "x"})");
+    const auto sync_dir = dir / "at_once";
+    fs::create_directories(sync_dir);
+    fs::copy_file(file(), sync_dir / SaveManager::SAVE_FILE_NAME);
+    SaveManager at_once(sync_dir);
+    at_once.load_save();
+
+    BackgroundWriter writer;
+    auto store = loaded();
+    store.write_in_background(&writer);
+    for (SaveManager* s : {&store, &at_once}) {
+        for (int i = 0; i < 50; ++i) s->record_card_played("c" + std::to_string(i % 7));
+        s->save_manager_prefs("Ayşe", "Kaya", "youth");
+    }
+    store.wait_for_writes();
+    EXPECT_EQ(read(file()), read(sync_dir / SaveManager::SAVE_FILE_NAME));
+    EXPECT_EQ(loaded().data().total_cards_played, 50);
+    EXPECT_FALSE(fs::exists(dir / (std::string(SaveManager::SAVE_FILE_NAME) + ".tmp")));
+    EXPECT_EQ(writer.writes_done() + writer.writes_replaced(), 51u);
+}
+
+TEST_F(ProfileFile, AFailingBackgroundWriteIsReportedAndTheNextOneCarriesTheChange) {
+    const auto blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    int reports = 0;
+    BackgroundWriter writer([&](const fs::path& path, int error_code) {
+        ++reports;
+        EXPECT_EQ(path, blocked / SaveManager::SAVE_FILE_NAME);
+        EXPECT_NE(error_code, 0);
+    });
+    SaveManager store(blocked);
+    store.write_in_background(&writer);
+    store.record_reign_start();
+    store.wait_for_writes();
+    store.record_reign_start();
+    store.wait_for_writes();
+    EXPECT_EQ(reports, 1);
+    fs::remove(blocked);
+    store.record_reign_start();
+    store.wait_for_writes();
+    SaveManager again(blocked);
+    again.load_save();
+    EXPECT_EQ(again.data().reign_count, 3);
+}
+
 TEST_F(ProfileFile, BrokenUtf8InANameIsStoredReplacedWithoutThrowing) {
     SaveManager store(dir);
     EXPECT_NO_THROW(store.save_manager_prefs("Ay\xC5", "Kaya", "youth"));
