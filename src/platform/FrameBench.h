@@ -34,6 +34,7 @@ struct FrameNote {
     long frame = 0;  // from the first, warm-up included
     double update_ms = 0, submit_ms = 0, whole_ms = 0;
     int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
+    double repainted_share = 0;
     long allocations = 0;
     long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
     bool showed_new = false;
@@ -52,6 +53,7 @@ struct BenchFigures {
     int draw_calls_max = 0;
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average
+    double repainted_share_mean = 0;  // of the window drawn again a frame, on average
     double allocations_per_frame = -1;  // -1: not counted in this binary
     double steady_allocations_per_frame = -1;  // in frames that showed nothing new
     long steady_frames = 0;

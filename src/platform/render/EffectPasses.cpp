@@ -48,7 +48,7 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
             if (p) glDeleteProgram(p);
         m.effect_programs.clear();
         m.effect_programs_stale = false;
-        m.frame_valid = false;  // a new program may take an old one's name
+        m.records_valid = false;  // a new program may take an old one's name
     }
     auto it = m.effect_programs.find(e.name());
     if (it != m.effect_programs.end()) return it->second;

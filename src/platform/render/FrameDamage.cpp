@@ -4,6 +4,9 @@
 // cleared and drawn again (every item over such a rectangle, clipped to it),
 // so a pixel outside them shows what the same items drew before. A frame
 // that changed nothing costs the copy to the window alone.
+//   item_header, sign_frame   the signatures
+//   add_damage, find_damage   the rectangles that changed
+//   present_frame             drawing them, or the whole frame, and showing it
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +133,7 @@ void make_frame_target(Impl& m) {
     m.frame_tex_w = m.frame_w;
     m.frame_tex_h = m.frame_h;
     m.frame_valid = false;
+    m.records_valid = false;
 }
 
 }  // namespace
@@ -140,78 +144,113 @@ void release_frame_target(Impl& m) {
     m.frame_fbo = m.frame_tex = 0;
     m.frame_tex_w = m.frame_tex_h = 0;
     m.frame_valid = false;
+    m.records_valid = false;
 }
 
+namespace {
+
+// The frame's damage against the last frame's record, into m.damage; true
+// when most of the window changed.
+bool find_damage(Impl& m) {
+    const std::size_t n = m.item_count, last = m.last_record.items.size();
+    const Impl::FrameRecord &now = m.record, &was = m.last_record;
+    m.damage_count = 0;
+    for (std::size_t i = 0; i < std::max(n, last); ++i) {
+        if (i < n && i < last && now.items[i] == was.items[i]) continue;
+        const bool quad_by_quad = i < n && i < last && now.headers[i] == was.headers[i] && m.items[i].kind != ITEM_EFFECT;
+        if (!quad_by_quad) {
+            if (i < n) add_damage(m, now.areas[i]);
+            if (i < last) add_damage(m, was.areas[i]);
+            continue;
+        }
+        // The same kind of batch: only its quads that differ, clipped as it is.
+        const Impl::Item& it = m.items[i];
+        const std::uint32_t a0 = now.first_quad[i], a1 = now.first_quad[i + 1];
+        const std::uint32_t b0 = was.first_quad[i], b1 = was.first_quad[i + 1];
+        for (std::uint32_t q = 0; q < std::max(a1 - a0, b1 - b0); ++q) {
+            if (a0 + q < a1 && b0 + q < b1 && now.quads[a0 + q] == was.quads[b0 + q]) continue;
+            if (a0 + q < a1) add_damage(m, clipped(it, now.quad_bounds[a0 + q]));
+            if (b0 + q < b1) add_damage(m, clipped(it, was.quad_bounds[b0 + q]));
+        }
+    }
+    long damaged = 0;
+    for (int i = 0; i < m.damage_count; ++i) damaged += static_cast<long>(m.damage[i].w) * m.damage[i].h;
+    // Past most of the window, one pass over it beats several.
+    return damaged * 10 > static_cast<long>(m.frame_w) * m.frame_h * 7;
+}
+
+void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, m.frame_w, m.frame_h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(m.clear_color.r, m.clear_color.g, m.clear_color.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_items(m, stats, 0, false);
+    stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
+}
+
+void show_picture(const Impl& m) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, 0, m.frame_w, m.frame_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+}  // namespace
+
+// A frame where most of the window changes (the stadium under a floodlit
+// flicker) is drawn straight into the window, as if nothing were kept, and
+// the picture goes stale; the first quieter frame draws it whole again, and
+// the frames after only what they change.
 void present_frame(Impl& m, RenderStats& stats) {
     const int w = m.frame_w, h = m.frame_h;
     if (w <= 0 || h <= 0) return;
     make_frame_target(m);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.frame_fbo);
-    glViewport(0, 0, w, h);
     if (m.presented) {
         // A second flush in one frame (a read-back before the frame's end):
         // its items go over the first's, and the next frame is drawn whole.
+        glBindFramebuffer(GL_FRAMEBUFFER, m.drawn_direct ? 0 : m.frame_fbo);
+        glViewport(0, 0, w, h);
         draw_items(m, stats, 0, false);
         stats.repainted_pixels += static_cast<long>(w) * h;
-        m.frame_valid = false;
+        if (!m.drawn_direct) show_picture(m);
+        m.records_valid = false;
     } else {
         sign_frame(m);
-        const std::size_t n = m.item_count, last = m.last_record.items.size();
-        m.damage_count = 0;
-        const Color& cc = m.clear_color;
-        const Color& lc = m.last_clear_color;
-        bool whole = !m.frame_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b;
-        if (!whole) {
-            const Impl::FrameRecord &now = m.record, &was = m.last_record;
-            for (std::size_t i = 0; i < std::max(n, last); ++i) {
-                if (i < n && i < last && now.items[i] == was.items[i]) continue;
-                const bool quad_by_quad = i < n && i < last && now.headers[i] == was.headers[i] &&
-                                          m.items[i].kind != ITEM_EFFECT;
-                if (!quad_by_quad) {
-                    if (i < n) add_damage(m, now.areas[i]);
-                    if (i < last) add_damage(m, was.areas[i]);
-                    continue;
-                }
-                // The same kind of batch: only its quads that differ, clipped as it is.
-                const Impl::Item& it = m.items[i];
-                const std::uint32_t a0 = now.first_quad[i], a1 = now.first_quad[i + 1];
-                const std::uint32_t b0 = was.first_quad[i], b1 = was.first_quad[i + 1];
-                for (std::uint32_t q = 0; q < std::max(a1 - a0, b1 - b0); ++q) {
-                    if (a0 + q < a1 && b0 + q < b1 && now.quads[a0 + q] == was.quads[b0 + q]) continue;
-                    if (a0 + q < a1) add_damage(m, clipped(it, now.quad_bounds[a0 + q]));
-                    if (b0 + q < b1) add_damage(m, clipped(it, was.quad_bounds[b0 + q]));
-                }
+        const Color &cc = m.clear_color, &lc = m.last_clear_color;
+        const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b;
+        const bool most = all_new || find_damage(m);
+        m.drawn_direct = most;
+        if (most) {
+            draw_whole(m, stats, 0);
+            m.frame_valid = false;
+        } else if (!m.frame_valid) {
+            draw_whole(m, stats, m.frame_fbo);
+            show_picture(m);
+            m.frame_valid = true;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, m.frame_fbo);
+            glViewport(0, 0, w, h);
+            glClearColor(cc.r, cc.g, cc.b, 1);
+            for (int i = 0; i < m.damage_count; ++i) {
+                const Impl::Clip& d = m.damage[i];
+                m.limited = true;
+                m.limit = d;
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(d.x, h - d.y - d.h, d.w, d.h);
+                glClear(GL_COLOR_BUFFER_BIT);
+                draw_items(m, stats, 0, false);
+                stats.repainted_pixels += static_cast<long>(d.w) * d.h;
             }
-            long damaged = 0;
-            for (int i = 0; i < m.damage_count; ++i) damaged += static_cast<long>(m.damage[i].w) * m.damage[i].h;
-            // Past most of the window, one pass over it beats several.
-            whole = damaged * 10 > static_cast<long>(w) * h * 7;
+            m.limited = false;
+            show_picture(m);
         }
-        if (whole) {
-            m.damage[0] = {0, 0, w, h};
-            m.damage_count = 1;
-        }
-        glClearColor(cc.r, cc.g, cc.b, 1);
-        for (int i = 0; i < m.damage_count; ++i) {
-            const Impl::Clip& d = m.damage[i];
-            m.limited = true;
-            m.limit = d;
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(d.x, h - d.y - d.h, d.w, d.h);
-            glClear(GL_COLOR_BUFFER_BIT);
-            draw_items(m, stats, 0, false);
-            stats.repainted_pixels += static_cast<long>(d.w) * d.h;
-        }
-        m.limited = false;
         std::swap(m.record, m.last_record);
         m.last_clear_color = cc;
-        m.frame_valid = true;
+        m.records_valid = true;
     }
     m.presented = true;
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -121,8 +121,9 @@ bool Renderer::read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba) {
     h = m.frame_h;
     if (w <= 0 || h <= 0) return false;
     m.scratch.resize(static_cast<std::size_t>(w) * h * 4);
-    // The frame's lasting picture holds what the window shows, swapped or not.
-    glBindFramebuffer(GL_FRAMEBUFFER, m.frame_fbo);
+    // The frame's lasting picture holds what the window shows, swapped or
+    // not, unless the frame went straight to the window.
+    glBindFramebuffer(GL_FRAMEBUFFER, m.drawn_direct ? 0 : m.frame_fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m.scratch.data());
     rgba.resize(m.scratch.size());

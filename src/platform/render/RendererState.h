@@ -196,8 +196,10 @@ struct Renderer::Impl {
     // most frames change a meter's wave or a card's lean, not the stadium.
     GLuint frame_fbo = 0, frame_tex = 0;
     int frame_tex_w = 0, frame_tex_h = 0;
-    bool frame_valid = false;     // false: the next frame is drawn whole
-    bool presented = false;       // this frame's items went to the picture
+    bool frame_valid = false;     // the texture holds the last frame's picture
+    bool records_valid = false;   // last_record describes the last frame's items
+    bool presented = false;       // this frame's items were drawn
+    bool drawn_direct = false;    // ... straight into the window, not the texture
     Color clear_color;
     Color last_clear_color;
     // This frame's and the last frame's: for each item its signature, that

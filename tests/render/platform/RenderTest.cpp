@@ -351,7 +351,8 @@ TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
     ASSERT_EQ(repainted.size(), 10u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[0], window) << "the first frame is drawn whole";
-    for (int f = 1; f < 7; ++f) {
+    EXPECT_EQ(repainted[1], window) << "and again into the picture kept for the next";
+    for (int f = 2; f < 7; ++f) {
         EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
         EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 2) << "frame " << f;
     }
