@@ -129,6 +129,7 @@ private:
     // stays where it is.
     bool set_aside_unreadable_file();
     void report_write_failure(int error_code);
+    std::string profile_text();
 
     std::filesystem::path save_path_;
     ProfileData data_;
@@ -137,6 +138,8 @@ private:
     bool saving_disabled_ = false;
     bool write_failure_reported_ = false;
     BackgroundWriter* background_ = nullptr;
+    std::string other_keys_text_;  // the keys a newer build wrote, as the file holds them
+    bool other_keys_text_ready_ = false;
 };
 
 }  // namespace veldar

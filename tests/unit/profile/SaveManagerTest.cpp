@@ -110,6 +110,21 @@ TEST_F(ProfileFile, KeysANewerBuildWroteSurviveTheRewrite) {
     EXPECT_EQ(std::prev(j.end()).key(), "zz_note");
 }
 
+// The text of keys a newer build wrote is made once and set after the
+// game's own: the file is exactly what dumping the whole profile gives,
+// nested values, empty ones and escapes included.
+TEST_F(ProfileFile, KeysANewerBuildWroteAreWrittenExactlyAsTheWholeProfileDumps) {
+    write(R"({"zz_history": [{"week": 1, "note": "ka\"yıt\nsatır", "v": [1, [2, {}], []]}, {}], "reign_count": 2,)"
+          R"( "a_flag": true, "zz_empty": {}, "zz_çizgi": "x"})");
+    auto store = loaded();
+    for (int i = 0; i < 2; ++i) store.record_card_played("c");
+    const auto j = nlohmann::ordered_json::parse(read(file()));
+    // As the store wrote the whole profile before: non-ASCII escaped.
+    EXPECT_EQ(read(file()), profile_to_json(store.data()).dump(1, '\t', true, nlohmann::json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(j["zz_history"][0]["note"], "ka\"yıt\nsatır");
+    EXPECT_EQ(j["total_cards_played"], 2);
+}
+
 TEST_F(ProfileFile, WrongTypesFallBackPerKeyAndCountsAreCutTowardZero) {
     write(R"({
         "reign_count": "many", "best_weeks": 3.0, "best_seasons": 7.9, "best_points": -2.5,
