@@ -40,12 +40,12 @@ trap 'rm -rf "$work"' EXIT
 # The title: the game's first screen over a fresh profile, left alone.
 # The season: the game itself, played by keys from a script over a fresh
 # profile, measured to the script's end (it quits after about 12,000 frames).
-# season-bigsave: the same over a 3.7 MB profile (keys a newer build wrote,
+# season-bigsave: the same over a 3.7 MB profile as the game writes it (keys a newer build wrote,
 # which every save carries), so each answer writes 3.7 MB.
 big_profile() {  # DIR
   awk 'BEGIN {
     printf "{\"reign_count\": 1, \"zz_newer_build_history\": ["
-    for (i = 0; i < 36400; ++i) printf "%s{\"week\": %d, \"note\": \"kayıt %06d / ayrıntı\", \"v\": [1, 2, 3]}", (i ? ", " : ""), i, i
+    for (i = 0; i < 32500; ++i) printf "%s{\"week\": %d, \"note\": \"kayıt %06d / ayrıntı\", \"v\": [1, 2, 3]}", (i ? ", " : ""), i, i
     print "]}"
   }' > "$1/veldar_ve_zimral_save.json"
 }
