@@ -3,6 +3,7 @@
 // moment: accent_tint colours it, matchday_mix lights it like a floodlit
 // match night, danger_mix makes it beat red, swipe_bias lights the side the
 // card leans to.
+// still unless above 0.002: matchday_mix danger_mix
 
 in vec2 v_uv;
 in vec4 v_color;

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #ifdef __EMSCRIPTEN__
@@ -52,6 +53,12 @@ AppOptions for_the_game(AppOptions options) {
 GameSession* page_session = nullptr;
 #endif
 
+// Said once for each stretch of failures, as the store itself says it.
+void report_profile_write_failure(const std::filesystem::path& path, int error_code) {
+    std::fprintf(stderr, "SaveManager: the profile could not be written to %s (%s); play goes on and later changes will be tried again.\n",
+                 path.c_str(), std::strerror(error_code));
+}
+
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -65,7 +72,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* veldar_play_state() {
 #endif
 
 GameSession::GameSession(AppOptions options, GameOptions game)
-    : game_(std::move(game)), app_(for_the_game(std::move(options))), random_(game_.seed ? Random(*game_.seed) : Random()) {}
+    : game_(std::move(game)), app_(for_the_game(std::move(options))),
+      random_(game_.seed ? Random(*game_.seed) : Random()), profile_writer_(report_profile_write_failure) {}
+
+int GameSession::run() {
+    const int code = app_.run();
+    if (profile_) profile_->wait_for_writes();
+    return code;
+}
 
 GameSession::~GameSession() {
 #ifdef __EMSCRIPTEN__
@@ -97,6 +111,10 @@ bool GameSession::start() {
     updates.server_url = resolve_update_server(game_, settings_->settings());
     profile_ = std::make_unique<SaveManager>(data_dir);
     profile_->load_save();
+    // Answers save the profile; the disk is waited for off the frame, and
+    // when the player leaves the window or the game.
+    profile_->write_in_background(&profile_writer_);
+    app_.on_focus_lost = [this] { profile_->wait_for_writes(); };
     mark_startup("profile loaded");
     // The update service comes first inside: a stored patch is mounted before
     // anything else is read from the resources.

@@ -46,8 +46,8 @@ public:
     // Start-up: false (with the reason on stderr) when the window, the
     // content or the rules setup cannot be had.
     bool start();
-    // Runs until quit; the exit code.
-    int run() { return app_.run(); }
+    // Runs until quit, then waits for the last profile write; the exit code.
+    int run();
 
     App& app() { return app_; }
     SceneTree& tree() { return app_.tree(); }
@@ -75,6 +75,8 @@ private:
     Connection close_connection_;  // the already-open screen's button
     App app_;
     Random random_;
+    // Declared before the profile, so it outlives the store that feeds it.
+    BackgroundWriter profile_writer_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<SaveManager> profile_;
     std::unique_ptr<MediaServices> media_;

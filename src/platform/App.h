@@ -85,6 +85,7 @@ struct FrameTiming {
     int draw_calls = 0;
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
     int texture_uploads = 0, atlas_uploads = 0, programs_built = 0;
+    double repainted_share = 0;  // of the window's pixels drawn again (the rest kept)
     long allocations = -1;   // heap allocations in the frame (-1: not counted)
     // Something new showed: a node was built or destroyed, a text or picture
     // changed, or a picture or new glyphs went to the GPU. Frames without are steady.
@@ -133,6 +134,8 @@ public:
     // Milliseconds from the process start to the first frame on screen (0 before it).
     double first_frame_ms() const { return first_frame_ms_; }
     std::function<void(const FrameTiming&)> on_frame_done;
+    // Called when the window loses the keyboard focus (the player went elsewhere).
+    std::function<void()> on_focus_lost;
 
 private:
     // platform/app/SdlInput.cpp

@@ -1,12 +1,37 @@
 #include "platform/Effect.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "platform/ResourceFS.h"
 
 namespace veldar {
 
-ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {}
+ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {
+    reads_time_ = source_.find("u_time") != std::string::npos;
+    static constexpr std::string_view GATE = "// still unless above ";
+    const std::size_t at = source_.find(GATE);
+    if (!reads_time_ || at == std::string::npos) return;
+    const std::size_t eol = std::min(source_.find('\n', at), source_.size());
+    std::istringstream line(source_.substr(at + GATE.size(), eol - at - GATE.size()));
+    std::string value;
+    if (!std::getline(line, value, ':')) return;
+    char* end = nullptr;
+    const float above = std::strtof(value.c_str(), &end);
+    if (end == value.c_str()) return;
+    for (std::string param; line >> param;) time_gates_.push_back(param);
+    time_gate_above_ = above;
+}
+
+bool ShaderEffect::moves_with_time() const {
+    if (!reads_time_) return false;
+    if (time_gates_.empty()) return true;
+    for (const std::string& gate : time_gates_)
+        if (const Param* p = get(gate); p && p->v[0] > time_gate_above_) return true;
+    return false;
+}
 
 std::shared_ptr<ShaderEffect> ShaderEffect::load(std::string_view name) {
     // Each instance reads its file; the renderer compiles one program per name.

@@ -27,6 +27,12 @@
 // Each element gets its own instance (load returns a new one); the compiled
 // program is shared by all instances of a file. A missing file or a shader
 // that does not compile leaves the element drawn plainly (is_loaded() false).
+//
+// A shader that reads u_time is redrawn every frame. One whose time only
+// matters while some parameter is up says so on a line of its own,
+//   // still unless above 0.002: matchday_mix danger_mix
+// and holds still (is not redrawn when nothing else changed) while every
+// parameter named there is at or below that value.
 
 #include <memory>
 #include <string>
@@ -64,6 +70,8 @@ public:
     float get_float(std::string_view param, float fallback = 0) const;
 
     const std::vector<Param>& params() const { return params_; }
+    // Whether the picture changes with time alone at the moment.
+    bool moves_with_time() const;
 
     // Renderer-side state of this instance (offscreen target, program id).
     struct GpuState;
@@ -78,6 +86,9 @@ private:
     std::string name_;
     std::string source_;
     std::vector<Param> params_;
+    bool reads_time_ = false;
+    std::vector<std::string> time_gates_;  // the parameters that let time move it
+    float time_gate_above_ = 0;
     std::unique_ptr<GpuState, void (*)(GpuState*)> gpu_{nullptr, nullptr};
 };
 

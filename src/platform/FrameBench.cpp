@@ -110,6 +110,7 @@ bool FrameBench::add(const FrameTiming& t) {
     n.atlas_uploads = t.atlas_uploads;
     n.programs_built = t.programs_built;
     n.captures_drawn = t.captures_drawn;
+    n.repainted_share = t.repainted_share;
     n.allocations = t.allocations;
     n.showed_new = t.showed_new;
     notes_.push_back(n);
@@ -142,11 +143,16 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     f.submit_p99_ms = percentile(submit, 0.99);
     f.whole_p50_ms = percentile(whole, 0.5);
     f.whole_p99_ms = percentile(whole, 0.99);
+    f.update_max_ms = update.empty() ? 0 : *std::max_element(update.begin(), update.end());
+    f.whole_max_ms = whole.empty() ? 0 : *std::max_element(whole.begin(), whole.end());
     f.frames_over_16_6ms = static_cast<long>(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 16.6; }));
+    f.frames_over_8_3ms = static_cast<long>(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 8.3; }));
     double sum = 0;
     long allocs = 0, steady_allocs = 0, steady_driver = 0, captures = 0;
+    double repainted = 0;
     for (const FrameNote& n : notes_) {
         captures += n.captures_drawn;
+        repainted += n.repainted_share;
         if (n.draw_calls > f.draw_calls_max) f.draw_calls_max = n.draw_calls, f.draw_calls_max_frame = n.frame;
         sum += n.draw_calls;
         allocs += n.allocations;
@@ -155,6 +161,7 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     const auto frames = static_cast<double>(notes_.size());
     f.draw_calls_mean = notes_.empty() ? 0 : sum / frames;
     f.captures_per_frame = notes_.empty() ? 0 : static_cast<double>(captures) / frames;
+    f.repainted_share_mean = notes_.empty() ? 0 : repainted / frames;
     if (counted_ && !notes_.empty()) {
         f.allocations_per_frame = static_cast<double>(allocs) / frames;
         f.steady_allocations_per_frame =
@@ -182,13 +189,17 @@ std::string bench_json(const BenchFigures& f) {
     char buf[1024];
     std::snprintf(buf, sizeof buf,
                   "{\"bench\": \"%s\", \"frames\": %ld, \"first_frame_ms\": %.1f, \"peak_rss_mb\": %.1f, "
-                  "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
-                  "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"frames_over_16_6ms\": %ld, "
-                  "\"draw_calls_max\": %d, \"draw_calls_mean\": %.1f, \"allocations_per_frame\": %s, "
+                  "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"update_max_ms\": %.3f, "
+                  "\"submit_p50_ms\": %.3f, \"submit_p99_ms\": %.3f, "
+                  "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"whole_max_ms\": %.3f, "
+                  "\"frames_over_16_6ms\": %ld, \"frames_over_8_3ms\": %ld, "
+                  "\"draw_calls_max\": %d, \"draw_calls_mean\": %.1f, \"repainted_share_mean\": %.3f, "
+                  "\"allocations_per_frame\": %s, "
                   "\"steady_allocations_per_frame\": %s, \"steady_frames\": %ld}",
                   f.label.c_str(), f.frames, f.first_frame_ms, f.peak_rss_mb, f.update_p50_ms, f.update_p99_ms,
-                  f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.frames_over_16_6ms,
-                  f.draw_calls_max, f.draw_calls_mean, count(f.allocations_per_frame).c_str(),
+                  f.update_max_ms, f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.whole_max_ms,
+                  f.frames_over_16_6ms, f.frames_over_8_3ms,
+                  f.draw_calls_max, f.draw_calls_mean, f.repainted_share_mean, count(f.allocations_per_frame).c_str(),
                   count(f.steady_allocations_per_frame).c_str(), f.steady_frames);
     return buf;
 }
@@ -203,12 +214,14 @@ std::string bench_report(const BenchFigures& f) {
     add("%s bench\n", f.label.c_str());
     for (const StartupMark& m : startup_marks()) add("  start-up  %-22s %8.1f ms\n", m.name, m.ms);
     add("  frames measured        %ld (after %ld warm-up)\n", f.frames, f.warmup);
-    add("  update   ms  p50 %.3f  p99 %.3f\n", f.update_p50_ms, f.update_p99_ms);
+    add("  update   ms  p50 %.3f  p99 %.3f  max %.3f\n", f.update_p50_ms, f.update_p99_ms, f.update_max_ms);
     add("  submit   ms  p50 %.3f  p99 %.3f\n", f.submit_p50_ms, f.submit_p99_ms);
-    add("  whole    ms  p50 %.3f  p99 %.3f  over 16.6 ms: %ld  (update, submit, swap, rasterising)\n", f.whole_p50_ms,
-        f.whole_p99_ms, f.frames_over_16_6ms);
+    add("  whole    ms  p50 %.3f  p99 %.3f  max %.3f  over 16.6 ms: %ld  over 8.3 ms: %ld  (update, submit, swap, rasterising)\n",
+        f.whole_p50_ms, f.whole_p99_ms, f.whole_max_ms, f.frames_over_16_6ms, f.frames_over_8_3ms);
     add("  draw calls per frame   mean %.1f  max %d at frame %ld  (effect captures redrawn: %.2f a frame)\n",
         f.draw_calls_mean, f.draw_calls_max, f.draw_calls_max_frame, f.captures_per_frame);
+    add("  window drawn again     %.1f %% a frame, on average (the rest kept from the frame before)\n",
+        100.0 * f.repainted_share_mean);
     if (f.allocations_per_frame >= 0) {
         add("  allocations per frame  %.3f\n", f.allocations_per_frame);
         add("  steady allocations per frame  %.3f  (%ld frames showed nothing new)\n",

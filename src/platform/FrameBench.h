@@ -34,6 +34,7 @@ struct FrameNote {
     long frame = 0;  // from the first, warm-up included
     double update_ms = 0, submit_ms = 0, whole_ms = 0;
     int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
+    double repainted_share = 0;
     long allocations = 0;
     long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
     bool showed_new = false;
@@ -44,13 +45,15 @@ struct BenchFigures {
     long frames = 0, warmup = 0;
     double first_frame_ms = 0;     // process start to the first frame on screen
     double peak_rss_mb = 0;        // the process's high-water resident memory
-    double update_p50_ms = 0, update_p99_ms = 0;
+    double update_p50_ms = 0, update_p99_ms = 0, update_max_ms = 0;
     double submit_p50_ms = 0, submit_p99_ms = 0;
-    double whole_p50_ms = 0, whole_p99_ms = 0;  // update, submit, swap and rasterising
+    double whole_p50_ms = 0, whole_p99_ms = 0, whole_max_ms = 0;  // update, submit, swap and rasterising
     long frames_over_16_6ms = 0;   // whole frames that missed a 60 Hz refresh
+    long frames_over_8_3ms = 0;    // and those that would miss a 120 Hz one
     int draw_calls_max = 0;
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average
+    double repainted_share_mean = 0;  // of the window drawn again a frame, on average
     double allocations_per_frame = -1;  // -1: not counted in this binary
     double steady_allocations_per_frame = -1;  // in frames that showed nothing new
     long steady_frames = 0;

@@ -41,6 +41,7 @@ struct RenderStats {
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
     int atlas_uploads = 0;   // glyph atlas rows sent to the GPU (whole or in part)
     int programs_built = 0;  // effect programs compiled and linked
+    long repainted_pixels = 0;  // window pixels drawn again (the others kept from the last frame)
 };
 
 class Renderer {

@@ -143,6 +143,7 @@ void SaveManager::load_save() {
         return;
     }
     data_ = profile_from_json(*parsed);
+    other_keys_text_ready_ = false;
 }
 
 bool SaveManager::set_aside_unreadable_file() {
@@ -233,16 +234,67 @@ void SaveManager::save_data() {
     fit_to_caps();
     // A name that is not valid UTF-8 must not cost the write (or throw out of
     // the rules): broken bytes are stored as U+FFFD.
-    const std::string text =
-        profile_to_json(data_).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
+    std::string text = profile_text();
     if (text.size() > MAX_FILE_BYTES) {  // the caps keep it far below; never write what cannot be read back
         report_write_failure(EFBIG);
         return;
     }
+    if (background_) {
+        background_->submit(save_path_, std::move(text), write_profile_file);
+        return;
+    }
+    if (const int error_code = write_profile_file(save_path_, text)) report_write_failure(error_code);
+}
+
+// On the background writer's thread: only its arguments are touched.
+int SaveManager::write_profile_file(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
-    std::filesystem::create_directories(save_path_.parent_path(), ec);
-    if (const int error_code = stored::write_file_atomically(save_path_, text); error_code != 0)
-        report_write_failure(error_code);
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return stored::write_file_atomically(path, text);
+}
+
+// The text of profile_to_json(data_), as dump(1, '\t') writes it. The keys a
+// newer build wrote never change in play, so their part of the text is made
+// once and set after the game's own keys; a large one then costs no more than
+// the game's keys to save.
+std::string SaveManager::profile_text() {
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    if (data_.other_keys.empty()) return profile_to_json(data_).dump(1, '\t', ' ', replace) + "\n";
+    if (!other_keys_text_ready_) {
+        other_keys_text_.clear();
+        for (const auto& [key, item] : data_.other_keys.items()) {
+            if (!other_keys_text_.empty()) other_keys_text_ += ",\n";
+            // One level deeper than on its own: a tab after each line break
+            // (strings hold theirs escaped).
+            std::string value = item.dump(1, '\t', true, replace);
+            other_keys_text_ += "\t" + nlohmann::json(key).dump(-1, ' ', true, replace) + ": ";
+            for (const char c : value) {
+                other_keys_text_ += c;
+                if (c == '\n') other_keys_text_ += '\t';
+            }
+        }
+        other_keys_text_ready_ = true;
+    }
+    ordered_json others;
+    others.swap(data_.other_keys);
+    std::string text = profile_to_json(data_).dump(1, '\t', ' ', replace);
+    others.swap(data_.other_keys);
+    // The game's keys end in "\n}": the others go before the brace.
+    text.resize(text.size() - 2);
+    text.reserve(text.size() + other_keys_text_.size() + 8);
+    text += ",\n";
+    text += other_keys_text_;
+    text += "\n}\n";
+    return text;
+}
+
+void SaveManager::write_in_background(BackgroundWriter* writer) {
+    if (background_ && background_ != writer) background_->wait();
+    background_ = writer;
+}
+
+void SaveManager::wait_for_writes() {
+    if (background_) background_->wait();
 }
 
 void SaveManager::save_manager_prefs(const std::string& first_name, const std::string& last_name,

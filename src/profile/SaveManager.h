@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/BackgroundWriter.h"
+
 namespace veldar {
 
 // The 18 keys of the profile; the defaults are those of an absent key.
@@ -102,6 +104,15 @@ public:
     // never replaced by an empty or partial one. Failures are silent
     // to the player; the first one prints a line on standard error.
     void save_data();
+    // From now on the text is made here and written by `writer` (which must
+    // outlive this store or be unset first), so the caller never waits for
+    // the disk; null writes at once again. The file and its safety are the same.
+    void write_in_background(BackgroundWriter* writer);
+    // Returns once every write handed to the background writer is on disk.
+    void wait_for_writes();
+    // Writes `text` to `path` through a temporary file beside it, flushed to
+    // disk and renamed over the old file; 0 or the errno that stopped it.
+    static int write_profile_file(const std::filesystem::path& path, const std::string& text);
 
     void save_manager_prefs(const std::string& first_name, const std::string& last_name,
                             const std::string& tactic_id, const std::string& difficulty_id = "normal");
@@ -153,6 +164,7 @@ private:
     // Drops what a write may not carry (see MAX_LIST_IDS and the rest); says
     // so on stderr the first time.
     void fit_to_caps();
+    std::string profile_text();
 
     std::filesystem::path save_path_;
     ProfileData data_;
@@ -162,6 +174,9 @@ private:
     bool write_failure_reported_ = false;
     bool blocked_by_permission_ = false;
     bool caps_reported_ = false;
+    BackgroundWriter* background_ = nullptr;
+    std::string other_keys_text_;  // the keys a newer build wrote, as the file holds them
+    bool other_keys_text_ready_ = false;
 };
 
 }  // namespace veldar

@@ -24,9 +24,19 @@ namespace veldar {
 
 namespace {
 
-// The move toward a target at rate R in one frame of dt seconds.
+// The move toward a target at rate R in one frame of dt seconds. Closer
+// than anyone could see, it lands: a value that crept on for ever would keep
+// the stadium's full-screen pass from ever holding still.
 float eased_toward(float value, float target, float rate, double dt) {
-    return value + (target - value) * std::min(1.0f, rate * static_cast<float>(dt));
+    const float next = value + (target - value) * std::min(1.0f, rate * static_cast<float>(dt));
+    return std::abs(target - next) < 1e-3f ? target : next;
+}
+
+Color eased_toward(const Color& value, const Color& target, float rate, double dt) {
+    const Color next = value.mixed(target, std::min(1.0f, rate * static_cast<float>(dt)));
+    const float apart = std::max({std::abs(target.r - next.r), std::abs(target.g - next.g), std::abs(target.b - next.b),
+                                  std::abs(target.a - next.a)});
+    return apart < 0.5f / 255.0f ? target : next;
 }
 
 const char* result_subtitle(bool is_cup, MatchResult result) {
@@ -117,7 +127,7 @@ void Main::step(double dt) {
     // A pause holds the stadium's mood and the shake where they stand.
     if (tree_.is_paused()) return;
     time_ += dt;
-    current_accent_ = current_accent_.mixed(target_accent_, std::min(1.0f, 3.5f * static_cast<float>(dt)));
+    current_accent_ = eased_toward(current_accent_, target_accent_, 3.5f, dt);
     current_matchday_ = eased_toward(current_matchday_, target_matchday_, 3.0f, dt);
     current_danger_ = eased_toward(current_danger_, target_danger_, 3.0f, dt);
     current_swipe_bias_ = eased_toward(current_swipe_bias_, target_swipe_bias_, 8.0f, dt);

@@ -232,9 +232,21 @@ async function persisted(p) {
     `the first save asks the browser to keep the stored profile, which it does (${answer})`);
 }
 
+// "KARİYERE BAŞLA", and past the question a saved career asks first.
+async function startNewCareer(p) {
+  if (!(await p.tap('PlayButton'))) return false;
+  const next = await p.waitFor('the setup or the question', async () =>
+    (await p.node('ContinueToOffersButton')) ? 'setup' : ((await p.node('DiscardRunConfirmButton')) ? 'ask' : null), 8000);
+  if (next === 'ask') {
+    await sleep(400);  // the question's entrance
+    return p.tap('DiscardRunConfirmButton');
+  }
+  return next === 'setup';
+}
+
 // From the title to a card on the table.
 async function toACard(p) {
-  if (!(await p.tap('PlayButton'))) return false;
+  if (!(await startNewCareer(p))) return false;
   if (!(await p.tap('ContinueToOffersButton'))) return false;
   if (!(await p.tap('SignContractButton'))) return false;
   const splash = await p.waitNode('ChapterContinueButton', 8000);
@@ -263,7 +275,7 @@ async function soundWaitsForTheFirstTouch(p) {
   check(before.state === 'suspended' && later.time === before.time,
     `no sound before the first input (${before.state}, clock ${before.time} → ${later.time})`);
   check(st.music && st.music_playing && later.music, 'the music is started, waiting for the page\'s sound');
-  await p.tap('PlayButton');
+  await startNewCareer(p);
   check(await p.waitNode('ContinueToOffersButton') !== null, 'a touch on the title opens the setup');
   const after = await p.waitFor('sound', async () => {
     const a = await p.audio();
@@ -447,7 +459,7 @@ async function brokenProfile(p, base) {
   check(await p.open(`${base}/index.html`) !== null, 'the title shows over a broken profile');
   const st = await p.state();
   check(st.music, 'a broken profile reads as new: the sound is on again');
-  await p.tap('PlayButton');
+  await startNewCareer(p);
   check(await p.waitNode('ContinueToOffersButton') !== null, 'a broken profile starts a new setup');
   return tacticIconCorner(p, 'setup.png');
 }
@@ -549,7 +561,7 @@ async function update(p, base, manifest, patch, iconBefore) {
   // same manifest offers nothing more.
   check(await p.open(`${base}/index.html`) !== null, 'the title shows after a reload');
   check((await p.state()).version === 'v1.0.1 (OTA)', 'the next start mounts the stored patch');
-  await p.tap('PlayButton');
+  await startNewCareer(p);
   const desc = await p.waitNode('TacticDesc', 5000);
   check(desc !== null && desc.text === PATCHED_DESC, `the patch's text shows in the setup (${desc && desc.text})`);
   const iconAfter = await tacticIconCorner(p, 'setup-patched.png');
@@ -579,7 +591,7 @@ async function brokenUpdate(p, base, manifest, broken, logs) {
   await p.storeSettled();
   check(!(await p.exists(`${STORE}/updates/patch.pck`)) && !(await p.exists(`${STORE}/updates/patch_meta.json`)),
     'the refused patch is cleared from the store');
-  await p.tap('PlayButton');
+  await startNewCareer(p);
   const desc = await p.waitNode('TacticDesc', 5000);
   check(desc !== null && desc.text === PACKAGED_DESC, `the packaged text shows again (${desc && desc.text})`);
 }

@@ -273,6 +273,8 @@ void App::run_frame(double dt) {
         timing_.texture_uploads = rs.texture_uploads;
         timing_.atlas_uploads = rs.atlas_uploads;
         timing_.programs_built = rs.programs_built;
+        const double window = static_cast<double>(pixel_w_) * static_cast<double>(pixel_h_);
+        timing_.repainted_share = window > 0 ? static_cast<double>(rs.repainted_pixels) / window : 0;
     }
     ++frame_index_;
     for (const std::string& path : pending_shots_) screenshot(path);

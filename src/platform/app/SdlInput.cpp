@@ -90,6 +90,7 @@ void App::pump_events() {
         case SDL_QUIT: quit(0); break;
         case SDL_WINDOWEVENT: {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync_viewport();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && on_focus_lost) on_focus_lost();
             // Read from the flags, as window managers differ in which events
             // they send on the way back (restored, shown, maximised).
             const auto flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));

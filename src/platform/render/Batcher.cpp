@@ -195,8 +195,8 @@ Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]
 }
 
 void flush(Renderer::Impl& m, RenderStats& stats) {
-    if (m.capturing || m.item_count == 0) return;
-    draw_items(m, stats, 0, false);
+    if (m.capturing || (m.item_count == 0 && m.presented)) return;
+    present_frame(m, stats);
     m.item_count = 0;
 }
 
@@ -223,6 +223,11 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool f
     for (std::size_t i = first; i < m.item_count; ++i) {
         const Renderer::Impl::Item& it = m.items[i];
         if (it.vertices.empty()) continue;
+        if (m.limited && !(it.area.position.x < static_cast<float>(m.limit.x + m.limit.w) &&
+                           it.area.end().x > static_cast<float>(m.limit.x) &&
+                           it.area.position.y < static_cast<float>(m.limit.y + m.limit.h) &&
+                           it.area.end().y > static_cast<float>(m.limit.y)))
+            continue;
         apply_scissor(m, it, flip);
         if (it.kind == ITEM_EFFECT) draw_effect_item(m, stats, it);
         else draw_batch(m, stats, it.vertices.data(), it.quads(), it.kind, it.texture, it.blend, flip);

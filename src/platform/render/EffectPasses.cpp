@@ -13,22 +13,6 @@ using namespace render;
 
 namespace {
 
-// Word-wise FNV-style mixing; the signature of a capture, not a security hash.
-std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001B3ull;
-        h ^= h >> 29;
-    }
-    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-    return h;
-}
-
-std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_bytes(h, &w, sizeof w); }
-
 // Lets go of an effect's capture textures; the next capture makes new ones.
 void release_captures(ShaderEffect::GpuState& s) {
     for (int i = 0; i < 2; ++i) {
@@ -64,6 +48,7 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
             if (p) glDeleteProgram(p);
         m.effect_programs.clear();
         m.effect_programs_stale = false;
+        m.records_valid = false;  // a new program may take an old one's name
     }
     auto it = m.effect_programs.find(e.name());
     if (it != m.effect_programs.end()) return it->second;
@@ -173,11 +158,16 @@ void render::delete_gpu_state(ShaderEffect::GpuState* s) {
 
 // Clips are device rectangles with y down; a capture is drawn flipped.
 void render::apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip) {
-    if (!it.clipped) {
+    if (!it.clipped && !m.limited) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const auto& c = it.clip;
+    Renderer::Impl::Clip c = it.clipped ? it.clip : m.limit;
+    if (it.clipped && m.limited) {
+        const int x0 = std::max(c.x, m.limit.x), y0 = std::max(c.y, m.limit.y);
+        const int x1 = std::min(c.x + c.w, m.limit.x + m.limit.w), y1 = std::min(c.y + c.h, m.limit.y + m.limit.h);
+        c = {x0, y0, x1 - x0, y1 - y0};
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(c.x, flip ? c.y : m.view_h - c.y - c.h, std::max(0, c.w), std::max(0, c.h));
 }

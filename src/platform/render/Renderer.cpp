@@ -5,6 +5,7 @@
 //   render/Drawing.cpp       rectangles, box styles, text
 //   render/TextureCache.cpp  images and SVG rasters on the GPU
 //   render/EffectPasses.cpp  clipping, captures and effect passes
+//   render/FrameDamage.cpp   the frame's lasting picture: what changed drawn again
 
 #include <stb_image_write.h>
 
@@ -36,6 +37,7 @@ Renderer::~Renderer() {
         for (auto& [name, p] : impl_->effect_programs)
             if (p) glDeleteProgram(p);
         if (impl_->passthrough) glDeleteProgram(impl_->passthrough);
+        release_frame_target(*impl_);
     }
     delete impl_;
 }
@@ -73,6 +75,8 @@ bool Renderer::init() {
         it.bounds.reserve(32);
     }
     m.clips.reserve(16);
+    m.record.reserve(256, 4096);
+    m.last_record.reserve(256, 4096);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -90,6 +94,8 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     m.pool_next = 0;
     m.item_count = 0;
     m.item_floor = 0;
+    m.presented = false;
+    m.clear_color = clear;
     ++m.frame_no;
     if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
         glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
@@ -99,8 +105,6 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     glViewport(0, 0, pixel_w, pixel_h);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     transform_ = {};
     modulate_ = Color::white();
 }
@@ -117,7 +121,9 @@ bool Renderer::read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba) {
     h = m.frame_h;
     if (w <= 0 || h <= 0) return false;
     m.scratch.resize(static_cast<std::size_t>(w) * h * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The frame's lasting picture holds what the window shows, swapped or
+    // not, unless the frame went straight to the window.
+    glBindFramebuffer(GL_FRAMEBUFFER, m.drawn_direct ? 0 : m.frame_fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m.scratch.data());
     rgba.resize(m.scratch.size());
@@ -125,6 +131,7 @@ bool Renderer::read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba) {
     for (int y = 0; y < h; ++y)
         std::copy_n(m.scratch.data() + static_cast<std::size_t>(h - 1 - y) * row, row, rgba.data() + static_cast<std::size_t>(y) * row);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
 }
 

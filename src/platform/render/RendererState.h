@@ -80,6 +80,22 @@ struct QuadProgram {
     GLint loc_view = -1, loc_flip = -1, loc_uv_scale = -1;
 };
 
+// Word-wise FNV-style mixing; the signature of a capture or of a frame's
+// item, not a security hash.
+inline std::uint64_t mix_bytes(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+inline std::uint64_t mix_word(std::uint64_t h, std::uint64_t w) { return mix_bytes(h, &w, sizeof w); }
+
 inline void set4(float* d, float a, float b, float c, float e) { d[0] = a, d[1] = b, d[2] = c, d[3] = e; }
 inline void set4(float* d, const Color& c) { d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = c.a; }
 
@@ -174,6 +190,43 @@ struct Renderer::Impl {
     int effect_blend = 0;
     std::vector<Clip> saved_clips;
 
+    // The frame is drawn into a picture of the window's size that lasts from
+    // frame to frame, and copied to the window. Only the rectangles where an
+    // item differs from the last frame's (by its signature) are drawn again:
+    // most frames change a meter's wave or a card's lean, not the stadium.
+    GLuint frame_fbo = 0, frame_tex = 0;
+    int frame_tex_w = 0, frame_tex_h = 0;
+    bool frame_valid = false;     // the texture holds the last frame's picture
+    bool records_valid = false;   // last_record describes the last frame's items
+    bool presented = false;       // this frame's items were drawn
+    bool drawn_direct = false;    // ... straight into the window, not the texture
+    Color clear_color;
+    Color last_clear_color;
+    // This frame's and the last frame's: for each item its signature, that
+    // of what decides how its quads draw (kind, texture, blend, clip), its
+    // first quad and where it can draw; for each quad its signature and
+    // bounds. Within an item of the same kind only the quads that differ
+    // count as changed, so a moving box does not redraw the batch it shares
+    // with the stadium.
+    struct FrameRecord {
+        std::vector<std::uint64_t> items, headers;
+        std::vector<std::uint32_t> first_quad;
+        std::vector<Rect2> areas;
+        std::vector<std::uint64_t> quads;
+        std::vector<Rect2> quad_bounds;
+        void clear() { items.clear(), headers.clear(), first_quad.clear(), areas.clear(), quads.clear(), quad_bounds.clear(); }
+        void reserve(std::size_t n, std::size_t q) {
+            items.reserve(n), headers.reserve(n), first_quad.reserve(n + 1), areas.reserve(n);
+            quads.reserve(q), quad_bounds.reserve(q);
+        }
+    };
+    FrameRecord record, last_record;
+    static constexpr int MAX_DAMAGE = 8;
+    Clip damage[MAX_DAMAGE];
+    int damage_count = 0;
+    bool limited = false;  // drawing only inside `limit` (one damaged rectangle)
+    Clip limit{0, 0, 0, 0};
+
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
     std::vector<std::uint8_t> last_frame;
@@ -204,6 +257,10 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool f
 void flush(Renderer::Impl& m, RenderStats& stats);
 // Device transform of the current node: logical local → target pixels.
 Transform2D device_xf(const Renderer::Impl& m, const Transform2D& t, float scale);
+
+// The frame's picture: what changed drawn into it, then shown in the window.
+void present_frame(Renderer::Impl& m, RenderStats& stats);
+void release_frame_target(Renderer::Impl& m);
 
 // Effect passes.
 void apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip);

@@ -303,6 +303,67 @@ TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
     expect_colour(shown[8], {0, 0, 1, 1}, 0.02f, "still again, kept");
 }
 
+// Only what changed is drawn again, over the picture the last frame left:
+// a frame that moves one box, drops one and recolours a panel ends up
+// exactly as the same scene drawn whole in a fresh window, and a still
+// frame draws nothing again.
+TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
+    const auto build = [](SceneTree& tree) {
+        tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_rect(0, 0, 400, 1280);
+        tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
+        tree.root().add<ColorRect>("Gone", Color{0.9f, 0.2f, 0.1f, 1}).set_rect(60, 900, 80, 80);
+        tree.root().add<ColorRect>("Mover", Color{0.2f, 0.4f, 1, 0.6f}).set_rect(20, 450, 90, 90);
+        add_copied_box(tree);
+    };
+    const auto final_state = [](SceneTree& tree, int frame) {
+        auto* mover = dynamic_cast<ColorRect*>(tree.root().find("Mover"));
+        auto* panel = dynamic_cast<ColorRect*>(tree.root().find("Panel"));
+        ASSERT_TRUE(mover && panel);
+        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::min(frame, 6)), 450, 90, 90);
+        if (frame >= 3)
+            if (Node* gone = tree.root().find("Gone")) gone->queue_free();
+        if (frame >= 5) panel->color = {0.3f, 0.9f, 0.5f, 0.8f};
+    };
+    Picture shown;
+    std::vector<long> repainted;
+    {
+        App app(small_window(10));
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        build(app.tree());
+        app.on_frame_done = [&](const FrameTiming&) {
+            repainted.push_back(app.renderer()->stats().repainted_pixels);
+            ASSERT_TRUE(app.renderer()->read_pixels(shown.w, shown.h, shown.rgba));
+            final_state(app.tree(), static_cast<int>(repainted.size()));
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    Picture whole;
+    {
+        App app(small_window(3));
+        ASSERT_TRUE(app.start());
+        build(app.tree());
+        final_state(app.tree(), 10);
+        app.on_frame_done = [&](const FrameTiming&) {
+            ASSERT_TRUE(app.renderer()->read_pixels(whole.w, whole.h, whole.rgba));
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    ASSERT_EQ(repainted.size(), 10u);
+    const long window = static_cast<long>(shown.w) * shown.h;
+    EXPECT_EQ(repainted[0], window) << "the first frame is drawn whole";
+    EXPECT_EQ(repainted[1], window) << "and again into the picture kept for the next";
+    for (int f = 2; f < 7; ++f) {
+        EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
+        EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 2) << "frame " << f;
+    }
+    EXPECT_EQ(repainted[8], 0) << "a still frame draws nothing again";
+    EXPECT_EQ(repainted[9], 0);
+    ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
+    long differing = 0;
+    for (std::size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != whole.rgba[i];
+    EXPECT_EQ(differing, 0);
+}
+
 // An element swinging between two sizes (a beat across a capture size step)
 // keeps a capture of each and redraws neither, until what it shows changes.
 TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {

@@ -163,6 +163,7 @@ TEST_F(Playthrough, TheSoundSwitchIsStoredAndTheTitleCountsTheRun) {
     click("AudioButton");
     EXPECT_FALSE(game->profile().is_sfx_enabled());
     EXPECT_FALSE(game->media().audio.is_music_enabled());
+    game->profile().wait_for_writes();  // the game writes the profile in the background
     {
         SaveManager stored(dir / "data");
         stored.load_save();

@@ -26,7 +26,7 @@ TEST(FrameBench, LeavesTheWarmUpOutAndTakesTheTailOfWhatFollows) {
     // A slow warm-up (first uploads, shader builds) that must not count.
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(bench.add(timing(50, 50, 500, 90)));
     // 98 ordinary frames, then two slow ones: p99 of 100 is the 99th value.
-    for (int i = 0; i < 98; ++i) EXPECT_FALSE(bench.add(timing(0.2, 4.0, 9.0, 30 + i % 5)));
+    for (int i = 0; i < 98; ++i) EXPECT_FALSE(bench.add(timing(0.2, 4.0, i % 2 ? 9.0 : 7.0, 30 + i % 5)));
     EXPECT_FALSE(bench.add(timing(0.3, 7.0, 17.0, 38)));
     EXPECT_TRUE(bench.add(timing(0.4, 8.0, 25.0, 39)));
     EXPECT_TRUE(bench.done());
@@ -39,6 +39,9 @@ TEST(FrameBench, LeavesTheWarmUpOutAndTakesTheTailOfWhatFollows) {
     EXPECT_DOUBLE_EQ(f.submit_p99_ms, 7.0);
     EXPECT_DOUBLE_EQ(f.whole_p99_ms, 17.0);
     EXPECT_EQ(f.frames_over_16_6ms, 2);
+    EXPECT_EQ(f.frames_over_8_3ms, 51);
+    EXPECT_DOUBLE_EQ(f.whole_max_ms, 25.0);
+    EXPECT_DOUBLE_EQ(f.update_max_ms, 0.4);
     EXPECT_EQ(f.draw_calls_max, 39);
 }
 
@@ -119,8 +122,9 @@ TEST(FrameBench, HeadlessRunStopsAfterItsFramesAndWritesTheJsonLine) {
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j["bench"], "probe");
     EXPECT_EQ(j["frames"], 5);
-    for (const char* key : {"first_frame_ms", "peak_rss_mb", "update_p50_ms", "update_p99_ms", "submit_p99_ms",
-                            "whole_p99_ms", "frames_over_16_6ms", "draw_calls_max"})
+    for (const char* key : {"first_frame_ms", "peak_rss_mb", "update_p50_ms", "update_p99_ms", "update_max_ms",
+                            "submit_p99_ms", "whole_p99_ms", "whole_max_ms", "frames_over_16_6ms",
+                            "frames_over_8_3ms", "draw_calls_max"})
         EXPECT_TRUE(j.contains(key) && j[key].is_number()) << key;
     EXPECT_GT(j["peak_rss_mb"].get<double>(), 1.0);
 }

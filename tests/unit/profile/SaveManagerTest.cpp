@@ -113,6 +113,21 @@ TEST_F(ProfileFile, KeysANewerBuildWroteSurviveTheRewrite) {
     EXPECT_EQ(std::prev(j.end()).key(), "zz_note");
 }
 
+// The text of keys a newer build wrote is made once and set after the
+// game's own: the file is exactly what dumping the whole profile gives,
+// nested values, empty ones and escapes included.
+TEST_F(ProfileFile, KeysANewerBuildWroteAreWrittenExactlyAsTheWholeProfileDumps) {
+    write(R"({"zz_history": [{"week": 1, "note": "ka\"yıt\nsatır", "v": [1, [2, {}], []]}, {}], "reign_count": 2,)"
+          R"( "a_flag": true, "zz_empty": {}, "zz_çizgi": "x"})");
+    auto store = loaded();
+    for (int i = 0; i < 2; ++i) store.record_card_played("c");
+    const auto j = nlohmann::ordered_json::parse(read(file()));
+    // As the store wrote the whole profile before: non-ASCII escaped.
+    EXPECT_EQ(read(file()), profile_to_json(store.data()).dump(1, '\t', true, nlohmann::json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(j["zz_history"][0]["note"], "ka\"yıt\nsatır");
+    EXPECT_EQ(j["total_cards_played"], 2);
+}
+
 TEST_F(ProfileFile, WrongTypesFallBackPerKeyAndCountsAreCutTowardZero) {
     write(R"({
         "reign_count": "many", "best_weeks": 3.0, "best_seasons": 7.9, "best_points": -2.5,
@@ -481,6 +496,54 @@ TEST_F(ProfileFile, FailedWriteIsSilentAndTheNextWriteCarriesTheChange) {
     SaveManager again(blocked);
     again.load_save();
     EXPECT_EQ(again.data().reign_count, 2);
+}
+
+// Handed to a background writer, the store writes the same file, kept
+// whole, and the newest change is what is on disk once the writes are waited for.
+TEST_F(ProfileFile, WritesInTheBackgroundLeaveTheSameFileAndTheNewestWins) {
+    write(R"({"reign_count": 3, "zz_note": "x"})");
+    const auto sync_dir = dir / "at_once";
+    fs::create_directories(sync_dir);
+    fs::copy_file(file(), sync_dir / SaveManager::SAVE_FILE_NAME);
+    SaveManager at_once(sync_dir);
+    at_once.load_save();
+
+    BackgroundWriter writer;
+    auto store = loaded();
+    store.write_in_background(&writer);
+    for (SaveManager* s : {&store, &at_once}) {
+        for (int i = 0; i < 50; ++i) s->record_card_played("c" + std::to_string(i % 7));
+        s->save_manager_prefs("Ayşe", "Kaya", "youth");
+    }
+    store.wait_for_writes();
+    EXPECT_EQ(read(file()), read(sync_dir / SaveManager::SAVE_FILE_NAME));
+    EXPECT_EQ(loaded().data().total_cards_played, 50);
+    EXPECT_FALSE(fs::exists(dir / (std::string(SaveManager::SAVE_FILE_NAME) + ".tmp")));
+    EXPECT_EQ(writer.writes_done() + writer.writes_replaced(), 51u);
+}
+
+TEST_F(ProfileFile, AFailingBackgroundWriteIsReportedAndTheNextOneCarriesTheChange) {
+    const auto blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    int reports = 0;
+    BackgroundWriter writer([&](const fs::path& path, int error_code) {
+        ++reports;
+        EXPECT_EQ(path, blocked / SaveManager::SAVE_FILE_NAME);
+        EXPECT_NE(error_code, 0);
+    });
+    SaveManager store(blocked);
+    store.write_in_background(&writer);
+    store.record_reign_start();
+    store.wait_for_writes();
+    store.record_reign_start();
+    store.wait_for_writes();
+    EXPECT_EQ(reports, 1);
+    fs::remove(blocked);
+    store.record_reign_start();
+    store.wait_for_writes();
+    SaveManager again(blocked);
+    again.load_save();
+    EXPECT_EQ(again.data().reign_count, 3);
 }
 
 TEST_F(ProfileFile, BrokenUtf8InANameIsStoredReplacedWithoutThrowing) {
