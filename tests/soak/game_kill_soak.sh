@@ -9,6 +9,7 @@
 #   tests/soak/game_kill_soak.sh [BUILD_DIR] [KILLS]
 set -euo pipefail
 source "$(dirname "$0")/../prelude.sh"
+source "$(dirname "$0")/run_soak_checks.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 kills=${2:-100}
@@ -45,7 +46,7 @@ answers() {  # from: the splash's accept key and an answer, every 0.9 s
   answers 20
 } > "$work/continue.jsonl"
 
-bad=0 continued=0 careers=0 none=0 in_flight=0 most=0
+continued=0 careers=0
 start=$(date +%s.%N)
 for ((k = 1; k <= kills; k++)); do
   if [ -e "$data/run.json" ]; then script=$work/continue.jsonl; continued=$((continued + 1))
@@ -58,29 +59,6 @@ for ((k = 1; k <= kills; k++)); do
   sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  if grep -q 'RunStore\|RunKeeper' "$work/stderr"; then
-    echo "soak: launch $k: $(grep 'RunStore\|RunKeeper' "$work/stderr" | head -1)" >&2
-    bad=$((bad + 1))
-  fi
-  if ! out=$("$check" "$data"); then
-    echo "soak: kill $k: $out" >&2
-    bad=$((bad + 1))
-    rm -f "$data/run.json"
-    continue
-  fi
-  if [ "$out" = "run none" ]; then none=$((none + 1)); continue; fi
-  read -r _ _ _ _ _ answers_now _ ahead <<< "$out"
-  (( ahead )) && in_flight=$((in_flight + 1))
-  (( answers_now > most )) && most=$answers_now
+  check_after_kill "$k" || continue
 done
-end=$(date +%s.%N)
-backups=$(find "$data" -name 'run.damaged-*' | wc -l)
-
-printf 'kills                   %d\n' "$kills"
-printf 'launches continuing     %d (new careers %d)\n' "$continued" "$careers"
-printf 'kills leaving no run    %d\n' "$none"
-printf 'answer in flight        %d (profile one ahead; undone by the next start)\n' "$in_flight"
-printf 'longest career          %d answers\n' "$most"
-printf 'refused or set aside    %d (backups %d)\n' "$bad" "$backups"
-printf 'seconds                 %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.0f", b - a}')"
-[ "$bad" -eq 0 ] && [ "$backups" -eq 0 ]
+report_run_soak

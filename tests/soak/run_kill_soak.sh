@@ -11,6 +11,7 @@
 #   tests/soak/run_kill_soak.sh [BUILD_DIR] [KILLS]      (make soak-run KILLS=N)
 set -euo pipefail
 source "$(dirname "$0")/../prelude.sh"
+source "$(dirname "$0")/run_soak_checks.sh"
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 kills=${2:-300}
@@ -50,7 +51,7 @@ fresh="$work/fresh.jsonl"
   cat "$play"
 } > "$fresh"
 
-bad=0 continued=0 none=0 in_flight=0 completed=0 careers=0 most=0 ends=0
+continued=0 completed=0 careers=0 ends=0
 start=$(date +%s.%N)
 for ((k = 1; k <= kills; k++)); do
   if [ -e "$data/run.json" ]; then
@@ -67,32 +68,9 @@ for ((k = 1; k <= kills; k++)); do
   sleep "0.$(printf '%03d' $(( (RANDOM % 400) + 20 )))"
   if kill -9 "$pid" 2>/dev/null; then :; else completed=$((completed + 1)); fi
   wait "$pid" 2>/dev/null || true
-  if grep -q 'RunStore\|RunKeeper' "$work/stderr"; then
-    echo "soak: launch $k: $(head -1 "$work/stderr")" >&2
-    bad=$((bad + 1))
-  fi
-  if ! out=$("$check" "$data"); then
-    echo "soak: kill $k: $out" >&2
-    bad=$((bad + 1))
-    rm -f "$data/run.json"
-    continue
-  fi
+  # A dismissal counts even when the kill left no run behind.
   (( $(grep -c '"game_over"' "$work/out" || true) )) && ends=$((ends + 1))
-  if [ "$out" = "run none" ]; then none=$((none + 1)); continue; fi
-  read -r _ _ _ _ _ answers _ ahead <<< "$out"
-  (( ahead )) && in_flight=$((in_flight + 1))
-  (( answers > most )) && most=$answers
+  check_after_kill "$k" || continue
 done
-end=$(date +%s.%N)
-backups=$(find "$data" -name 'run.damaged-*' | wc -l)
-
-printf 'kills                   %d\n' "$kills"
-printf 'finished first          %d\n' "$completed"
-printf 'launches continuing     %d (new careers %d)\n' "$continued" "$careers"
-printf 'launches with a dismissal %d\n' "$ends"
-printf 'kills leaving no run    %d\n' "$none"
-printf 'answer in flight        %d (profile one ahead; undone by the next start)\n' "$in_flight"
-printf 'longest career          %d answers\n' "$most"
-printf 'refused or set aside    %d (backups %d)\n' "$bad" "$backups"
-printf 'seconds                 %s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.0f", b - a}')"
-[ "$bad" -eq 0 ] && [ "$backups" -eq 0 ]
+report_run_soak "$(printf 'finished first          %d' "$completed")" \
+  "$(printf 'launches with a dismissal %d' "$ends")"

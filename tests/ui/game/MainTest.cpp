@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../AsUnprivilegedUser.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,20 +169,7 @@ TEST_F(MainTest, AProfileThatMayNotBeOpenedIsToldOnceInAToast) {
         if (text_of("ToastTitle") == Main::NOT_SAVING_TITLE) failed |= 8;  // said once, not at every rebuild
         return failed;
     };
-    int failed = 0;
-    if (::geteuid() != 0) {
-        failed = check();
-    } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-            ::_exit(check());
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        failed = WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-    }
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(as_unprivileged_user(check), 0);
     ::chmod(profile.c_str(), 0644);
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "../../AsUnprivilegedUser.h"
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -382,19 +384,7 @@ TEST_F(ProfileFile, TemporaryFilesOfKilledWritersGoAndALiveWritersStay) {
     EXPECT_EQ(store.data().reign_count, 0);
 }
 
-// Runs check as a user that may not open a mode-000 file: this one when it is
-// not root, else a forked child as "nobody". The number of failed checks.
-int as_unprivileged_user(const std::function<int()>& check) {
-    if (::geteuid() != 0) return check();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-        ::_exit(check());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
+using veldar::testing::as_unprivileged_user;
 
 TEST_F(ProfileFile, AProfileThatMayNotBeOpenedIsLeftAloneAndNothingIsSaved) {
     const std::string stored = R"({"reign_count": 12, "total_wins": 40})";
