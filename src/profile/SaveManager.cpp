@@ -174,8 +174,10 @@ void SaveManager::report_write_failure(int error_code) {
               << std::strerror(error_code) << "); play goes on and later changes will be tried again.\n";
 }
 
-ProfileTrim fit_profile_to_caps(ProfileData& data) {
-    ProfileTrim trim;
+namespace {
+
+// The lists and names: they change in play, so they are fitted at every write.
+void fit_lists_to_caps(ProfileData& data, ProfileTrim& trim) {
     for (auto* list : {&data.unlocked_endings, &data.unlocked_trophies, &data.discovered_characters}) {
         const auto before = list->size();
         list->erase(std::remove_if(list->begin(), list->end(),
@@ -192,6 +194,10 @@ ProfileTrim fit_profile_to_caps(ProfileData& data) {
             data.*field = defaults.*field;
             ++trim.ids;
         }
+}
+
+// The keys a newer build wrote: they change only when the profile is read.
+void fit_other_keys_to_cap(ProfileData& data, ProfileTrim& trim) {
     if (!data.other_keys.empty()) {
         nlohmann::ordered_json kept = nlohmann::ordered_json::object();
         std::size_t bytes = 0;
@@ -208,11 +214,23 @@ ProfileTrim fit_profile_to_caps(ProfileData& data) {
         }
         if (trim.keys) data.other_keys = std::move(kept);
     }
+}
+
+}  // namespace
+
+ProfileTrim fit_profile_to_caps(ProfileData& data) {
+    ProfileTrim trim;
+    fit_lists_to_caps(data, trim);
+    fit_other_keys_to_cap(data, trim);
     return trim;
 }
 
 void SaveManager::fit_to_caps() {
-    const ProfileTrim trim = fit_profile_to_caps(data_);
+    ProfileTrim trim;
+    fit_lists_to_caps(data_, trim);
+    // Measuring the other keys means writing them out: once after a read,
+    // while their text is made for the write (profile_text) too.
+    if (!other_keys_text_ready_) fit_other_keys_to_cap(data_, trim);
     if (trim.any() && !caps_reported_) {
         caps_reported_ = true;
         std::cerr << "SaveManager: the profile holds more than a profile may (" << trim.ids << " ids or names past "
