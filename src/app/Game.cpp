@@ -130,6 +130,9 @@ bool GameSession::start() {
     // The run is checked against the content just loaded (a patch may have
     // taken a card away) before the title offers it.
     run_store_ = RunStore(data_dir);
+    // Through the profile's writer: the run, which copies the profile, is
+    // written after it, and off the frame too.
+    run_store_.write_in_background(&profile_writer_);
     run_keeper_ = std::make_unique<RunKeeper>(*rules_, *profile_, run_store_, media_->updates.active_version());
     run_keeper_->look_for_run();
     mark_startup("content and rules ready");

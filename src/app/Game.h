@@ -75,7 +75,7 @@ private:
     Connection close_connection_;  // the already-open screen's button
     App app_;
     Random random_;
-    // Declared before the profile, so it outlives the store that feeds it.
+    // Declared before the profile and the run, so it outlives the stores that feed it.
     BackgroundWriter profile_writer_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<SaveManager> profile_;

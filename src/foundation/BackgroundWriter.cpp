@@ -30,13 +30,13 @@ void BackgroundWriter::submit(std::filesystem::path path, std::string bytes, Wri
 #ifdef VELDAR_WRITER_THREAD
     {
         std::lock_guard lock(mutex_);
-        for (Job& waiting : queue_)
-            if (waiting.path == job.path) {
-                waiting = std::move(job);
-                ++replaced_;
-                wake_.notify_one();
-                return;
-            }
+        // Only the last job may be replaced: an older one of the same path
+        // has a job of another file behind it that must not be written first.
+        if (!queue_.empty() && queue_.back().path == job.path) {
+            queue_.back() = std::move(job);
+            ++replaced_;
+            return;
+        }
         queue_.push_back(std::move(job));
     }
     wake_.notify_one();

@@ -1,9 +1,12 @@
 #pragma once
 // Writes files on a worker thread, so a frame never waits for a disk. Jobs
-// run one at a time in the order they came; a job for a path that already
-// has one waiting replaces it (the newest bytes win, and a burst of saves
-// costs one write). `wait` returns once everything handed in so far is on
-// disk; the destructor waits too. A build without threads writes at once.
+// run one at a time in the order they came, so files that must agree (the
+// profile and the saved run) reach the disk in the order they were handed
+// in. A job for the same path as the last one waiting replaces it (the
+// newest bytes win, and a burst of saves costs one write); it never jumps
+// ahead of a job for another file. `wait` returns once everything handed in
+// so far is on disk; the destructor waits too. A build without threads
+// writes at once.
 
 #include <condition_variable>
 #include <cstdint>

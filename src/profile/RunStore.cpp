@@ -31,6 +31,7 @@ RunStore::RunStore(const std::filesystem::path& data_dir) {
 std::optional<std::string> RunStore::read(std::string& problem) {
     problem.clear();
     if (path_.empty()) return std::nullopt;
+    wait_for_writes();
     stored::remove_stale_temp_files(path_);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path(), ec)) {
@@ -50,28 +51,64 @@ std::optional<std::string> RunStore::read(std::string& problem) {
     return std::move(file.text);
 }
 
+namespace {
+
+// One write of the run file, on the caller's thread or the writer's: a
+// failure is said once, and the old file goes so that a run that could not be
+// kept up to date is never offered later.
+int write_run_file(const std::filesystem::path& path, const std::string& text, std::atomic<bool>& reported) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const int error_code = stored::write_file_atomically(path, text);
+    if (error_code == 0) return 0;
+    if (!reported.exchange(true))
+        std::cerr << "RunStore: the run could not be written to " << path.string() << " ("
+                  << std::strerror(error_code) << "); play goes on, but this run cannot be continued after a restart.\n";
+    ::unlink(path.c_str());
+    return error_code;
+}
+
+}  // namespace
+
 bool RunStore::write(const std::string& text) {
     ++write_count_;
     if (path_.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path_.parent_path(), ec);
-    const int error_code = stored::write_file_atomically(path_, text);
-    if (error_code == 0) return true;
-    if (!write_failure_reported_) {
-        write_failure_reported_ = true;
-        std::cerr << "RunStore: the run could not be written to " << path_.string() << " ("
-                  << std::strerror(error_code) << "); play goes on, but this run cannot be continued after a restart.\n";
+    if (background_) {
+        // Said here, with what it means for the run: the writer hears success.
+        background_->submit(path_, text, [reported = failure_reported_](const std::filesystem::path& path,
+                                                                        const std::string& bytes) {
+            write_run_file(path, bytes, *reported);
+            return 0;
+        });
+        return true;
     }
-    ::unlink(path_.c_str());
-    return false;
+    return write_run_file(path_, text, *failure_reported_) == 0;
 }
 
 void RunStore::remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (path_.empty()) return;
+    if (background_) {
+        background_->submit(path_, std::string(), [](const std::filesystem::path& path, const std::string&) {
+            ::unlink(path.c_str());
+            return 0;
+        });
+        return;
+    }
+    ::unlink(path_.c_str());
+}
+
+void RunStore::write_in_background(BackgroundWriter* writer) {
+    if (background_ && background_ != writer) background_->wait();
+    background_ = writer;
+}
+
+void RunStore::wait_for_writes() {
+    if (background_) background_->wait();
 }
 
 std::optional<std::filesystem::path> RunStore::set_aside(const std::string& why) {
     if (path_.empty()) return std::nullopt;
+    wait_for_writes();  // the file moved is the last one written
     const auto dir = path_.parent_path();
     const auto stamp = stored::utc_stamp();
     for (int n = 0; n < 100; ++n) {

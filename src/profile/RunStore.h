@@ -7,11 +7,15 @@
 //
 // A store built without a directory keeps nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "foundation/BackgroundWriter.h"
 
 namespace veldar {
 
@@ -35,20 +39,33 @@ public:
     // temporary file of this write, flushed, read back, renamed over it). False on failure, which is said on
     // standard error the first time only; the old file is then removed, so
     // a run that could not be kept up to date is never offered later.
+    // Handed to a background writer, true once handed over: the failure is
+    // then met, said and answered the same way on the writer's thread.
     bool write(const std::string& text);
     // Removes the file (the career has ended); nothing when there is none.
+    // With a background writer, after the writes handed to it before.
     void remove();
     // Moves the file to run.damaged-<UTC stamp>.json beside it and says so on
     // one line of standard error with `why`. The backup, or nothing when the
     // file could not be moved (it then stays, and is refused again next time).
     std::optional<std::filesystem::path> set_aside(const std::string& why);
 
+    // From now on writes and removals go to `writer` (which must outlive this
+    // store or be unset first), in order with whatever else it writes: given
+    // the profile's writer, the run never reaches the disk ahead of the
+    // profile it copies. Null works at once again.
+    void write_in_background(BackgroundWriter* writer);
+    // Returns once every write and removal handed to the writer is done.
+    void wait_for_writes();
+
     std::uint64_t write_count() const { return write_count_; }
 
 private:
     std::filesystem::path path_;
     std::uint64_t write_count_ = 0;
-    bool write_failure_reported_ = false;
+    BackgroundWriter* background_ = nullptr;
+    // Set by the first failed write, on whichever thread wrote.
+    std::shared_ptr<std::atomic<bool>> failure_reported_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace veldar

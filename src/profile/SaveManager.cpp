@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,28 @@
 #include "profile/AtomicFile.h"
 
 namespace veldar {
+
+// The keys a newer build wrote, carried into every write after the game's
+// own. Their text is made once, by the first write (on the writer's thread
+// when there is one), and then only copied in, so a profile of megabytes
+// costs the frame what a small one does. The store and its writes in flight
+// share it; the writes run one at a time, the lock is for safety alone.
+class NewerBuildKeys {
+public:
+    explicit NewerBuildKeys(nlohmann::ordered_json keys);
+    // The whole file: `own` (the game's keys, ending in "\n}") with these
+    // keys set before its brace, as dumping the whole profile writes them.
+    // A key that would take the file past `limit` bytes is dropped for good
+    // (said once on standard error).
+    std::string splice(const std::string& own, std::size_t limit);
+
+private:
+    std::mutex mutex_;
+    nlohmann::ordered_json keys_;     // until their text is made
+    std::vector<std::string> texts_;  // each key as the file holds it
+    bool made_ = false;
+    bool drop_reported_ = false;
+};
 
 namespace {
 
@@ -65,7 +89,9 @@ void bump(std::int64_t& count) { count = stored::saturating_add(count, 1); }
 
 }  // namespace
 
-ProfileData profile_from_json(const ordered_json& value) {
+ProfileData profile_from_json(const ordered_json& value) { return profile_from_json(ordered_json(value)); }
+
+ProfileData profile_from_json(ordered_json&& value) {
     ProfileData d;
     if (!value.is_object()) return d;
     for (auto [key, count] : {std::pair{"reign_count", &d.reign_count}, {"best_weeks", &d.best_weeks},
@@ -83,8 +109,8 @@ ProfileData profile_from_json(const ordered_json& value) {
     d.last_manager_last = stored::text(value, "last_manager_last", d.last_manager_last);
     d.last_tactic_id = stored::text(value, "last_tactic_id", d.last_tactic_id);
     d.last_difficulty = stored::text(value, "last_difficulty", d.last_difficulty);
-    for (const auto& [key, item] : value.items())
-        if (!is_profile_key(key)) d.other_keys[key] = item;
+    for (auto& [key, item] : value.get_ref<ordered_json::object_t&>())
+        if (!is_profile_key(key)) d.other_keys[key] = std::move(item);
     return d;
 }
 
@@ -137,13 +163,15 @@ void SaveManager::load_save() {
     case stored::FileRead::ok:
         break;
     }
-    const auto parsed = stored::parse_object(file.text);
+    auto parsed = stored::parse_object(file.text);
     if (!parsed) {
         unreadable_reason_ = "it does not hold a JSON object";
         return;
     }
-    data_ = profile_from_json(*parsed);
-    other_keys_text_ready_ = false;
+    data_ = profile_from_json(std::move(*parsed));
+    newer_keys_.reset();
+    if (!data_.other_keys.empty()) newer_keys_ = std::make_shared<NewerBuildKeys>(std::move(data_.other_keys));
+    data_.other_keys = ordered_json::object();
 }
 
 bool SaveManager::set_aside_unreadable_file() {
@@ -196,23 +224,86 @@ void fit_lists_to_caps(ProfileData& data, ProfileTrim& trim) {
         }
 }
 
-// The keys a newer build wrote: they change only when the profile is read.
-void fit_other_keys_to_cap(ProfileData& data, ProfileTrim& trim) {
-    if (!data.other_keys.empty()) {
-        nlohmann::ordered_json kept = nlohmann::ordered_json::object();
-        std::size_t bytes = 0;
-        for (const auto& [key, item] : data.other_keys.items()) {
-            // Measured as written: escaped, indented one level deeper per level.
-            const std::size_t size =
-                key.size() + item.dump(1, '\t', false, nlohmann::json::error_handler_t::replace).size();
-            if (bytes + size > SaveManager::MAX_OTHER_KEYS_BYTES) {
-                ++trim.keys;
-                continue;
-            }
-            bytes += size;
-            kept[key] = item;
+// One key of a newer build as the whole profile's dump(1, '\t') writes it,
+// one level in: a tab, the key, and the value with a tab after each line
+// break (strings hold theirs escaped).
+std::string newer_key_text(const std::string& key, const ordered_json& value) {
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    const std::string dumped = value.dump(1, '\t', true, replace);
+    std::string text = "\t" + nlohmann::json(key).dump(-1, ' ', true, replace) + ": ";
+    text.reserve(text.size() + dumped.size() + dumped.size() / 16);
+    for (const char c : dumped) {
+        text += c;
+        if (c == '\n') text += '\t';
+    }
+    return text;
+}
+
+// The game's own keys as the file holds them, ending in "\n}" (no newer keys).
+std::string own_keys_text(const ProfileData& data) {
+    return profile_to_json(data).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace);
+}
+
+// Bytes the file holds past the game's own text ("\n}"): its last line
+// break, and ",\n" before each newer key.
+constexpr std::size_t FILE_END_BYTES = 1;
+constexpr std::size_t KEY_SEPARATOR_BYTES = 2;
+
+}  // namespace
+
+NewerBuildKeys::NewerBuildKeys(nlohmann::ordered_json keys) : keys_(std::move(keys)) {}
+
+std::string NewerBuildKeys::splice(const std::string& own, std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (!made_) {
+        for (const auto& [key, value] : keys_.get_ref<const nlohmann::ordered_json::object_t&>())
+            texts_.push_back(newer_key_text(key, value));
+        keys_ = nlohmann::ordered_json();  // its many small parts are freed here, not on the frame
+        made_ = true;
+    }
+    std::size_t bytes = own.size() + FILE_END_BYTES;
+    std::size_t dropped = 0;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (bytes + KEY_SEPARATOR_BYTES + it->size() > limit) {
+            it = texts_.erase(it);
+            ++dropped;
+            continue;
         }
-        if (trim.keys) data.other_keys = std::move(kept);
+        bytes += KEY_SEPARATOR_BYTES + it->size();
+        ++it;
+    }
+    if (dropped && !drop_reported_) {
+        drop_reported_ = true;
+        std::cerr << "SaveManager: " << dropped << " keys of a newer build would take the profile past "
+                  << limit / (1024 * 1024) << " MB; they are dropped so that it stays readable.\n";
+    }
+    std::string text;
+    text.reserve(bytes);
+    text.append(own, 0, own.size() - 2);  // the game's keys end in "\n}": the others go before the brace
+    for (const std::string& key : texts_) {
+        text += ",\n";
+        text += key;
+    }
+    text += "\n}\n";
+    return text;
+}
+
+namespace {
+
+// The keys a newer build wrote, kept in their order while the whole file
+// stays within the read limit.
+void fit_other_keys_to_cap(ProfileData& data, ProfileTrim& trim) {
+    if (data.other_keys.empty()) return;
+    ordered_json others = std::exchange(data.other_keys, ordered_json::object());
+    std::size_t bytes = own_keys_text(data).size() + FILE_END_BYTES;
+    for (auto& [key, item] : others.get_ref<ordered_json::object_t&>()) {
+        const std::size_t size = KEY_SEPARATOR_BYTES + newer_key_text(key, item).size();
+        if (bytes + size > SaveManager::MAX_FILE_BYTES) {
+            ++trim.keys;
+            continue;
+        }
+        bytes += size;
+        data.other_keys[key] = std::move(item);
     }
 }
 
@@ -227,15 +318,13 @@ ProfileTrim fit_profile_to_caps(ProfileData& data) {
 
 void SaveManager::fit_to_caps() {
     ProfileTrim trim;
+    // The keys of a newer build are fitted as their text is set in (NewerBuildKeys).
     fit_lists_to_caps(data_, trim);
-    // Measuring the other keys means writing them out: once after a read,
-    // while their text is made for the write (profile_text) too.
-    if (!other_keys_text_ready_) fit_other_keys_to_cap(data_, trim);
     if (trim.any() && !caps_reported_) {
         caps_reported_ = true;
         std::cerr << "SaveManager: the profile holds more than a profile may (" << trim.ids << " ids or names past "
-                  << MAX_LIST_IDS << " a list or " << MAX_ID_BYTES << " bytes, " << trim.keys << " unknown keys past "
-                  << MAX_OTHER_KEYS_BYTES / 1024 << " KB); they are dropped so that it stays readable.\n";
+                  << MAX_LIST_IDS << " a list or " << MAX_ID_BYTES
+                  << " bytes); they are dropped so that it stays readable.\n";
     }
 }
 
@@ -252,16 +341,26 @@ void SaveManager::save_data() {
     fit_to_caps();
     // A name that is not valid UTF-8 must not cost the write (or throw out of
     // the rules): broken bytes are stored as U+FFFD.
-    std::string text = profile_text();
-    if (text.size() > MAX_FILE_BYTES) {  // the caps keep it far below; never write what cannot be read back
+    std::string text = own_keys_text(data_);
+    if (text.size() + FILE_END_BYTES > MAX_FILE_BYTES) {  // the caps keep it far below; never write what cannot be read back
         report_write_failure(EFBIG);
         return;
     }
+    BackgroundWriter::WriteFunction write = write_profile_file;
+    if (newer_keys_) {
+        // The keys of a newer build are set in by the write itself, so a large
+        // profile costs the caller what a small one does.
+        write = [keys = newer_keys_](const std::filesystem::path& path, const std::string& own) {
+            return write_profile_file(path, keys->splice(own, MAX_FILE_BYTES));
+        };
+    } else {
+        text += "\n";
+    }
     if (background_) {
-        background_->submit(save_path_, std::move(text), write_profile_file);
+        background_->submit(save_path_, std::move(text), std::move(write));
         return;
     }
-    if (const int error_code = write_profile_file(save_path_, text)) report_write_failure(error_code);
+    if (const int error_code = write(save_path_, text)) report_write_failure(error_code);
 }
 
 // On the background writer's thread: only its arguments are touched.
@@ -269,41 +368,6 @@ int SaveManager::write_profile_file(const std::filesystem::path& path, const std
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     return stored::write_file_atomically(path, text);
-}
-
-// The text of profile_to_json(data_), as dump(1, '\t') writes it. The keys a
-// newer build wrote never change in play, so their part of the text is made
-// once and set after the game's own keys; a large one then costs no more than
-// the game's keys to save.
-std::string SaveManager::profile_text() {
-    constexpr auto replace = nlohmann::json::error_handler_t::replace;
-    if (data_.other_keys.empty()) return profile_to_json(data_).dump(1, '\t', ' ', replace) + "\n";
-    if (!other_keys_text_ready_) {
-        other_keys_text_.clear();
-        for (const auto& [key, item] : data_.other_keys.items()) {
-            if (!other_keys_text_.empty()) other_keys_text_ += ",\n";
-            // One level deeper than on its own: a tab after each line break
-            // (strings hold theirs escaped).
-            std::string value = item.dump(1, '\t', true, replace);
-            other_keys_text_ += "\t" + nlohmann::json(key).dump(-1, ' ', true, replace) + ": ";
-            for (const char c : value) {
-                other_keys_text_ += c;
-                if (c == '\n') other_keys_text_ += '\t';
-            }
-        }
-        other_keys_text_ready_ = true;
-    }
-    ordered_json others;
-    others.swap(data_.other_keys);
-    std::string text = profile_to_json(data_).dump(1, '\t', ' ', replace);
-    others.swap(data_.other_keys);
-    // The game's keys end in "\n}": the others go before the brace.
-    text.resize(text.size() - 2);
-    text.reserve(text.size() + other_keys_text_.size() + 8);
-    text += ",\n";
-    text += other_keys_text_;
-    text += "\n}\n";
-    return text;
 }
 
 void SaveManager::write_in_background(BackgroundWriter* writer) {
@@ -399,7 +463,6 @@ void SaveManager::restore_statistics(const ProfileData& snapshot) {
     ProfileData next = statistics_of(snapshot);
     next.sfx_enabled = data_.sfx_enabled;
     next.music_enabled = data_.music_enabled;
-    next.other_keys = data_.other_keys;
     data_ = std::move(next);
     save_data();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ struct ProfileData {
     std::string last_difficulty = "normal";  // the setup screen starts on it
     // Keys this build does not know (a newer build wrote them), written back
     // after the game's own as they came, so an older build never drops them.
+    // A SaveManager keeps them apart, as text, and leaves this empty.
     nlohmann::ordered_json other_keys = nlohmann::ordered_json::object();
 };
 
@@ -51,16 +53,20 @@ nlohmann::ordered_json profile_to_json(const ProfileData& data);
 // anything that is not an object gives all defaults. Counts are cut toward
 // zero ("3.0" and "3" are the same) and saturate at the 64-bit range.
 ProfileData profile_from_json(const nlohmann::ordered_json& value);
+// The same, moving the unknown keys out of `value` rather than copying them.
+ProfileData profile_from_json(nlohmann::ordered_json&& value);
 
 // What fitting a profile to the store's caps dropped.
 struct ProfileTrim {
     std::size_t ids = 0;   // ids past their list's cap or their own length, names past theirs
-    std::size_t keys = 0;  // unknown keys past their share
+    std::size_t keys = 0;  // unknown keys that would take the file past MAX_FILE_BYTES
     bool any() const { return ids || keys; }
 };
 // Drops what a write may not carry (see SaveManager::MAX_LIST_IDS and the
 // rest), so that the written file is always read back.
 ProfileTrim fit_profile_to_caps(ProfileData& data);
+
+class NewerBuildKeys;
 
 class SaveManager {
 public:
@@ -69,12 +75,13 @@ public:
     // A real profile is a few kilobytes; anything past this is not one.
     static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
     // What a write keeps, so that the file written always stays under
-    // MAX_FILE_BYTES (escaped, every list full: about 2.5 MB) and is read
-    // back. The game's own lists hold a few dozen ids of a few dozen bytes.
+    // MAX_FILE_BYTES and is read back: the game's own keys are capped
+    // (escaped, every list full: about 2.5 MB; the game's lists hold a few
+    // dozen ids of a few dozen bytes), and the keys of a newer build are kept,
+    // in their order, as long as the whole file stays within MAX_FILE_BYTES.
     static constexpr std::size_t MAX_LIST_IDS = 1000;       // per list
     static constexpr std::size_t MAX_ID_BYTES = 128;        // an id longer is not one of the game's
     static constexpr std::size_t MAX_NAME_BYTES = 256;      // the coach's names and the two last_ ids
-    static constexpr std::size_t MAX_OTHER_KEYS_BYTES = 64 * 1024;  // a newer build's keys, as written
 
     // Keeps the profile in memory only; nothing is ever written.
     SaveManager() = default;
@@ -104,9 +111,11 @@ public:
     // never replaced by an empty or partial one. Failures are silent
     // to the player; the first one prints a line on standard error.
     void save_data();
-    // From now on the text is made here and written by `writer` (which must
-    // outlive this store or be unset first), so the caller never waits for
-    // the disk; null writes at once again. The file and its safety are the same.
+    // From now on the game's keys are written out here and the rest of the
+    // work is `writer`'s (which must outlive this store or be unset first):
+    // it adds the keys of a newer build, whose text it makes once, and writes
+    // the file, so the caller never waits for the disk nor for a large
+    // profile. Null writes at once again. The file and its safety are the same.
     void write_in_background(BackgroundWriter* writer);
     // Returns once every write handed to the background writer is on disk.
     void wait_for_writes();
@@ -164,7 +173,6 @@ private:
     // Drops what a write may not carry (see MAX_LIST_IDS and the rest); says
     // so on stderr the first time.
     void fit_to_caps();
-    std::string profile_text();
 
     std::filesystem::path save_path_;
     ProfileData data_;
@@ -175,8 +183,8 @@ private:
     bool blocked_by_permission_ = false;
     bool caps_reported_ = false;
     BackgroundWriter* background_ = nullptr;
-    std::string other_keys_text_;  // the keys a newer build wrote, as the file holds them
-    bool other_keys_text_ready_ = false;
+    // The keys a newer build wrote (null: none), shared with the writes in flight.
+    std::shared_ptr<NewerBuildKeys> newer_keys_;
 };
 
 }  // namespace veldar

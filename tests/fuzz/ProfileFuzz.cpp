@@ -13,9 +13,9 @@ namespace {
 
 // The caps on a write, at and past each: the input's bytes choose how many
 // ids of what length (around MAX_LIST_IDS and MAX_ID_BYTES) and what unknown
-// keys (around MAX_OTHER_KEYS_BYTES), made of the input's own characters so
-// that escaping and broken UTF-8 count; the fitted profile must write under
-// the read limit and read back whole.
+// keys (together around what the read limit leaves them), made of the
+// input's own characters so that escaping and broken UTF-8 count; the fitted
+// profile must write under the read limit and read back whole.
 void check_caps(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return;
     const std::string chars(reinterpret_cast<const char*>(data + 4), size - 4);
@@ -33,7 +33,7 @@ void check_caps(const std::uint8_t* data, std::size_t size) {
         d.discovered_characters.push_back(filled(i % (length + 1), i * 7));
     }
     d.last_manager_first = filled(SaveManager::MAX_NAME_BYTES - 1 + data[3] % 3, 3);
-    const std::size_t key_bytes = SaveManager::MAX_OTHER_KEYS_BYTES / 8 - 4 + data[3] % 9;
+    const std::size_t key_bytes = SaveManager::MAX_FILE_BYTES / 8 - 4 + data[3] % 9;
     for (int k = 0; k < 9; ++k) d.other_keys["k" + std::to_string(k)] = filled(key_bytes, static_cast<std::size_t>(k));
     fit_profile_to_caps(d);
     if (d.unlocked_trophies.size() > SaveManager::MAX_LIST_IDS) std::abort();

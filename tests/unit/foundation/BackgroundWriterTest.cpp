@@ -62,6 +62,24 @@ TEST(BackgroundWriter, RunsJobsInOrderAndANewerJobReplacesOneStillWaiting) {
     EXPECT_EQ(writer.writes_replaced(), 1u);
 }
 
+// Two files that must agree (a profile and the run that copies it): a newer
+// job never overtakes one of the other file that was handed in before it.
+TEST(BackgroundWriter, ANewerJobNeverOvertakesAnotherFilesJob) {
+    RecordingDisk disk;
+    disk.hold = true;
+    BackgroundWriter writer;
+    writer.submit("profile", "1", disk.function());
+    disk.wait_until_held();
+    writer.submit("run", "1", disk.function());
+    writer.submit("profile", "2", disk.function());
+    writer.submit("profile", "2b", disk.function());
+    writer.submit("run", "2", disk.function());
+    disk.release();
+    writer.wait();
+    EXPECT_EQ(disk.written, (std::vector<std::string>{"profile=1", "run=1", "profile=2b", "run=2"}));
+    EXPECT_EQ(writer.writes_replaced(), 1u);
+}
+
 TEST(BackgroundWriter, SaysAPathsFailureOnceUntilAWriteOfItSucceeds) {
     RecordingDisk disk;
     disk.results = {EACCES, EACCES, 0, ENOSPC};

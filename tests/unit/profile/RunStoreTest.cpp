@@ -60,6 +60,40 @@ TEST_F(RunFileStore, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile) {
     EXPECT_TRUE(names().empty());
 }
 
+// Handed to a writer, the writes and removals reach the disk in the order
+// they came, the newest winning.
+TEST_F(RunFileStore, WritesAndRemovalsInTheBackgroundKeepTheirOrder) {
+    BackgroundWriter writer;
+    RunStore store(dir);
+    store.write_in_background(&writer);
+    ASSERT_TRUE(store.write("{\"a\": 1}"));
+    store.remove();
+    ASSERT_TRUE(store.write("{\"b\": 2}"));
+    store.wait_for_writes();
+    std::string problem;
+    EXPECT_EQ(store.read(problem).value_or(""), "{\"b\": 2}");
+    store.write("{\"c\": 3}");
+    store.remove();
+    store.wait_for_writes();
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(RunFileStore, AFailedBackgroundWriteIsSaidOnceByTheRunsOwnStore) {
+    const auto blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    int heard = 0;
+    BackgroundWriter writer([&](const fs::path&, int) { ++heard; });
+    RunStore bad(blocked);
+    bad.write_in_background(&writer);
+    const std::string err = captured_stderr([&] {
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(bad.write("{}")) << "handed over";
+        bad.wait_for_writes();
+    });
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("RunStore: "), std::string::npos);
+    EXPECT_EQ(heard, 0) << "the run's store says it, not the profile's writer";
+}
+
 TEST_F(RunFileStore, TemporaryFilesOfKilledWritesAreRemovedOnTheNextRead) {
     std::ofstream(dir / "run.json.4242-0.tmp") << "{\"half";
     std::ofstream(dir / "run.json") << "{}";

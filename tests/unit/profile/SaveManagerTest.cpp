@@ -125,9 +125,44 @@ TEST_F(ProfileFile, KeysANewerBuildWroteAreWrittenExactlyAsTheWholeProfileDumps)
     for (int i = 0; i < 2; ++i) store.record_card_played("c");
     const auto j = nlohmann::ordered_json::parse(read(file()));
     // As the store wrote the whole profile before: non-ASCII escaped.
-    EXPECT_EQ(read(file()), profile_to_json(store.data()).dump(1, '\t', true, nlohmann::json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(read(file()), profile_to_json(profile_from_json(j)).dump(1, '\t', true, nlohmann::json::error_handler_t::replace) + "\n");
     EXPECT_EQ(j["zz_history"][0]["note"], "ka\"yıt\nsatır");
+    EXPECT_EQ(j["zz_history"][0]["v"], nlohmann::ordered_json::parse("[1, [2, {}], []]"));
+    EXPECT_EQ(j["zz_çizgi"], "x");
     EXPECT_EQ(j["total_cards_played"], 2);
+}
+
+// A newer build's keys of megabytes (the file as it would write them stays
+// under the read limit) are carried by every write, in the background as at
+// once, and the file reads back the same.
+TEST_F(ProfileFile, ALargeProfileOfANewerBuildIsCarriedWholeByEveryWrite) {
+    nlohmann::ordered_json history = nlohmann::ordered_json::array();
+    for (int i = 0; i < 30000; ++i)
+        history.push_back({{"week", i}, {"note", "kayıt " + std::to_string(i) + " / ayrıntı"}, {"v", {1, 2, 3}}});
+    nlohmann::ordered_json stored = {{"reign_count", 1}, {"zz_history", history}, {"zz_last", "son"}};
+    write(stored.dump());
+    const auto sync_dir = dir / "at_once";
+    fs::create_directories(sync_dir);
+    fs::copy_file(file(), sync_dir / SaveManager::SAVE_FILE_NAME);
+    SaveManager at_once(sync_dir);
+    at_once.load_save();
+
+    BackgroundWriter writer;
+    auto store = loaded();
+    store.write_in_background(&writer);
+    for (SaveManager* s : {&store, &at_once})
+        for (int i = 0; i < 5; ++i) s->record_card_played("c");
+    store.wait_for_writes();
+    const std::string text = read(file());
+    EXPECT_EQ(text, read(sync_dir / SaveManager::SAVE_FILE_NAME));
+    EXPECT_GT(text.size(), 3'000'000u);
+    EXPECT_LE(text.size(), SaveManager::MAX_FILE_BYTES);
+    const auto j = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(j["zz_history"], history);
+    EXPECT_EQ(j["zz_last"], "son");
+    EXPECT_EQ(j["total_cards_played"], 5);
+    EXPECT_EQ(text, profile_to_json(profile_from_json(j)).dump(1, '\t', true, nlohmann::json::error_handler_t::replace) + "\n");
+    EXPECT_TRUE(loaded().is_saving());
 }
 
 TEST_F(ProfileFile, WrongTypesFallBackPerKeyAndCountsAreCutTowardZero) {
@@ -436,16 +471,18 @@ TEST_F(ProfileFile, AProfileIsNeverWrittenLargerThanTheGameReadsBack) {
         store.record_reign_start();
     });
     EXPECT_LE(fs::file_size(file()), SaveManager::MAX_FILE_BYTES);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("dropped"), std::string::npos) << lines[0];
+    // Once for the ids, once for the key.
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) EXPECT_NE(line.find("dropped"), std::string::npos) << line;
 
     auto again = loaded();
     EXPECT_TRUE(again.is_saving()) << "the written profile is read back";
     EXPECT_EQ(again.data().reign_count, 7);
     EXPECT_EQ(again.data().unlocked_trophies.size(), SaveManager::MAX_LIST_IDS);
     EXPECT_EQ(again.data().unlocked_trophies.front(), "t0");
-    EXPECT_TRUE(again.data().other_keys.contains("small_future_key"));
-    EXPECT_FALSE(again.data().other_keys.contains("future_key"));
+    const auto j = nlohmann::ordered_json::parse(read(file()));
+    EXPECT_EQ(j["small_future_key"], 1);
+    EXPECT_FALSE(j.contains("future_key"));
 }
 
 TEST_F(ProfileFile, DuplicatesInALongListAreDroppedInStoredOrder) {
