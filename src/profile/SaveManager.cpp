@@ -292,13 +292,13 @@ namespace {
 
 // The keys a newer build wrote, kept in their order while the whole file
 // stays within the read limit.
-void fit_other_keys_to_cap(ProfileData& data, ProfileTrim& trim) {
+void fit_other_keys_to_cap(ProfileData& data, std::size_t file_limit, ProfileTrim& trim) {
     if (data.other_keys.empty()) return;
     ordered_json others = std::exchange(data.other_keys, ordered_json::object());
     std::size_t bytes = own_keys_text(data).size() + FILE_END_BYTES;
     for (auto& [key, item] : others.get_ref<ordered_json::object_t&>()) {
         const std::size_t size = KEY_SEPARATOR_BYTES + newer_key_text(key, item).size();
-        if (bytes + size > SaveManager::MAX_FILE_BYTES) {
+        if (bytes + size > file_limit) {
             ++trim.keys;
             continue;
         }
@@ -309,10 +309,10 @@ void fit_other_keys_to_cap(ProfileData& data, ProfileTrim& trim) {
 
 }  // namespace
 
-ProfileTrim fit_profile_to_caps(ProfileData& data) {
+ProfileTrim fit_profile_to_caps(ProfileData& data, std::size_t file_limit) {
     ProfileTrim trim;
     fit_lists_to_caps(data, trim);
-    fit_other_keys_to_cap(data, trim);
+    fit_other_keys_to_cap(data, file_limit, trim);
     return trim;
 }
 

@@ -62,9 +62,6 @@ struct ProfileTrim {
     std::size_t keys = 0;  // unknown keys that would take the file past MAX_FILE_BYTES
     bool any() const { return ids || keys; }
 };
-// Drops what a write may not carry (see SaveManager::MAX_LIST_IDS and the
-// rest), so that the written file is always read back.
-ProfileTrim fit_profile_to_caps(ProfileData& data);
 
 class NewerBuildKeys;
 
@@ -186,5 +183,10 @@ private:
     // The keys a newer build wrote (null: none), shared with the writes in flight.
     std::shared_ptr<NewerBuildKeys> newer_keys_;
 };
+
+// Drops what a write may not carry (see SaveManager::MAX_LIST_IDS and the
+// rest), so that the written file is always read back: within `file_limit`
+// bytes as a whole, as long as the game's own keys are.
+ProfileTrim fit_profile_to_caps(ProfileData& data, std::size_t file_limit = SaveManager::MAX_FILE_BYTES);
 
 }  // namespace veldar

@@ -12,10 +12,11 @@ using namespace veldar;
 namespace {
 
 // The caps on a write, at and past each: the input's bytes choose how many
-// ids of what length (around MAX_LIST_IDS and MAX_ID_BYTES) and what unknown
-// keys (together around what the read limit leaves them), made of the
-// input's own characters so that escaping and broken UTF-8 count; the fitted
-// profile must write under the read limit and read back whole.
+// ids of what length (around MAX_LIST_IDS and MAX_ID_BYTES) and where a file
+// limit falls among the unknown keys, all made of the input's own characters
+// so that escaping and broken UTF-8 count; the fitted profile must write
+// within that limit and read back whole. (A limit of megabytes would cost
+// the same check seconds.)
 void check_caps(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return;
     const std::string chars(reinterpret_cast<const char*>(data + 4), size - 4);
@@ -33,14 +34,19 @@ void check_caps(const std::uint8_t* data, std::size_t size) {
         d.discovered_characters.push_back(filled(i % (length + 1), i * 7));
     }
     d.last_manager_first = filled(SaveManager::MAX_NAME_BYTES - 1 + data[3] % 3, 3);
-    const std::size_t key_bytes = SaveManager::MAX_FILE_BYTES / 8 - 4 + data[3] % 9;
-    for (int k = 0; k < 9; ++k) d.other_keys["k" + std::to_string(k)] = filled(key_bytes, static_cast<std::size_t>(k));
     fit_profile_to_caps(d);
     if (d.unlocked_trophies.size() > SaveManager::MAX_LIST_IDS) std::abort();
     for (const auto& id : d.unlocked_trophies)
         if (id.size() > SaveManager::MAX_ID_BYTES) std::abort();
-    const std::string written = profile_to_json(d).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
-    if (written.size() > SaveManager::MAX_FILE_BYTES) std::abort();
+    const auto dump = [](const ProfileData& p) {
+        return profile_to_json(p).dump(1, '\t', ' ', nlohmann::json::error_handler_t::replace) + "\n";
+    };
+    const std::size_t limit = dump(d).size() + data[1] * 97u % 24000u;
+    const std::size_t key_bytes = 2048 - 4 + data[3] % 9;
+    for (int k = 0; k < 9; ++k) d.other_keys["k" + std::to_string(k)] = filled(key_bytes, static_cast<std::size_t>(k));
+    fit_profile_to_caps(d, limit);
+    const std::string written = dump(d);
+    if (written.size() > limit || written.size() > SaveManager::MAX_FILE_BYTES) std::abort();
     const auto back = stored::parse_object(written);
     if (!back || profile_from_json(*back).unlocked_trophies.size() != d.unlocked_trophies.size()) std::abort();
 }
