@@ -1,5 +1,6 @@
 #include "platform/JpegDecode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -73,15 +74,21 @@ bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limi
     const int w = static_cast<int>(info.image_width), h = static_cast<int>(info.image_height);
     if (w <= 0 || h <= 0 || w > max_side || h > max_side) return false;
     info.out_color_space = JCS_EXT_RGBA;
+    // The first three halvings come from the decoder's reduced inverse DCT,
+    // which reads a quarter of the pixels for each (within a level or two
+    // of averaging the whole picture); any further ones average 2×2 blocks.
+    const int halvings = halvings_towards(w, h, limit_w, limit_h);
+    const int scaled = std::min(halvings, 3);
+    info.scale_num = 1;
+    info.scale_denom = 1u << scaled;
     jpeg_start_decompress(&info);
-    if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h || info.output_components != 4)
-        return false;
+    if (info.output_components != 4 || info.output_width == 0 || info.output_height == 0) return false;
 
     Cascade cascade;
-    cascade.levels = halvings_towards(w, h, limit_w, limit_h);
-    cascade.width[0] = w;
-    int rows_h = h;
-    std::size_t row_bytes = static_cast<std::size_t>(w) * 4;  // the scanline
+    cascade.levels = halvings - scaled;
+    cascade.width[0] = static_cast<int>(info.output_width);
+    int rows_h = static_cast<int>(info.output_height);
+    std::size_t row_bytes = static_cast<std::size_t>(cascade.width[0]) * 4;  // the scanline
     for (int i = 1; i <= cascade.levels; ++i) {
         cascade.width[i] = cascade.width[i - 1] / 2;
         rows_h /= 2;
@@ -90,7 +97,7 @@ bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limi
     held.rows = static_cast<std::uint8_t*>(std::malloc(row_bytes));
     held.out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cascade.width[cascade.levels]) * rows_h * 4));
     if (!held.rows || !held.out) return false;
-    std::uint8_t* at = held.rows + static_cast<std::size_t>(w) * 4;
+    std::uint8_t* at = held.rows + static_cast<std::size_t>(cascade.width[0]) * 4;
     for (int i = 0; i < cascade.levels; ++i) {
         cascade.pending[i] = at;
         at += static_cast<std::size_t>(cascade.width[i]) * 4;
@@ -101,7 +108,7 @@ bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limi
     cascade.out_rows = rows_h;
     while (info.output_scanline < info.output_height) {
         // Without halving the rows go straight to their place.
-        JSAMPROW row = cascade.levels == 0 ? held.out + static_cast<std::size_t>(info.output_scanline) * w * 4 : held.rows;
+        JSAMPROW row = cascade.levels == 0 ? held.out + static_cast<std::size_t>(info.output_scanline) * cascade.width[0] * 4 : held.rows;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
         if (cascade.levels > 0) cascade.feed(row, 0);
     }

@@ -5,9 +5,9 @@
 //   int w = 0, h = 0;
 //   std::uint8_t* rgba = decode_jpeg_reduced(bytes, 720, 1280, w, h);  // malloc'd, or nullptr
 //
-// Each halving averages 2×2 blocks (an odd last row or column dropped), the
-// same steps the renderer takes with a picture drawn smaller, so a picture
-// reduced here looks as one reduced at upload. The desktop's only: the
+// Up to three halvings come from the decoder's reduced inverse DCT (a
+// quarter of the work each; within a level or two of the renderer's 2×2
+// averages), any further ones average 2×2 blocks as the renderer does. The desktop's only: the
 // browser build decodes whole pictures.
 
 #include <cstdint>
