@@ -8,7 +8,7 @@ set -euo pipefail
 
 GAME_PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
-  libsdl2-dev libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev
+  libsdl2-dev libepoxy-dev libfreetype-dev libharfbuzz-dev libstb-dev libjpeg62-turbo-dev
   librsvg2-dev libopenal-dev libphysfs-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libcpp-httplib-dev libzip-dev
   # the configure builds the tests and benchmarks with the rest of the tree

@@ -121,6 +121,9 @@ bool GameSession::start() {
     media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates,
                                              settings_->settings().auto_update_check);
     mark_startup("sound and updates ready");
+    // The stadium decodes on its worker while the content loads and the
+    // title is built (a stored patch is mounted by now).
+    if (!app_.options().headless) background_picture_ = Image::load(Main::BACKGROUND_PICTURE);
     player_settings_ = std::make_unique<PlayerSettings>(*settings_, media_->audio, media_->updates,
                                                         app_.options().headless ? nullptr : &app_.display());
     player_settings_->apply_all();
@@ -145,6 +148,7 @@ bool GameSession::start() {
         MainServices{*content_, *rules_, *profile_, media_->audio, media_->updates, random_, *player_settings_, display,
                      run_keeper_.get()});
     main_ = std::make_unique<Main>(tree, *services_, memory_);
+    background_picture_.reset();
     mark_startup("title built");
     // After a pack mount the faces and images are already dropped; the scene
     // is rebuilt at the end of the frame, outside the handler that asked.

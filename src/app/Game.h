@@ -88,6 +88,7 @@ private:
     std::unique_ptr<MainServices> services_;
     MainMemory memory_;
     std::unique_ptr<Main> main_;
+    ImageRef background_picture_;  // held from its early decode until the scene holds it
     std::unique_ptr<RulesConsole> console_;
     RulesSetup setup_;
 };

@@ -2,11 +2,16 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 
 #include "platform/ResourceFS.h"
 #include "platform/VectorImage.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/JpegDecode.h"
+#endif
 
 namespace veldar {
 namespace {
@@ -42,7 +47,14 @@ constexpr bool NO_THREADS = false;
 // make the decoder ask for gigabytes before failing.
 constexpr int MAX_IMAGE_SIDE = 8192;
 
+std::atomic<int> g_limit_w{0}, g_limit_h{0};
+
 }  // namespace
+
+void Image::set_decode_limit(int width, int height) {
+    g_limit_w = std::max(0, width);
+    g_limit_h = std::max(0, height);
+}
 
 std::vector<std::uint32_t>& Image::orphaned_textures() {
     static std::vector<std::uint32_t> textures;
@@ -57,34 +69,50 @@ Image::~Image() {
         if (r.texture) orphaned_textures().push_back(r.texture);
 }
 
-// Decodes JPG or PNG bytes into the image's pixels (stb's buffer kept as it
-// is: no second copy of a large picture).
-bool Image::decode(const std::string& bytes, Image& img) {
+// Decodes JPG or PNG bytes into the image's pixels, in the decoder's own
+// buffer (no second copy of a large picture). A JPEG on the desktop is read
+// a row at a time and halved on the way towards limit_w×limit_h.
+bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_h) {
     int w = 0, h = 0, n = 0;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
     if (!stbi_info_from_memory(data, size, &w, &h, &n) || w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
         return false;
-    stbi_uc* px = stbi_load_from_memory(data, size, &w, &h, &n, 4);
-    if (!px) return false;
-    if (img.width_ != 0 && (w != img.width_ || h != img.height_)) {
-        stbi_image_free(px);  // a reload found another picture: keep what is on the GPU
-        return false;
+    if (img.width_ != 0 && (w != img.width_ || h != img.height_))
+        return false;  // a reload found another picture: keep what is on the GPU
+    int pw = w, ph = h;
+    std::uint8_t* px = nullptr;
+#ifndef __EMSCRIPTEN__
+    px = decode_jpeg_reduced(bytes, limit_w, limit_h, MAX_IMAGE_SIDE, pw, ph);
+#else
+    (void)limit_w, (void)limit_h;
+#endif
+    // Not a JPEG, or one the row decoder does not read (CMYK): whole.
+    if (!px) {
+        pw = w, ph = h;
+        px = stbi_load_from_memory(data, size, &pw, &ph, &n, 4);
+        if (!px) return false;
+        if (pw != w || ph != h) {
+            stbi_image_free(px);
+            return false;
+        }
     }
     if (img.width_ == 0) {  // a decode on a worker finds the size already set: no write the reader could race
         img.width_ = w;
         img.height_ = h;
     }
+    img.pixels_w_ = pw;
+    img.pixels_h_ = ph;
     img.pixels_.reset(px);
     return true;
 }
 
-bool Image::reload_pixels() {
+bool Image::reload_pixels(int want_w, int want_h) {
     wait_decoded();
     if (!can_reload()) return false;
     const auto bytes = ResourceFS::instance().read(path_);
-    return bytes && !bytes->empty() && decode(*bytes, *this);
+    return bytes && !bytes->empty() && decode(*bytes, *this, want_w, want_h);
 }
 
 ImageRef Image::load(std::string_view path) {
@@ -113,8 +141,10 @@ ImageRef Image::load(std::string_view path) {
             img->width_ = w;
             img->height_ = h;
             Image* target = img.get();  // the image waits for its decode before it goes
-            img->decoding_ = std::async(std::launch::async, [target, b = std::move(*bytes)] { return decode(b, *target); });
-        } else if (!decode(*bytes, *img)) {
+            img->decoding_ = std::async(std::launch::async, [target, b = std::move(*bytes), lw = g_limit_w.load(), lh = g_limit_h.load()] {
+                return decode(b, *target, lw, lh);
+            });
+        } else if (!decode(*bytes, *img, g_limit_w, g_limit_h)) {
             return nullptr;
         }
     }
@@ -125,8 +155,8 @@ ImageRef Image::load(std::string_view path) {
 ImageRef Image::from_pixels(int width, int height, std::vector<std::uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return nullptr;
     auto img = std::make_shared<Image>();
-    img->width_ = width;
-    img->height_ = height;
+    img->width_ = img->pixels_w_ = width;
+    img->height_ = img->pixels_h_ = height;
     img->pixels_.reset(static_cast<std::uint8_t*>(std::malloc(rgba.size())));
     if (!img->pixels_) return nullptr;
     std::copy(rgba.begin(), rgba.end(), img->pixels_.get());

@@ -10,7 +10,9 @@
 // draws nothing). Once the pixels are on the GPU the CPU
 // copy is freed. A large picture goes to the GPU at the size it is first
 // drawn (halved while it would still be twice that), and is decoded again
-// from its file if it is later drawn larger than that copy. SVG is parsed on
+// from its file if it is later drawn larger than that copy. On the desktop a
+// JPEG is already halved while it decodes, down towards the window's size
+// (set_decode_limit): no picture is kept larger than the window can show. SVG is parsed on
 // load and rasterised by the renderer at the pixel size it is drawn at
 // (logical size × display scale × the node's scale); the raster is kept and
 // redone only when that size changes.
@@ -34,17 +36,29 @@ public:
     static std::shared_ptr<Image> from_pixels(int width, int height, std::vector<std::uint8_t> rgba);
     // Drops the shared cache (the images stay alive while referenced).
     static void clear_cache();
+    // The window's size in pixels: JPEGs decoded from now on are halved
+    // while both their sides are at least twice it (0: kept whole).
+    static void set_decode_limit(int width, int height);
 
     const std::string& path() const { return path_; }
     // Natural size in pixels (an SVG's own width and height).
     Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     bool is_vector() const { return svg_ != nullptr; }
 
-    // RGBA8 pixels of a raster image, size() of them (nullptr after the GPU
-    // took them), or an SVG rasterised at w×h. Used by the renderer.
+    // RGBA8 pixels of a raster image, pixels_width()×pixels_height() of them
+    // (the natural size, or less when halved at decode; nullptr after the
+    // GPU took them), or an SVG rasterised at w×h. Used by the renderer.
     const std::uint8_t* pixels() const {
         wait_decoded();
         return pixels_.get();
+    }
+    int pixels_width() const {
+        wait_decoded();
+        return pixels_w_;
+    }
+    int pixels_height() const {
+        wait_decoded();
+        return pixels_h_;
     }
     bool rasterize(int w, int h, std::vector<std::uint8_t>& out_rgba) const;
     void release_pixels() {
@@ -53,8 +67,9 @@ public:
     }
     // Whether the pixels can be decoded again from the image's file.
     bool can_reload() const { return !path_.empty() && !svg_; }
-    // Decodes the file again; false (pixels unchanged) when it cannot.
-    bool reload_pixels();
+    // Decodes the file again, halved no further than towards want_w×want_h;
+    // false (pixels unchanged) when it cannot.
+    bool reload_pixels(int want_w, int want_h);
 
     // GPU texture of this image, managed by the renderer.
     std::uint32_t gl_texture = 0;
@@ -83,13 +98,14 @@ public:
     Image& operator=(const Image&) = delete;
 
 private:
-    static bool decode(const std::string& bytes, Image& img);
+    static bool decode(const std::string& bytes, Image& img, int limit_w, int limit_h);
     void wait_decoded() const {
         if (decoding_.valid()) decoding_.get();
     }
     mutable std::future<bool> decoding_;  // a decode running on a worker thread
     std::string path_;
     int width_ = 0, height_ = 0;
+    int pixels_w_ = 0, pixels_h_ = 0;
     std::unique_ptr<std::uint8_t, void (*)(void*)> pixels_{nullptr, &std::free};  // malloc'd (stb's own buffer)
     void* svg_ = nullptr;  // vector_image::Handle
 };

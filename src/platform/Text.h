@@ -105,13 +105,13 @@ struct GlyphSprite {
 
 // The CPU side of the glyph atlas; the renderer uploads the changed rows.
 // It starts small and grows taller as it fills (the rows already placed
-// stay where they are), so a screen of a few faces holds a few megabytes,
-// not the largest atlas it might ever need. Sprite positions are in atlas
+// stay where they are): the title's faces and icons fill under a hundred
+// rows, so it holds half a megabyte, not the largest atlas it might need. Sprite positions are in atlas
 // pixels; the renderer scales them by the size at the moment it draws.
 class GlyphAtlas {
 public:
     static constexpr int WIDTH = 1024;
-    static constexpr int FIRST_HEIGHT = 512;
+    static constexpr int FIRST_HEIGHT = 128;
     static constexpr int MAX_HEIGHT = 1024;
     static GlyphAtlas& instance();
 

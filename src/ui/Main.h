@@ -100,6 +100,9 @@ public:
 
     // The toast of a run played without saving, because the stored profile
     // may not be opened (another user's file, or one shut away).
+    // The stadium behind every screen: the title's largest picture, which
+    // the game starts decoding before the scene is built.
+    static constexpr const char* BACKGROUND_PICTURE = "assets/backgrounds/stadium_bg.jpg";
     static constexpr const char* NOT_SAVING_TITLE = "İLERLEME KAYDEDİLMİYOR";
     static constexpr const char* NOT_SAVING_TEXT = "Profil dosyası açılamadı (izin yok); bu oyun kaydedilmeden oynanıyor.";
 

@@ -61,7 +61,7 @@ void Main::update_portrait_layout() {
 
 void Main::build_scene() {
     background_ = &root_->add<ImageRect>("StadiumBackground");
-    background_->set_path("assets/backgrounds/stadium_bg.jpg");
+    background_->set_path(BACKGROUND_PICTURE);
     background_->stretch = StretchMode::Cover;
     background_->set_anchors_preset(Preset::FullRect);
     background_->mouse_filter = MouseFilter::Ignore;

@@ -19,6 +19,7 @@
 #include "platform/Automation.h"
 #include "platform/FrameBench.h"
 #include "platform/GL.h"
+#include "platform/Image.h"
 #include "platform/ResourceFS.h"
 
 namespace veldar {
@@ -238,6 +239,8 @@ bool App::start() {
 void App::sync_viewport() {
     if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &pixel_w_, &pixel_h_);
     if (pixel_h_ <= 0 || pixel_w_ <= 0) return;
+    // No picture needs more pixels than the window shows.
+    if (window_) Image::set_decode_limit(pixel_w_, pixel_h_);
     scale_ = std::min(static_cast<float>(pixel_h_) / LOGICAL_HEIGHT, static_cast<float>(pixel_w_) / LOGICAL_WIDTH);
     tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, static_cast<float>(pixel_h_) / scale_});
 }

@@ -279,7 +279,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     if (!g.program_looked_up) {
         g.program = effect_program(m, stats_, e);
         g.program_looked_up = true;
-        const GLuint p = g.program ? g.program : m.passthrough;
+        const GLuint p = g.program ? g.program : passthrough_program(m);
         g.loc_texture = glGetUniformLocation(p, "u_texture");
         g.loc_time = glGetUniformLocation(p, "u_time");
         g.loc_size = glGetUniformLocation(p, "u_size");
@@ -313,7 +313,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
 void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it) {
     ShaderEffect& e = *it.effect;
     ShaderEffect::GpuState& g = *e.gpu();
-    const GLuint prog = g.program ? g.program : m.passthrough;
+    const GLuint prog = g.program ? g.program : passthrough_program(m);
     glUseProgram(prog);
     glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glUniform1i(g.loc_texture, 0);

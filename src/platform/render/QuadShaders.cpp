@@ -1,6 +1,6 @@
 // The quad shader (images, glyphs, boxes in one vertex layout, built twice:
 // once for textured quads, once for boxes) and the effect frame's vertex
-// shader with its passthrough.
+// shader with its passthrough, built only when an effect needs it.
 
 #include <cstdio>
 #include <string>
@@ -202,8 +202,15 @@ bool build_programs(Renderer::Impl& m) {
         glUseProgram(q.program);
         glUniform1i(glGetUniformLocation(q.program, "u_tex0"), 0);
     }
-    m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
-    return m.passthrough != 0;
+    return true;
+}
+
+GLuint passthrough_program(Renderer::Impl& m) {
+    if (!m.passthrough_tried) {
+        m.passthrough_tried = true;
+        m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
+    }
+    return m.passthrough;
 }
 
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name) {

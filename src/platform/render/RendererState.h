@@ -113,7 +113,8 @@ struct Renderer::Impl {
     GLuint ibo = 0;
     GLuint atlas_tex = 0;
     int atlas_height = 0;  // of the texture, which follows the atlas's growth
-    GLuint passthrough = 0;
+    GLuint passthrough = 0;  // linked at its first use (an effect whose shader failed)
+    bool passthrough_tried = false;
     // Lifetime: one program per effect name, compiled on first use and
     // dropped when the assets change (a pack may bring a new shader file).
     std::map<std::string, GLuint> effect_programs;
@@ -235,8 +236,10 @@ struct Renderer::Impl {
 
 namespace render {
 
-// Quad shaders: the two quad programs and the passthrough effect.
+// Quad shaders: the two quad programs, which every screen draws with.
 bool build_programs(Renderer::Impl& m);
+// The effect program that shows a capture as it is; 0 when it fails.
+GLuint passthrough_program(Renderer::Impl& m);
 // An effect's program from its (already wrapped) fragment source; 0 when it fails.
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name);
 

@@ -21,6 +21,15 @@ struct TextureRegion {
 // Pictures of more pixels than this go to the GPU at the size they are drawn.
 constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
 
+bool texture_storage_available() {
+#ifdef __EMSCRIPTEN__
+    return true;  // core in WebGL 2
+#else
+    static const bool available = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    return available;
+#endif
+}
+
 // Halves w×h RGBA pixels by averaging each 2×2 block (an odd last row or
 // column folds into its neighbour), as the GPU's own mipmaps would.
 void halve(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out) {
@@ -44,16 +53,16 @@ void halve(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out
 TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, int want_w, int want_h) {
     const int natural_w = static_cast<int>(img.size().x), natural_h = static_cast<int>(img.size().y);
     if (img.gl_texture && (want_w > img.gl_width || want_h > img.gl_height) &&
-        (img.gl_width < natural_w || img.gl_height < natural_h) && img.reload_pixels()) {
+        (img.gl_width < natural_w || img.gl_height < natural_h) && img.reload_pixels(want_w, want_h)) {
         // Drawn larger than the reduced copy (a larger window): from the file again.
         Image::orphaned_textures().push_back(img.gl_texture);
         img.gl_texture = 0;
     }
     if (!img.gl_texture && img.pixels()) {
         const std::uint8_t* src = img.pixels();
-        int w = natural_w, h = natural_h;
+        int w = img.pixels_width(), h = img.pixels_height();
         std::vector<std::uint8_t>* from = nullptr;  // the scratch holding src, if any
-        if (img.can_reload() && static_cast<long>(w) * h > LARGE_IMAGE_PIXELS) {
+        if (img.can_reload() && static_cast<long>(natural_w) * natural_h > LARGE_IMAGE_PIXELS) {
             while (w >= 2 * std::max(1, want_w) && h >= 2 * std::max(1, want_h)) {
                 std::vector<std::uint8_t>& to = from == &m.halves[0] ? m.halves[1] : m.halves[0];
                 halve(src, w, h, to);
@@ -68,7 +77,19 @@ TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, 
         m.born(t);
         glBindTexture(GL_TEXTURE_2D, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        // Storage for every level at once: levels given one by one make a
+        // software driver allocate the first alone, then all of them again.
+        const bool storage = texture_storage_available();
+        if (storage) {
+            int levels = 1;
+            for (int side = std::max(w, h); side > 1; side /= 2) ++levels;
+            glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h);
+        }
+        auto upload = [storage](int level, int lw, int lh, const std::uint8_t* px) {
+            if (storage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        };
+        upload(0, w, h, src);
         // The smaller levels are averaged here: a software driver makes its
         // mipmaps by drawing, which waits for every draw queued before it.
         int level = 0, lw = w, lh = h;
@@ -81,7 +102,7 @@ TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, 
             lh = std::max(1, lh / 2);
             level_px = next.data();
             last = &next;
-            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level_px);
+            upload(++level, lw, lh, level_px);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

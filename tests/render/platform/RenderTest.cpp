@@ -608,6 +608,59 @@ TEST(Render, ALargePictureDrawnLargerLaterIsDecodedAgainAtThatSize) {
     fs::remove_all(dir);
 }
 
+// A large JPEG is already halved while it decodes, towards the window's
+// size; drawn larger than that later, it is decoded again at the new size.
+TEST(Render, ALargeJpegIsHalvedAsItDecodesAndDecodedAgainWhenDrawnLarger) {
+    const fs::path dir = temp_file("large-jpeg");
+    fs::create_directories(dir / "pics");
+    // 2048×2048: a white frame 128 px wide round red (left) and blue (right).
+    std::vector<std::uint8_t> px(2048u * 2048u * 3);
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 2048 + x) * 3];
+            const bool frame = x < 128 || y < 128 || x >= 1920 || y >= 1920;
+            p[0] = frame || x < 1024 ? 255 : 0, p[1] = frame ? 255 : 0, p[2] = frame || x >= 1024 ? 255 : 0;
+        }
+    ASSERT_TRUE(stbi_write_jpg((dir / "pics/big.jpg").c_str(), 2048, 2048, 3, px.data(), 95));
+
+    AppOptions o = small_window(8, dir.string());
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    const ImageRef image = Image::load("assets/pics/big.jpg");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size().x, 2048);
+    // A 360×640 window: halved once, to 1024 (not again: 1024 < 2 × 640).
+    EXPECT_EQ(image->pixels_width(), 1024);
+    EXPECT_EQ(image->pixels_height(), 1024);
+    auto& pic = app.tree().root().add<ImageRect>("Big", image);
+    pic.set_rect(0, 0, 100, 100);  // 50 device pixels
+    std::vector<int> uploads, widths;
+    std::vector<Color> middle_left, middle_right, corner;
+    app.on_frame_done = [&](const FrameTiming&) {
+        uploads.push_back(app.renderer()->stats().texture_uploads);
+        widths.push_back(image->gl_width);
+        Picture frame;
+        ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+        const float side = pic.size().x;
+        middle_left.push_back(frame.at(side * 0.3f, side * 0.5f));
+        middle_right.push_back(frame.at(side * 0.7f, side * 0.5f));
+        corner.push_back(frame.at(side * 0.02f, side * 0.02f));
+        if (uploads.size() == 3) pic.set_rect(0, 0, 700, 700);  // now 350 device pixels
+    };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(uploads.size(), 8u);
+    EXPECT_EQ(uploads, (std::vector<int>{1, 0, 0, 1, 0, 0, 0, 0}));
+    // At 50 pixels the upload halves on to 64; at 350 the file gives 512.
+    EXPECT_EQ(widths[0], 64);
+    EXPECT_EQ(widths[7], 512);
+    for (std::size_t i : {2u, 7u}) {
+        expect_colour(middle_left[i], Color::hex("FF0000"), 0.06f, "red half");
+        expect_colour(middle_right[i], Color::hex("0000FF"), 0.06f, "blue half");
+        expect_colour(corner[i], Color::white(), 0.06f, "white frame");
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Render, TheShowcaseDraws) {
     const fs::path shot = temp_file("showcase.png");
     ASSERT_EQ(run_veldar_dev("--showcase --window 360x640 --fixed-dt 0.016 --frames 40 --no-vsync --screenshot " + shot.string()), 0);
