@@ -37,6 +37,7 @@ void ChoiceListScreen::place_main_button() {
     pinned_ = pin;
     Node* from = main_button_->parent();
     if (!from) return;
+    const bool focused = main_button_->has_focus();
     std::unique_ptr<Node> moved = from->remove_child(*main_button_);
     if (pin) {
         action_bar_->add_child(std::move(moved));
@@ -52,6 +53,7 @@ void ChoiceListScreen::place_main_button() {
         page_->set_offsets(0, 0, 0, 0);
     }
     action_bar_->visible = pin;
+    if (focused) main_button_->grab_focus();
 }
 
 SelectableCard& ChoiceListScreen::add_card(Control& list, std::string name, const std::string& id, BoxStyleRef box) {

@@ -152,7 +152,7 @@ void UpdateModal::fit_sheet() {
     // From the last layout: what the rows lack, and what the notes lack
     // (or leave over, down to the notes panel's own minimum).
     const float rows_short = std::max(0.0f, column_->minimum_size().y - column_->size().y);
-    const float notes_short = std::max(notes_pad_->size().y - notes_scroll_->size().y,
+    const float notes_short = std::max(notes_pad_->minimum_size().y - notes_scroll_->size().y,
                                        notes_panel_->minimum_size().y - notes_panel_->size().y);
     const float window_h = size().y;
     const float most = std::max(0.0f, window_h * (SHEET_MAX_SHARE - (SHEET_BOTTOM - SHEET_TOP)));
