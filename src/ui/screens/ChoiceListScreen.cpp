@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/PlayColumnLayout.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/ModalParts.h"
@@ -15,7 +16,6 @@ namespace veldar {
 namespace {
 // The pinned bar: the page's side margins, a little room above and below.
 constexpr Sides BAR_MARGIN{14, 28, 28, 20};
-constexpr float CANVAS_HEIGHT = 1280;
 }  // namespace
 
 ChoiceListScreen::ChoiceListScreen(std::string name, const ScreenContext& context)
@@ -32,7 +32,7 @@ void ChoiceListScreen::step(double /*dt*/) { place_main_button(); }
 
 void ChoiceListScreen::place_main_button() {
     if (!main_button_ || !tree()) return;
-    const bool pin = theme::large_text() || tree()->viewport_size().y > CANVAS_HEIGHT + 0.5f;
+    const bool pin = theme::large_text() || tree()->viewport_size().y > PlayColumnLayout::CANVAS_HEIGHT + 0.5f;
     if (pin == pinned_) return;
     pinned_ = pin;
     Node* from = main_button_->parent();
