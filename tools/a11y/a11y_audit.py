@@ -36,6 +36,7 @@ LOGICAL_HEIGHT = 1280.0  # the canvas a window is scaled to fit (platform/App.h)
 LOGICAL_WIDTH = 720.0
 TEXT_KINDS = {"label", "button", "text_input"}
 FRAME_TIME = 1.0 / 60
+RUN_TIMEOUT = 600  # seconds; the largest windows render slowly on a busy machine
 SCENE_SETTLE = 1.5  # seconds before a scene is measured: its opening animations are over
 PLAY_SCRIPT = [
     (1.0, {"click": "PlayButton"}),
@@ -55,7 +56,7 @@ PLAY_MEASURE_AT = 10.0
 # text's upright bounds, so there only leaving the window is read.
 FLOWS = {
     "play": (PLAY_SCRIPT, PLAY_MEASURE_AT, None),
-    "play-lean": (PLAY_SCRIPT + [(10.0, {"drag": {"node": "SwipeCard", "dx": 400, "dy": 0, "duration": 4.0}})], 12.0,
+    "play-lean": (PLAY_SCRIPT + [(10.0, {"drag": {"node": "SwipeCard", "dx": 1600, "dy": 0, "duration": 4.0}})], 11.0,
                   None),
     "play-pause": (PLAY_SCRIPT + [(10.0, {"key": "escape"})], 11.5, "PauseSheet"),
     "play-settings": (PLAY_SCRIPT + [(10.0, {"key": "escape"}), (11.0, {"click": "PauseSettingsButton"})], 12.5,
@@ -307,7 +308,10 @@ def render(binary, work, scene, size, look, reuse=False):
         cmd += ["--data-dir", data, "--config-dir", config, "--seed", "7"]
     else:
         cmd += ["--screen", scene]
-    run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=240)
+    try:
+        run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return tag, None, "no frame (still running after %d s)" % RUN_TIMEOUT
     if not (os.path.exists(dump) and os.path.exists(shot)):
         return tag, None, "no frame (exit %d): %s" % (run.returncode, run.stderr.strip().splitlines()[-1:] or "")
     return tag, measure(dump, shot, only), ""
