@@ -56,7 +56,7 @@ void Main::update_portrait_layout() {
     portrait_shell_->set_offsets(-w / 2, 0, w / 2, 0);
     const bool rails = Layout::shows_side_rails(vp.x);
     for (ColorRect* rail : rails_) rail->visible = rails;
-    play_->place_bands(w);
+    play_->place_bands(w, vp.y);
 }
 
 void Main::build_scene() {

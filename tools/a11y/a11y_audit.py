@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Readability audit: renders every development scene and a scripted
-play-through at several window sizes and in each look, then reads every
+play-through (the play screen, a card leaned all the way, the pause and the
+settings sheets) at several window sizes and in each look, then reads every
 visible text box of the tree dump against the pixels of the same frame.
 
 For each run it prints the worst text contrast (WCAG 2 ratio between the
@@ -29,12 +30,13 @@ import sys
 import tempfile
 import zlib
 
-SIZES = ["360x640", "540x960", "720x1280", "1080x2340", "1920x1080"]
+SIZES = ["360x640", "540x960", "720x1280", "1080x2340", "1440x3200", "1920x1080", "2560x1080"]
 LOOKS = ["default", "high-contrast", "large-text"]
 LOGICAL_HEIGHT = 1280.0  # the canvas a window is scaled to fit (platform/App.h)
 LOGICAL_WIDTH = 720.0
 TEXT_KINDS = {"label", "button", "text_input"}
 FRAME_TIME = 1.0 / 60
+RUN_TIMEOUT = 600  # seconds; the largest windows render slowly on a busy machine
 SCENE_SETTLE = 1.5  # seconds before a scene is measured: its opening animations are over
 PLAY_SCRIPT = [
     (1.0, {"click": "PlayButton"}),
@@ -48,6 +50,19 @@ PLAY_SCRIPT = [
     (7.0, {"click": "ChapterContinueButton"}),
 ]
 PLAY_MEASURE_AT = 10.0
+# Stops of the play-through: each its own run, measured at its time; a sheet
+# over the game is measured alone (what lies dimmed under it is not read).
+# The lean holds the card dragged as far as it goes: the dump gives a turned
+# text's upright bounds, so there only leaving the window is read.
+FLOWS = {
+    "play": (PLAY_SCRIPT, PLAY_MEASURE_AT, None),
+    "play-lean": (PLAY_SCRIPT + [(10.0, {"drag": {"node": "SwipeCard", "dx": 1600, "dy": 0, "duration": 4.0}})], 11.0,
+                  None),
+    "play-pause": (PLAY_SCRIPT + [(10.0, {"key": "escape"})], 11.5, "PauseSheet"),
+    "play-settings": (PLAY_SCRIPT + [(10.0, {"key": "escape"}), (11.0, {"click": "PauseSettingsButton"})], 12.5,
+                      "SettingsSheet"),
+}
+TURNED = {"play-lean"}
 # Controls a tall phone (taller than 16:9) must show without scrolling.
 MUST_SHOW = {"ContinueToOffersButton"}
 TALL_PHONE = 16 / 9 + 0.01
@@ -163,7 +178,16 @@ def text_contrast(image, box):
     return ratios[min(len(ratios) - 1, int(len(ratios) * 0.99))]
 
 
-def walk(node, scrolled=False, out=None):
+def intersect(a, b):
+    """The common part of two [x, y, w, h] boxes (w or h 0 when none)."""
+    x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+    x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return [x0, y0, max(0, x1 - x0), max(0, y1 - y0)]
+
+
+def walk(node, scrolled=False, out=None, clip=None):
+    """Visible text boxes; inside a scroll area a box also keeps the part of
+    it the area's viewport shows (`clip`), which is what can overlap."""
     if out is None:
         out = []
     if not node.get("visible", True) or node.get("opacity", 1) < 0.5:
@@ -172,9 +196,13 @@ def walk(node, scrolled=False, out=None):
     if kind in TEXT_KINDS and node.get("text", "").strip():
         rect = node.get("rect", [0, 0, 0, 0])
         if rect[2] > 0 and rect[3] > 0:
-            out.append({"name": node["name"], "rect": rect, "size": node.get("font_size"), "scrolled": scrolled})
+            out.append({"name": node["name"], "rect": rect, "size": node.get("font_size"), "scrolled": scrolled,
+                        "shown": intersect(rect, clip) if clip else rect})
+    if kind == "scroll":
+        view = node.get("rect", [0, 0, 0, 0])
+        clip = intersect(view, clip) if clip else view
     for child in node.get("children", []):
-        walk(child, scrolled or kind == "scroll", out)
+        walk(child, scrolled or kind == "scroll", out, clip)
     return out
 
 
@@ -186,7 +214,18 @@ def overlaps(a, b):
     return w > 2 and h > 2
 
 
-def measure(dump_path, png_path):
+def find_node(node, name):
+    if node.get("name") == name:
+        return node
+    for child in node.get("children", []):
+        found = find_node(child, name)
+        if found:
+            return found
+    return None
+
+
+def measure(dump_path, png_path, only=None):
+    """Measures the frame's text boxes, or those under the node named `only`."""
     with open(dump_path) as f:
         tree = json.load(f)
     image = read_png(png_path)
@@ -198,7 +237,7 @@ def measure(dump_path, png_path):
         if child.get("rect", [0, 0, 0, 0])[3] > 0:
             scale = height / child["rect"][3]
             break
-    texts = walk(tree)
+    texts = walk(find_node(tree, only) or {} if only else tree)
     result = {"texts": len(texts), "contrast": None, "contrast_node": "", "contrast_px": 0, "height": None,
               "height_node": "", "outside": [], "overlap": [], "low_contrast": []}
     boxes = []
@@ -212,6 +251,10 @@ def measure(dump_path, png_path):
             elif t["name"] in MUST_SHOW and height / width > TALL_PHONE:
                 result["outside"].append(t["name"] + " (only by scrolling)")
             continue
+        shown = tuple(v * scale for v in t["shown"])
+        if shown[2] < 2 or shown[3] < 2:
+            continue  # scrolled out of its area's view
+        box = shown
         boxes.append((t["name"], box))
         px = (t["size"] or h / scale) * scale
         if result["height"] is None or px < result["height"]:
@@ -246,33 +289,42 @@ def render(binary, work, scene, size, look, reuse=False):
     tag = "%s-%s-%s" % (scene, size, look)
     dump, shot, script = (os.path.join(work, tag + ext) for ext in (".json", ".png", ".jsonl"))
     if reuse and os.path.exists(dump) and os.path.exists(shot):
-        return tag, measure(dump, shot), ""
-    steps, at = (PLAY_SCRIPT, PLAY_MEASURE_AT) if scene == "play" else ([], SCENE_SETTLE)
+        return tag, measure(dump, shot, FLOWS.get(scene, (0, 0, None))[2]), ""
+    steps, at, only = FLOWS.get(scene, ([], SCENE_SETTLE, None))
     with open(script, "w") as f:
         f.write(script_lines(steps, at, dump, shot))
     cmd = [binary, "--window", size, "--fixed-dt", repr(FRAME_TIME), "--script", script]
     if look != "default":
         cmd += ["--look", look]
-    if scene == "play":
-        data = os.path.join(work, tag + "-data")
-        shutil.rmtree(data, ignore_errors=True)
-        cmd += ["--data-dir", data, "--seed", "7"]
+    if scene in FLOWS:
+        data, config = os.path.join(work, tag + "-data"), os.path.join(work, tag + "-config")
+        for folder in (data, config):
+            shutil.rmtree(folder, ignore_errors=True)
+        # The game applies the player's stored settings at start: the look is
+        # switched on there, as a player would, in a folder of the run's own.
+        os.makedirs(config)
+        with open(os.path.join(config, "settings.json"), "w") as f:
+            json.dump({"high_contrast": "high-contrast" in look, "large_text": "large-text" in look}, f)
+        cmd += ["--data-dir", data, "--config-dir", config, "--seed", "7"]
     else:
         cmd += ["--screen", scene]
-    run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=240)
+    try:
+        run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return tag, None, "no frame (still running after %d s)" % RUN_TIMEOUT
     if not (os.path.exists(dump) and os.path.exists(shot)):
         return tag, None, "no frame (exit %d): %s" % (run.returncode, run.stderr.strip().splitlines()[-1:] or "")
-    return tag, measure(dump, shot), ""
+    return tag, measure(dump, shot, only), ""
 
 
 # The table ---------------------------------------------------------------------
 
 
-def failures(look, size, m):
+def failures(scene, look, size, m):
     out = []
     if m["outside"]:
         out.append("outside: " + ", ".join(m["outside"][:3]))
-    if m["overlap"]:
+    if m["overlap"] and scene not in TURNED:
         out.append("overlap: " + ", ".join(m["overlap"][:3]))
     if look == "high-contrast" and m["low_contrast"]:
         out.append("contrast: " + ", ".join(m["low_contrast"][:3]))
@@ -299,7 +351,7 @@ def main():
         scenes = args.scenes.split(",")
     else:
         listed = subprocess.run([args.bin, "--screen", "list"], capture_output=True, text=True, check=True)
-        scenes = listed.stdout.split() + ["play"]
+        scenes = listed.stdout.split() + list(FLOWS)
     work = args.out or tempfile.mkdtemp(prefix="veldar-a11y-")
     os.makedirs(work, exist_ok=True)
     jobs = [(s, z, l) for l in args.looks.split(",") for z in args.sizes.split(",") for s in scenes]
@@ -317,7 +369,7 @@ def main():
             print("%-24s %-10s %-13s  %s" % (scene, size, look, error))
             failed += 1
             continue
-        problems = failures(look, size, m)
+        problems = failures(scene, look, size, m)
         failed += bool(problems)
         print("%-24s %-10s %-13s %8s  %-34s %7s  %-30s %d / %d%s" % (
             scene, size, look, "%.2f" % m["contrast"] if m["contrast"] else "-", m["contrast_node"][:34],

@@ -12,6 +12,7 @@
 //   top_bar.set_rect(L::top_bar(w));
 //   card.set_rect(L::card_stage(w, SwipeCard::CARD_SIZE));
 //   L::anchor_footer(footer, w);     // the last 122 px, whatever the height
+//   dialogue.set_rect(L::dialogue(w, h));   // h: the column's height, 1280 unless a tall phone
 //
 //   band          vertical extent        width
 //   top bar       0 to 152               full column
@@ -23,6 +24,13 @@
 //   card stage    from 482, card high    card wide, centred
 //   lower row     1020 to 1126           4 % to 96 % of the column
 //   footer        the last 122 px        full column
+//
+// A column taller than 1280 (a tall phone: the canvas keeps 720 of width)
+// shares the spare height out below the event line, so the screen does not
+// open a gap above its footer: the dialogue grows by a quarter of it, and
+// the gaps above the card, under the card and above the footer take a
+// fifth, a quarter and the rest (three tenths). At 1280 every band is as
+// above.
 
 #include <algorithm>
 
@@ -56,6 +64,11 @@ struct PlayColumnLayout {
     static constexpr Band LOWER_ROW{1020, 1126};
     static constexpr float FOOTER_HEIGHT = 122;
 
+    // Shares of a tall column's spare height (see above).
+    static constexpr float DIALOGUE_GROWTH_SHARE = 0.25f;
+    static constexpr float CARD_DROP_SHARE = 0.45f;       // the dialogue's growth and the gap above the card
+    static constexpr float LOWER_ROW_DROP_SHARE = 0.70f;  // and the gap under the card
+
     // Side insets of the bands that do not span the whole column.
     static constexpr float BAR_INSET = 22;       // sub bar, chapter row, middle slot
     static constexpr float DIALOGUE_INSET = 26;
@@ -72,11 +85,21 @@ struct PlayColumnLayout {
     static constexpr Rect2 chapter_row(float column_w) { return inset(CHAPTER_ROW, column_w, BAR_INSET); }
     static constexpr Rect2 middle_slot(float column_w) { return inset(MIDDLE_SLOT, column_w, BAR_INSET); }
     static constexpr Rect2 event_line(float column_w) { return shared(EVENT_LINE, column_w); }
-    static constexpr Rect2 dialogue(float column_w) { return inset(DIALOGUE, column_w, DIALOGUE_INSET); }
-    static constexpr Rect2 card_stage(float column_w, Vec2 card_size) {
-        return {(column_w - card_size.x) / 2, CARD_STAGE_TOP, card_size.x, card_size.y};
+    // The height a column has beyond the canvas's 1280.
+    static constexpr float spare_height(float column_h) { return std::max(0.0f, column_h - CANVAS_HEIGHT); }
+
+    static constexpr Rect2 dialogue(float column_w, float column_h = CANVAS_HEIGHT) {
+        const Band grown{DIALOGUE.top, DIALOGUE.bottom + DIALOGUE_GROWTH_SHARE * spare_height(column_h)};
+        return inset(grown, column_w, DIALOGUE_INSET);
     }
-    static constexpr Rect2 lower_row(float column_w) { return shared(LOWER_ROW, column_w); }
+    static constexpr Rect2 card_stage(float column_w, Vec2 card_size, float column_h = CANVAS_HEIGHT) {
+        return {(column_w - card_size.x) / 2, CARD_STAGE_TOP + CARD_DROP_SHARE * spare_height(column_h), card_size.x,
+                card_size.y};
+    }
+    static constexpr Rect2 lower_row(float column_w, float column_h = CANVAS_HEIGHT) {
+        const float drop = LOWER_ROW_DROP_SHARE * spare_height(column_h);
+        return shared(Band{LOWER_ROW.top + drop, LOWER_ROW.bottom + drop}, column_w);
+    }
     // The footer of a column of the given height.
     static constexpr Rect2 footer(float column_w, float column_h = CANVAS_HEIGHT) {
         return {0, column_h - FOOTER_HEIGHT, column_w, FOOTER_HEIGHT};

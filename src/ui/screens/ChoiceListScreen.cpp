@@ -1,8 +1,11 @@
 #include "ui/screens/ChoiceListScreen.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/SceneTree.h"
+#include "ui/kit/PlayColumnLayout.h"
+#include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/ModalParts.h"
 #include "ui/screens/ScrollPage.h"
@@ -10,9 +13,47 @@
 
 namespace veldar {
 
+namespace {
+// The pinned bar: the page's side margins, a little room above and below.
+constexpr Sides BAR_MARGIN{14, 28, 28, 20};
+}  // namespace
+
 ChoiceListScreen::ChoiceListScreen(std::string name, const ScreenContext& context)
     : ScreenBase(name, context) {
     page_ = &add<ScrollPage>(name + "Page");
+    action_bar_ = &add<Panel>(name + "ActionBar", ThemeHelper::make_footer_bar(BAR_MARGIN));
+    action_bar_->mouse_filter = MouseFilter::Stop;
+    action_bar_->visible = false;
+}
+
+void ChoiceListScreen::set_main_button(Button& button) { main_button_ = &button; }
+
+void ChoiceListScreen::step(double /*dt*/) { place_main_button(); }
+
+void ChoiceListScreen::place_main_button() {
+    if (!main_button_ || !tree()) return;
+    const bool pin = theme::large_text() || tree()->viewport_size().y > PlayColumnLayout::CANVAS_HEIGHT + 0.5f;
+    if (pin == pinned_) return;
+    pinned_ = pin;
+    Node* from = main_button_->parent();
+    if (!from) return;
+    const bool focused = main_button_->has_focus();
+    std::unique_ptr<Node> moved = from->remove_child(*main_button_);
+    if (pin) {
+        action_bar_->add_child(std::move(moved));
+        main_button_->set_anchors_preset(Preset::FullRect);
+        const float bar_h = BAR_MARGIN.top + main_button_->minimum_size().y + BAR_MARGIN.bottom;
+        action_bar_->set_anchors(0, 1, 1, 1);
+        action_bar_->set_offsets(0, -bar_h, 0, 0);
+        page_->set_offsets(0, 0, 0, -bar_h);
+    } else {
+        page_->column().add_child(std::move(moved));
+        main_button_->set_anchors(0, 0, 0, 0);
+        main_button_->set_offsets(0, 0, 0, 0);
+        page_->set_offsets(0, 0, 0, 0);
+    }
+    action_bar_->visible = pin;
+    if (focused) main_button_->grab_focus();
 }
 
 SelectableCard& ChoiceListScreen::add_card(Control& list, std::string name, const std::string& id, BoxStyleRef box) {
@@ -87,13 +128,24 @@ void ChoiceListScreen::move_selection(int step) {
     page_->ensure_visible(*card);
 }
 
-void ChoiceListScreen::entrance(Tween& tw) { page_->add_entrance(tw); }
+void ChoiceListScreen::entrance(Tween& tw) {
+    place_main_button();
+    page_->add_entrance(tw);
+    if (pinned_) {
+        action_bar_->set_opacity(0);
+        tw.property(*action_bar_, Prop::Opacity, 1.0f, ScrollPage::FADE_TIME);
+    }
+}
 
 void ChoiceListScreen::on_screen_key(KeyAction action, Key key) {
     if (page_->scroll_by_key(key, false)) return;
     ScreenBase::on_screen_key(action, key);
 }
 
-void ChoiceListScreen::on_focus_moved(Control& control) { page_->ensure_visible(control); }
+void ChoiceListScreen::on_focus_moved(Control& control) {
+    // The pinned bar's button is always in view.
+    if (pinned_ && &control == main_button_) return;
+    page_->ensure_visible(control);
+}
 
 }  // namespace veldar

@@ -16,6 +16,10 @@
 //       Control* focus_after_press() override { return sign_btn_; }
 //       Control* default_focus() override { return sign_btn_; }
 //   };
+//
+// The screen's main button ends the page; while large text is on or the
+// column is taller than the canvas (a tall phone), it waits instead in a bar
+// pinned under the page, so it shows without scrolling.
 
 #include <string>
 #include <utility>
@@ -39,6 +43,10 @@ public:
 
 protected:
     ScrollPage& page() { return *page_; }
+    // The button that ends the page (the last row of its column); see above.
+    void set_main_button(Button& button);
+    // Whether the main button waits in the pinned bar now.
+    bool main_button_pinned() const { return pinned_; }
 
     // A card named `name` for `id` at the end of `list` (cards come in table
     // order); its presses select it.
@@ -83,9 +91,16 @@ protected:
     void entrance(Tween& tw) override;
     void on_screen_key(KeyAction action, Key key) override;
     void on_focus_moved(Control& control) override;
+    void step(double dt) override;
 
 private:
+    // Moves the main button between the page's end and the pinned bar.
+    void place_main_button();
+
     ScrollPage* page_ = nullptr;
+    Button* main_button_ = nullptr;
+    Panel* action_bar_ = nullptr;
+    bool pinned_ = false;
     std::vector<std::pair<std::string, SelectableCard*>> cards_;
     std::vector<Connection> card_links_;
 };

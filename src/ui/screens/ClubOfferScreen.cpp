@@ -76,6 +76,7 @@ void ClubOfferScreen::build() {
     ThemeHelper::style_emerald_button(*sign_btn_, TEXT_SUBHEAD, 16);
     sign_btn_->custom_minimum_size = {0, 76};
     subs_.push_back(sign_btn_->pressed.connect([this] { on_sign_pressed(); }));
+    set_main_button(*sign_btn_);
 }
 
 void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::string& reason_hint) {

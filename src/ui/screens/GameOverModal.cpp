@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/ModalParts.h"
 
@@ -147,8 +148,11 @@ void GameOverModal::fit_to_column() {
 
 std::string GameOverModal::reign_line(const RunSummary& summary) {
     const std::string club = summary.club_name.empty() ? "KULÜP" : summary.club_name;
+    // Large text wraps this line: the count's spaces do not break there, so
+    // "3 / 8" stays whole.
+    const char* of = theme::large_text() ? "\u00A0/\u00A0" : " / ";
     return club + "  •  SEZON " + std::to_string(summary.season) + " (" + summary.chapter_name + ")  •  Son: " +
-           std::to_string(summary.endings_found) + " / " + std::to_string(ENDING_COUNT);
+           std::to_string(summary.endings_found) + of + std::to_string(ENDING_COUNT);
 }
 
 void GameOverModal::show_ending(const Ending& ending, const RunSummary& summary, bool is_new_ending) {

@@ -119,6 +119,7 @@ void ManagerSetupScreen::build() {
     ThemeHelper::style_gold_button(*continue_btn_, TEXT_HEADING, 18);
     continue_btn_->custom_minimum_size = {0, 76};
     subs_.push_back(continue_btn_->pressed.connect([this] { on_continue_pressed(); }));
+    set_main_button(*continue_btn_);
 }
 
 void ManagerSetupScreen::build_tactic_card(VBox& list, const Tactic& t) {

@@ -45,10 +45,10 @@ PauseSheet::PauseSheet(const ScreenContext& context, std::string name) : ModalBa
         ThemeHelper::ButtonStyle style;
         float size;
     } rows[] = {
-        {"PauseResumeButton", "DEVAM ET", ThemeHelper::ButtonStyle::Gold, 24},
-        {"PauseSettingsButton", "AYARLAR", ThemeHelper::ButtonStyle::Ghost, 19},
-        {"PauseCodexButton", "KUPA & SONLAR DEFTERİ", ThemeHelper::ButtonStyle::Ghost, 19},
-        {"PauseMainMenuButton", "ANA MENÜ", ThemeHelper::ButtonStyle::Crimson, 19},
+        {"PauseResumeButton", "DEVAM ET", ThemeHelper::ButtonStyle::Gold, TEXT_HEADING},
+        {"PauseSettingsButton", "AYARLAR", ThemeHelper::ButtonStyle::Ghost, TEXT_LABEL},
+        {"PauseCodexButton", "KUPA & SONLAR DEFTERİ", ThemeHelper::ButtonStyle::Ghost, TEXT_LABEL},
+        {"PauseMainMenuButton", "ANA MENÜ", ThemeHelper::ButtonStyle::Crimson, TEXT_LABEL},
     };
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto& b = col.add<Button>(rows[i].name, rows[i].text);

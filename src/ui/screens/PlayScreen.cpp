@@ -191,17 +191,17 @@ void PlayScreen::build_footer(Control& layer) {
     hint.h_align = HAlign::Center;
 }
 
-void PlayScreen::place_bands(float w) {
+void PlayScreen::place_bands(float w, float h) {
     top_bar_->set_rect(Layout::top_bar(w));
     sub_bar_->set_rect(Layout::sub_bar(w));
     chapter_bar_->set_rect(Layout::chapter_row(w));
     middle_slot_->set_rect(Layout::middle_slot(w));
     match_event_lbl_->set_rect(Layout::event_line(w));
-    dialogue_panel_->set_rect(Layout::dialogue(w));
+    dialogue_panel_->set_rect(Layout::dialogue(w, h));
     // A wrapping label needs its width before layout, or it wraps at every word.
-    dialogue_label_->custom_minimum_size = {Layout::dialogue(w).size.x - 44, 0};
-    card_stage_->set_rect(Layout::card_stage(w, SwipeCard::CARD_SIZE));
-    lower_row_->set_rect(Layout::lower_row(w));
+    dialogue_label_->custom_minimum_size = {Layout::dialogue(w, h).size.x - 44, 0};
+    card_stage_->set_rect(Layout::card_stage(w, SwipeCard::CARD_SIZE, h));
+    lower_row_->set_rect(Layout::lower_row(w, h));
     Layout::anchor_footer(*footer_, w);
 }
 

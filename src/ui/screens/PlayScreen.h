@@ -31,6 +31,7 @@
 #include "platform/Tween.h"
 #include "platform/Widgets.h"
 #include "rules/RulesRecords.h"
+#include "ui/kit/PlayColumnLayout.h"
 #include "ui/kit/WidgetSounds.h"
 #include "ui/screens/ScreenBase.h"
 
@@ -54,8 +55,9 @@ public:
     // the contract stamp; reveal_after_signing() then fades it in.
     void open_for_signing();
     void reveal_after_signing();
-    // Places every band for a column `column_w` wide.
-    void place_bands(float column_w);
+    // Places every band for a column `column_w` wide and `column_h` high
+    // (a tall phone's column spreads its bands over the extra height).
+    void place_bands(float column_w, float column_h = PlayColumnLayout::CANVAS_HEIGHT);
 
     void show_hud(const HudSnapshot& hud, const std::string& difficulty_name);
     // The league pill's left text alone (the gallery's caption).

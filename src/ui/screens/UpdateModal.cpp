@@ -16,6 +16,10 @@ const Color& BROWSER_INK = COL_SUCCESS_INK;
 const Color& LIP = COL_GOLD_LIP;
 constexpr float RING = 84;
 constexpr float NOTES_MIN_HEIGHT = 72;
+// The sheet's band of the window, and the most of it a grown sheet takes.
+constexpr float SHEET_TOP = 0.23f;
+constexpr float SHEET_BOTTOM = 0.77f;
+constexpr float SHEET_MAX_SHARE = 0.94f;
 
 }  // namespace
 
@@ -35,11 +39,12 @@ void UpdateModal::build() {
     auto sheet_box = ThemeHelper::make_3d_panel(COL_SHEET_FILL, LIP, 24, 10, 26);
     sheet_box->content_margin = {24, 26, 26, 22};
     sheet_ = &add<Panel>("UpdateSheet", sheet_box);
-    sheet_->set_anchors(0.07f, 0.23f, 0.93f, 0.77f);
+    sheet_->set_anchors(0.07f, SHEET_TOP, 0.93f, SHEET_BOTTOM);
     sheet_->set_offsets(0, 0, 0, 0);
     sheet_->pivot_at_center = true;
 
     auto& column = sheet_->add<VBox>("UpdateColumn");
+    column_ = &column;
     column.set_anchors_preset(Preset::FullRect);
     column.separation = 10;
     column.mouse_filter = MouseFilter::Ignore;
@@ -71,6 +76,7 @@ void UpdateModal::build() {
     notes_scroll_ = &notes_panel_->add<ScrollArea>("UpdateNotesScroll");
     notes_scroll_->set_anchors_preset(Preset::FullRect);
     auto& notes_pad = notes_scroll_->add<MarginBox>("UpdateNotesPad");
+    notes_pad_ = &notes_pad;
     notes_pad.margin_right = 8;
     notes_pad.mouse_filter = MouseFilter::Pass;
     notes_ = &add_label(notes_pad, "UpdateNotes", "", ThemeHelper::sans_med(), TEXT_SMALL, COL_CREAM, true);
@@ -138,6 +144,22 @@ void UpdateModal::show_update(const PendingUpdate& info) {
         hold_input();
     }
     context().sounds.play_sfx("badge", -4.0, 1.05);
+}
+
+void UpdateModal::step(double /*dt*/) { fit_sheet(); }
+
+void UpdateModal::fit_sheet() {
+    // From the last layout: what the rows lack, and what the notes lack
+    // (or leave over, down to the notes panel's own minimum).
+    const float rows_short = std::max(0.0f, column_->minimum_size().y - column_->size().y);
+    const float notes_short = std::max(notes_pad_->minimum_size().y - notes_scroll_->size().y,
+                                       notes_panel_->minimum_size().y - notes_panel_->size().y);
+    const float window_h = size().y;
+    const float most = std::max(0.0f, window_h * (SHEET_MAX_SHARE - (SHEET_BOTTOM - SHEET_TOP)));
+    const float growth = std::clamp(sheet_growth_ + rows_short + notes_short, 0.0f, most);
+    if (std::fabs(growth - sheet_growth_) < 0.5f) return;
+    sheet_growth_ = growth;
+    sheet_->set_offsets(0, -growth / 2, 0, growth / 2);
 }
 
 void UpdateModal::entrance(Tween& tw) {

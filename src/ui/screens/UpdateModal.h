@@ -66,7 +66,12 @@ private:
     void set_fill(float fraction);
     void show_status(const std::string& text, Color color);
     void enter_error(const std::string& reason);
+    // Grows the sheet about its centre, up to most of the window, while its
+    // rows or the notes need more room than the default band (large text,
+    // long notes); the notes scroll only past that.
+    void fit_sheet();
 
+    void step(double dt) override;
     void entrance(Tween& tw) override;
     void exit(Tween& tw) override;
     bool on_escape() override;
@@ -80,7 +85,10 @@ private:
 
     PressableDimmer* dimmer_ = nullptr;
     Panel* sheet_ = nullptr;
+    float sheet_growth_ = 0;
+    VBox* column_ = nullptr;
     Panel* notes_panel_ = nullptr;
+    Control* notes_pad_ = nullptr;
     Label* badge_ = nullptr;
     Label* title_ = nullptr;
     Label* comparison_ = nullptr;

@@ -17,6 +17,8 @@ constexpr float W = card_drag::CARD_WIDTH;
 constexpr float H = card_drag::CARD_HEIGHT;
 constexpr float FRAME_LIP = 10;
 constexpr Vec2 WRAPPER_PIVOT{W * 0.5f, H * 0.62f};
+// What a leaned card keeps free at the viewport's side edges.
+constexpr float EDGE_ROOM = 6;
 constexpr Vec2 UNDER_REST{0, 11};
 constexpr float UNDER_REST_SCALE = 0.945f;
 constexpr Vec2 SHADOW_REST{0, 14};
@@ -345,10 +347,24 @@ bool SwipeCard::on_pointer(const PointerEvent& e) {
     return false;
 }
 
+void SwipeCard::keep_wrapper_inside() {
+    const SceneTree* t = tree();
+    if (!t) return;
+    const Rect2 r = wrapper_->global_rect();
+    const float right = t->viewport_size().x - EDGE_ROOM;
+    float shift = 0;
+    if (r.position.x + r.size.x > right) shift = right - (r.position.x + r.size.x);
+    else if (r.position.x < EDGE_ROOM) shift = EDGE_ROOM - r.position.x;
+    // A card wider than the viewport stays centred on its lean's side.
+    if (r.size.x > right - EDGE_ROOM) shift = 0;
+    if (shift != 0) wrapper_->move_to({wrapper_->position.x + shift, wrapper_->position.y});
+}
+
 void SwipeCard::apply_drag_visuals() {
     const card_drag::Pose p = card_drag::pose_for(drag_offset_.x, drag_offset_.y);
     wrapper_->move_to({p.wrapper.x, p.wrapper.y});
     wrapper_->rotation = p.wrapper_turn;
+    keep_wrapper_inside();
     shadow_->move_to(Vec2{p.shadow.x + 10, p.shadow.y});
     under_upper_->scale = {p.under_scale, p.under_scale};
     under_upper_->move_to({0, p.under_offset});
@@ -506,6 +522,7 @@ void SwipeCard::update(double dt) {
         const float a = std::fabs(drag_offset_.x);
         wrapper_->move_to({drag_offset_.x + 2.4f * std::sin(48 * t),
                            drag_offset_.y + 0.11f * a + 1.6f * std::cos(42 * t)});
+        keep_wrapper_inside();
     }
 
     float target = 0;

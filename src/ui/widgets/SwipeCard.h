@@ -85,6 +85,9 @@ private:
     void dress_for(const Card& data);
     void start_sheen_sweep();
     void apply_drag_visuals();
+    // Moves the leaned card back along x as far as its turned outline would
+    // leave the viewport, so a narrow screen shows the whole card.
+    void keep_wrapper_inside();
     void release();
     void snap_back();
     void fly_off(int dir);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "CareerFixture.h"
+#include "ui/kit/Theme.h"
 #include "ui/screens/ManagerSetupScreen.h"
 #include "ui/screens/SelectableCard.h"
 
@@ -255,6 +256,45 @@ TEST_F(SetupTest, ContentTallerThanTheColumnScrollsByWheelDragAndKeys) {
     const Rect2 card = node("TacticCard_youth").global_rect();
     EXPECT_GE(card.position.y, view.position.y);
     EXPECT_LE(card.end().y, view.end().y);
+}
+
+// On a tall phone's column, and in large text, the main button waits in a bar
+// pinned under the page, in view without scrolling, and keeps the focus and
+// Enter; back on the canvas's 1280 it ends the page again.
+TEST_F(SetupTest, TallColumnOrLargeTextPinsTheMainButtonUnderThePage) {
+    const auto parent_of_button = [this] { return node("ContinueToOffersButton").parent()->name(); };
+    open();
+    EXPECT_EQ(parent_of_button(), "ManagerSetupScreenPageColumn");
+    EXPECT_FALSE(shows("ManagerSetupScreenActionBar"));
+
+    tree.set_viewport_size({720, 1560});
+    column().set_rect(0, 0, 720, 1560);
+    run(0.1);
+    EXPECT_EQ(parent_of_button(), "ManagerSetupScreenActionBar");
+    const Rect2 button = node("ContinueToOffersButton").global_rect();
+    EXPECT_GE(button.position.y, 1280);
+    EXPECT_LE(button.end().y, 1560);
+    EXPECT_LE(node("ManagerSetupScreenPageScroll").global_rect().end().y,
+              node("ManagerSetupScreenActionBar").global_rect().position.y + 0.5f);
+    EXPECT_TRUE(node("ContinueToOffersButton").has_focus());
+    press_key(Key::Enter);
+    EXPECT_EQ(completed.size(), 1u);
+
+    tree.set_viewport_size({720, 1280});
+    column().set_rect(0, 0, 720, 1280);
+    run(0.1);
+    EXPECT_EQ(parent_of_button(), "ManagerSetupScreenPageColumn");
+    EXPECT_FALSE(shows("ManagerSetupScreenActionBar"));
+}
+
+TEST_F(SetupTest, LargeTextPinsTheMainButtonOnTheCanvasToo) {
+    struct LargeText {
+        LargeText() { theme::set_large_text(true); }
+        ~LargeText() { theme::set_large_text(false); }
+    } large_text;
+    open();
+    EXPECT_EQ(node("ContinueToOffersButton").parent()->name(), "ManagerSetupScreenActionBar");
+    EXPECT_LE(node("ContinueToOffersButton").global_rect().end().y, 1280);
 }
 
 }  // namespace

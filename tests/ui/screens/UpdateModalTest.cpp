@@ -200,6 +200,33 @@ TEST_F(UpdateModalTest, PromptPresentsThePatchOffer) {
     EXPECT_DOUBLE_EQ(screen_sounds.calls.back().pitch_scale, 1.05);
 }
 
+// Notes longer than the sheet's band grow the sheet about its centre, up to
+// most of the window; past that they scroll, and never run under the buttons.
+TEST_F(UpdateModalTest, LongNotesGrowTheSheetWithinTheWindowAndScrollPastThat) {
+    offer_patch();
+    const Rect2 band = element(tree, "UpdateSheet").rect();
+    EXPECT_NEAR(band.position.y, 1280 * 0.23f, 0.5f);
+    EXPECT_NEAR(band.size.y, 1280 * 0.54f, 0.5f);
+
+    std::string notes;
+    for (int i = 0; i < 120; ++i) notes += "Kupa gecelerinde tribünün sesi yeniden ayarlandı. ";
+    offer_patch(false, 3407872, notes);
+    run(0.3);
+    const Rect2 grown = element(tree, "UpdateSheet").rect();
+    EXPECT_GT(grown.size.y, band.size.y + 200);
+    EXPECT_GE(grown.position.y, 0);
+    EXPECT_LE(grown.end().y, 1280);
+    EXPECT_NEAR(grown.position.y + grown.size.y / 2, band.position.y + band.size.y / 2, 1.0f);
+    EXPECT_LE(element(tree, "UpdateNotesPanel").global_rect().end().y,
+              element(tree, "UpdateActionButton").global_rect().position.y);
+    EXPECT_GT(dynamic_cast<ScrollArea&>(element(tree, "UpdateNotesScroll")).max_scroll(), 0.0f);
+
+    // Short notes again: the sheet goes back to its band.
+    offer_patch();
+    run(0.3);
+    EXPECT_NEAR(element(tree, "UpdateSheet").rect().size.y, band.size.y, 0.5f);
+}
+
 TEST_F(UpdateModalTest, AppOfferAndForcedOffersAndAnUnknownSize) {
     offer_app();
     EXPECT_EQ(text_of(tree, "UpdateBadge"), "TAM APK GÜNCELLEMESİ GEREKLİ");

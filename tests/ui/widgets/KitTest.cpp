@@ -63,6 +63,12 @@ TEST(PlayColumnLayout, BandsOfTheColumnAndTheColumnRule) {
         {L::card_stage(720, {500, 520}), {110, 482, 500, 520}},
         {L::lower_row(720), {28.8f, 1020, 662.4f, 106}}, {L::footer(720), {0, 1158, 720, 122}},
         {L::sub_bar(600), {22, 158, 556, 48}},        {L::footer(600, 1000), {0, 878, 600, 122}},
+        // A tall phone's column (720 × 1560): 280 px spare, shared out below the event line.
+        {L::event_line(720), {28.8f, 306, 662.4f, 20}}, {L::dialogue(720, 1560), {26, 326, 668, 212}},
+        {L::card_stage(720, {500, 520}, 1560), {110, 608, 500, 520}},
+        {L::lower_row(720, 1560), {28.8f, 1216, 662.4f, 106}}, {L::footer(720, 1560), {0, 1438, 720, 122}},
+        // A shorter column keeps the canvas's places.
+        {L::card_stage(720, {500, 520}, 1000), {110, 482, 500, 520}},
     };
     for (std::size_t i = 0; i < std::size(bands); ++i) {
         EXPECT_FLOAT_EQ(bands[i].band.position.x, bands[i].expected.position.x) << i;

@@ -80,6 +80,33 @@ TEST_F(SwipeCardTest, ReleaseCommitsFromTheThresholdOnAndClampsTheReach) {
     EXPECT_FLOAT_EQ(card->drag_offset().y, 42);
 }
 
+// On a 720-wide viewport a full lean would carry the turned card past the
+// edge: it stops short of it, the drag's reach and progress unchanged; a
+// wider viewport lets it go the whole way.
+TEST_F(SwipeCardTest, ALeanedCardStaysInsideTheViewport) {
+    for (const float dx : {240.0f, -240.0f}) {
+        deal();
+        tree.pointer_down(PRESS);
+        drag_to(dx / 2);
+        drag_to(dx);
+        run(0.3);  // past the threshold the card trembles in place
+        const Rect2 r = card->wrapper().global_rect();
+        EXPECT_GE(r.position.x, 0) << dx;
+        EXPECT_LE(r.end().x, 720) << dx;
+        EXPECT_FLOAT_EQ(card->drag_offset().x, dx);
+        EXPECT_FLOAT_EQ(drags.back().second, 1.0f);
+        tree.pointer_up(PRESS + Vec2{dx, 0});
+        run(0.5);
+    }
+    tree.set_viewport_size({1400, 1280});
+    deal();
+    tree.pointer_down(PRESS);
+    drag_to(120);
+    drag_to(240);
+    step();
+    EXPECT_NEAR(card->wrapper().position.x, 240, 3.0f);
+}
+
 TEST_F(SwipeCardTest, CancelledGesturePastTheThresholdSnapsBack) {
     deal();
     tree.pointer_down(PRESS);
