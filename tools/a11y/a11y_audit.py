@@ -51,6 +51,12 @@ PLAY_MEASURE_AT = 10.0
 # Controls a tall phone (taller than 16:9) must show without scrolling.
 MUST_SHOW = {"ContinueToOffersButton"}
 TALL_PHONE = 16 / 9 + 0.01
+INK_RATIO = 1.25  # a pixel this far from the ground is taken for part of a glyph
+# A text a scroll page has moved mostly out of its view is measured once scrolled to.
+VISIBLE_SHARE = 0.6
+# The looks as the game's own settings file holds them: the play-through
+# starts the game itself, which applies the stored settings at start-up.
+LOOK_SETTINGS = {"high-contrast": "high_contrast", "large-text": "large_text"}
 
 
 # PNG reading -------------------------------------------------------------------
@@ -143,38 +149,59 @@ def ratio(l1, l2):
 
 def text_contrast(image, box):
     """The ratio between the ink and the ground inside a pixel box: the ground
-    is the median luminance, the ink the pixels farthest from it (the 99th
-    percentile, so a stray pixel does not decide)."""
+    is the median luminance of the box, the ink the pixels farthest from it
+    (the 99th percentile, so a stray pixel does not decide) inside the part of
+    the box the glyphs cover, so a tall box with one short line is measured
+    on its line. A box with nothing drawn in it gives about 1."""
     width, height, rows = image
     x0, y0 = max(0, int(box[0])), max(0, int(box[1]))
     x1, y1 = min(width, int(box[0] + box[2])), min(height, int(box[1] + box[3]))
     if x1 - x0 < 2 or y1 - y0 < 2:
         return None
-    lums = []
     step = 1 if (x1 - x0) * (y1 - y0) < 60000 else 2
+    grid = []
     for y in range(y0, y1, step):
         row = rows[y]
-        for x in range(x0, x1, step):
-            i = 3 * x
-            lums.append(luminance(row[i], row[i + 1], row[i + 2]))
-    lums.sort()
-    ground = lums[len(lums) // 2]
-    ratios = sorted(ratio(v, ground) for v in lums)
+        grid.append([luminance(row[3 * x], row[3 * x + 1], row[3 * x + 2]) for x in range(x0, x1, step)])
+    flat = sorted(v for line in grid for v in line)
+    ground = flat[len(flat) // 2]
+    inked = [(i, j) for i, line in enumerate(grid) for j, v in enumerate(line) if ratio(v, ground) >= INK_RATIO]
+    if inked:
+        top, bottom = min(i for i, _ in inked), max(i for i, _ in inked)
+        left, right = min(j for _, j in inked), max(j for _, j in inked)
+        cells = [v for line in grid[top:bottom + 1] for v in line[left:right + 1]]
+    else:
+        cells = flat
+    ratios = sorted(ratio(v, ground) for v in cells)
     return ratios[min(len(ratios) - 1, int(len(ratios) * 0.99))]
 
 
-def walk(node, scrolled=False, out=None):
+def clipped(box, clip):
+    """The part of a box inside a clip rectangle (both x, y, w, h), or None."""
+    if clip is None:
+        return box
+    x0, y0 = max(box[0], clip[0]), max(box[1], clip[1])
+    x1, y1 = min(box[0] + box[2], clip[0] + clip[2]), min(box[1] + box[3], clip[1] + clip[3])
+    if x1 <= x0 or y1 <= y0:
+        return None
+    return (x0, y0, x1 - x0, y1 - y0)
+
+
+def walk(node, scrolled=False, out=None, clip=None):
     if out is None:
         out = []
     if not node.get("visible", True) or node.get("opacity", 1) < 0.5:
         return out
     kind = node.get("kind", "")
+    rect = node.get("rect", [0, 0, 0, 0])
     if kind in TEXT_KINDS and node.get("text", "").strip():
-        rect = node.get("rect", [0, 0, 0, 0])
         if rect[2] > 0 and rect[3] > 0:
-            out.append({"name": node["name"], "rect": rect, "size": node.get("font_size"), "scrolled": scrolled})
+            out.append({"name": node["name"], "rect": rect, "size": node.get("font_size"), "scrolled": scrolled,
+                        "clip": clip})
+    if kind == "scroll":
+        clip = tuple(rect) if clip is None else clipped(tuple(rect), clip) or (rect[0], rect[1], 0, 0)
     for child in node.get("children", []):
-        walk(child, scrolled or kind == "scroll", out)
+        walk(child, scrolled or kind == "scroll", out, clip)
     return out
 
 
@@ -216,7 +243,13 @@ def measure(dump_path, png_path):
         px = (t["size"] or h / scale) * scale
         if result["height"] is None or px < result["height"]:
             result["height"], result["height_node"] = px, t["name"]
-        c = text_contrast(image, box)
+        # Only what its scroll page lets through is on show; a text mostly
+        # scrolled away is read once scrolled to.
+        clip = tuple(v * scale for v in t["clip"]) if t["clip"] else None
+        shown = clipped(box, clip)
+        if shown is None or shown[3] < VISIBLE_SHARE * min(h, 2 * px):
+            continue
+        c = text_contrast(image, shown)
         if c is None:
             continue
         needed = 3.0 if px >= 24 else 4.5
@@ -254,9 +287,13 @@ def render(binary, work, scene, size, look, reuse=False):
     if look != "default":
         cmd += ["--look", look]
     if scene == "play":
-        data = os.path.join(work, tag + "-data")
-        shutil.rmtree(data, ignore_errors=True)
-        cmd += ["--data-dir", data, "--seed", "7"]
+        data, config = os.path.join(work, tag + "-data"), os.path.join(work, tag + "-config")
+        for folder in (data, config):
+            shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(config)
+        with open(os.path.join(config, "settings.json"), "w") as f:
+            json.dump({LOOK_SETTINGS[part]: True for part in look.split(",") if part in LOOK_SETTINGS}, f)
+        cmd += ["--data-dir", data, "--config-dir", config, "--seed", "7"]
     else:
         cmd += ["--screen", scene]
     run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=240)

@@ -1,5 +1,7 @@
 #include "ui/kit/ThemeHelper.h"
 
+#include <algorithm>
+
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
@@ -183,6 +185,9 @@ ThemeHelper::ButtonLook ThemeHelper::high_contrast_look(ButtonStyle style) {
         }
         look.label.normal = look.label.hover = look.label.pressed = Color::white();
     }
+    // A moving sheen lights the face under the label: none here, a faint gloss.
+    look.sheen_intensity = 0;
+    look.gloss = std::min(look.gloss, 0.12f);
     // Light labels get a dark edge; the gold face's dark ink keeps its glow.
     if (style != ButtonStyle::Gold) look.label.outline = {0, 0, 0, 0.85f};
     return look;
@@ -203,6 +208,8 @@ void ThemeHelper::style_button(Button& btn, ButtonStyle style, float font_size, 
     btn.style_pressed = make_3d_btn_box(look.pressed, radius);
     // Focus looks like hover; each state owns its own box.
     btn.style_focus = make_3d_btn_box(look.hover, radius);
+    // A disabled caption stays readable on the dimmed face; the face says it is off.
+    if (theme::high_contrast()) btn.label_disabled = COL_CREAM_MUTED;
     attach_3d_juice(btn, look.sheen_intensity, look.gloss);
 }
 
