@@ -548,6 +548,8 @@ void Main::rebuild_for_look() {
     }
     // A sheet that was closing is gone: its focus goes where the close would have put it.
     if (!focus_on(focus_name)) focus_on(under_settings);
+    // What shows is drawn at once as it stood, not played in again.
+    tree_.settle_new_tweens(LOOK_SETTLE_SECONDS);
 }
 
 }  // namespace veldar

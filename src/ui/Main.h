@@ -117,6 +117,8 @@ public:
     static constexpr const char* REASON_AFTER_DISMISSAL = "Ayrılık sonrası yeni teklifler geldi — kariyerine devam et!";
 
     static constexpr double GAME_OVER_DELAY = 0.45;
+    // Longer than any entrance: a rebuilt scene's openings are played out at once.
+    static constexpr double LOOK_SETTLE_SECONDS = 3.0;
 
     // Start-up, steps 1 to 7: builds the scene and shows the title (or the
     // screen a run under way calls for).

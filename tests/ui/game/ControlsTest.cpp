@@ -327,6 +327,11 @@ TEST_F(Controls, ALookSwitchedMidRunRedrawsWhatShowsAndKeepsTheRun) {
     EXPECT_TRUE(is_shown("PauseSheet"));
     EXPECT_TRUE(is_shown("SettingsSheet"));
     EXPECT_EQ(focused(), "HighContrastSwitch");
+    // Drawn as it stood, not played in again behind the pause.
+    EXPECT_FLOAT_EQ(shown("SettingsSheetPanel")->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(shown("PauseSheetPanel")->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(shown("DialogueText")->opacity(), 1.0f);
+    EXPECT_EQ(shown("DialogueText")->text_for_dump(), rules().current_card()->text);
     auto* contrast = tree().root().find_as<ToggleSwitch>("HighContrastSwitch");
     ASSERT_NE(contrast, nullptr);
     EXPECT_TRUE(contrast->is_on());
