@@ -44,7 +44,9 @@ PLAY_SCRIPT = [
     # presses it: it works where large text has pushed the button below the fold.
     (2.6, {"key": "accept"}),
     (2.8, {"key": "accept"}),
-    (4.0, {"click": "SignContractButton"}),
+    # The offers open with the focus on the sign button, wherever the page
+    # has put it.
+    (4.0, {"key": "accept"}),
     (7.0, {"click": "ChapterContinueButton"}),
 ]
 PLAY_MEASURE_AT = 10.0
