@@ -241,14 +241,16 @@ def measure(dump_path, png_path):
             elif t["name"] in MUST_SHOW and height / width > TALL_PHONE:
                 result["outside"].append(t["name"] + " (only by scrolling)")
             continue
-        boxes.append((t["name"], box))
         px = (t["size"] or h / scale) * scale
         if result["height"] is None or px < result["height"]:
             result["height"], result["height_node"] = px, t["name"]
-        # Only what its scroll page lets through is on show; a text mostly
-        # scrolled away is read once scrolled to.
+        # Only what its scroll page lets through is on show: the rest of a
+        # long text overlaps nothing, and a text mostly scrolled away is read
+        # once scrolled to.
         clip = tuple(v * scale for v in t["clip"]) if t["clip"] else None
         shown = clipped(box, clip)
+        if shown is not None:
+            boxes.append((t["name"], shown))
         if shown is None or shown[3] < VISIBLE_SHARE * min(h, 2 * px):
             continue
         c = text_contrast(image, shown)
