@@ -74,6 +74,14 @@ TweenRef SceneTree::create_tween(Node& owner) {
     return t;
 }
 
+void SceneTree::settle_new_tweens(double seconds) {
+    std::vector<TweenRef> settling;
+    settling.swap(new_tweens_);
+    for (const TweenRef& t : settling) t->step(seconds);
+    // Finished ones are let go of at the next step, with the rest.
+    for (TweenRef& t : settling) new_tweens_.push_back(std::move(t));
+}
+
 void SceneTree::step(double dt) {
     time_ += dt;
     ++frames_;

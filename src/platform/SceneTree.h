@@ -87,6 +87,10 @@ public:
     void defer(std::function<void()> fn) { timers_.defer(std::move(fn)); }
     // The timer's owner decides whether it counts down in a pause.
     std::size_t running_tweens() const { return tweens_.size(); }
+    // Plays the tweens started since the last frame `seconds` ahead at once,
+    // held by a pause or not: a scene built anew shows as its entrances would
+    // leave it. Tweens their callbacks start wait for the next frame.
+    void settle_new_tweens(double seconds);
 
     // A paused tree still draws, takes input and raises `frame`, but only the
     // nodes that run in the pause (Node::runs_while_paused) update, and only

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "ui/PlayerSettings.h"
+#include "ui/kit/Theme.h"
 #include "ui/kit/CinematicOverlay.h"
 #include "ui/kit/ParticleFX.h"
 #include "ui/screens/ChapterSplash.h"
@@ -151,6 +152,11 @@ void Main::connect_signals() {
     }));
     s.push_back(updates.check_failed.connect([this](std::string reason, bool manual) {
         on_update_check_done(manual, "KONTROL EDİLEMEDİ", reason, "assets/icons/whistle.svg");
+    }));
+
+    s.push_back(theme::changed().connect([this] { on_look_changed(); }));
+    s.push_back(update_modal_->closed.connect([this] {
+        if (look_rebuild_pending_) on_look_changed();
     }));
 
     s.push_back(tree_.frame.connect([this](double dt) { step(dt); }));
@@ -309,6 +315,7 @@ void Main::on_contract_stamped(const std::string& club_id) {
     // The rules learn of the choice only now; they answer at once with the
     // season's first events.
     services_.rules.sign_club(club_id);
+    if (look_rebuild_pending_) on_look_changed();
 }
 
 void Main::on_club_signed(const HudSnapshot& hud) {
@@ -340,6 +347,7 @@ void Main::on_card_presented(const Card& card) {
     target_accent_ = color_of(who.bg);
     play_->show_card(card, who, services_.rules.season_cards_played() < 2);
 
+    if (restoring_quietly_) return;
     if (card.is_crisis) {
         services_.audio.play_danger();
         add_shake(0.35f);
@@ -476,6 +484,72 @@ void Main::on_version_pressed() {
     services_.audio.play_ui_click();
     title_->set_version_text("Güncelleme kontrol ediliyor...");
     services_.updates.check_for_updates(true);
+}
+
+// A change of look --------------------------------------------------------------
+
+// The switch is pressed inside the settings sheet's own handler: the sheet
+// is rebuilt at the end of the frame, not under its own feet.
+void Main::on_look_changed() {
+    look_rebuild_pending_ = true;
+    // A download in progress keeps its dialog, and the contract stamp ends
+    // in the rules: the new look follows either.
+    if (update_modal_->is_open() || signing_) return;
+    tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired() || !look_rebuild_pending_) return;
+        rebuild_for_look();
+    });
+}
+
+void Main::rebuild_for_look() {
+    look_rebuild_pending_ = false;
+    const bool pause_open = pause_->is_open();
+    const bool settings_open = settings_->is_open();
+    // Controls are found again by name, the ones of this scene only.
+    auto name_in_scene = [this](const Control* c) {
+        return c && root_->find(c->name()) == c ? c->name() : std::string();
+    };
+    const std::string focus_name = name_in_scene(tree_.focus_owner());
+    const std::string under_settings = settings_->visible ? name_in_scene(settings_->focus_to_give_back()) : "";
+    const bool title_shown = screen_state_ == ScreenState::TITLE;
+
+    subscriptions_.clear();
+    if (game_over_timer_) game_over_timer_->cancel();
+    game_over_timer_ = {};
+    root_->parent()->remove_child(*root_);
+    root_ = &tree_.root().add<Control>("Main");
+    root_->set_anchors_preset(Preset::FullRect);
+    root_->mouse_filter = MouseFilter::Ignore;
+    build_scene();
+    connect_signals();
+    subscriptions_.push_back(tree_.viewport_changed.connect([this](Vec2) { update_portrait_layout(); }));
+    update_portrait_layout();
+
+    restoring_quietly_ = true;
+    if (title_shown) {
+        screen_state_ = ScreenState::TITLE;
+        show_title();
+    } else if (screen_state_ == ScreenState::MANAGER_SETUP) {
+        open_manager_setup();
+    } else {
+        restore_from_rules();
+    }
+    restoring_quietly_ = false;
+    auto focus_on = [this](const std::string& name) {
+        Node* again = name.empty() ? nullptr : root_->find_visible(name);
+        Control* control = again ? again->as_control() : nullptr;
+        if (control) control->grab_focus();
+        return control != nullptr;
+    };
+    if (pause_open) pause_->open_sheet();
+    if (settings_open) {
+        focus_on(under_settings);  // where closing the sheet gives the focus back
+        open_settings();
+    }
+    // A sheet that was closing is gone: its focus goes where the close would have put it.
+    if (!focus_on(focus_name)) focus_on(under_settings);
+    // What shows is drawn at once as it stood, not played in again.
+    tree_.settle_new_tweens(LOOK_SETTLE_SECONDS);
 }
 
 }  // namespace veldar

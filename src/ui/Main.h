@@ -19,7 +19,14 @@
 // while a run is under way shows the screen the rules' phase calls for, so a
 // rebuild after a content patch lands where the player was.
 //
-// Sections: Main.cpp (start-up, the flow, the rules' handlers), MainScene.cpp
+// A change of look (high contrast or large text, ui/kit/Theme.h) rebuilds
+// every layer at the end of that frame in the new look and shows again what
+// was on show: the screen, the pause and the settings sheet over it, the
+// focus on the control of the same name. The rules and the run are not
+// touched. A running update dialog and the contract stamp are left to end first.
+//
+// Sections: Main.cpp (start-up, the flow, the rules' handlers, a change of
+// look), MainScene.cpp
 // (construction and the portrait layout), MainHud.cpp (what the rules say
 // during play handed to the play screen, the effects, toasts, shake, sound
 // toggle, keys and the frame step).
@@ -113,6 +120,8 @@ public:
     static constexpr const char* REASON_AFTER_DISMISSAL = "Ayrılık sonrası yeni teklifler geldi — kariyerine devam et!";
 
     static constexpr double GAME_OVER_DELAY = 0.45;
+    // Longer than any entrance: a rebuilt scene's openings are played out at once.
+    static constexpr double LOOK_SETTLE_SECONDS = 3.0;
 
     // Start-up, steps 1 to 7: builds the scene and shows the title (or the
     // screen a run under way calls for).
@@ -163,6 +172,9 @@ private:
     // ANA MENÜ: the title, with the career left as it stands in the rules.
     void leave_to_title();
     void open_settings();
+    // A change of look: the rebuild at the end of the frame, once.
+    void on_look_changed();
+    void rebuild_for_look();
     const Character& character_of(const Card& card) const;
     Vec2 at_centre(float y) const { return {stage_center_x(), y}; }
 
@@ -224,6 +236,11 @@ private:
     DiscardRunModal* discard_run_modal_ = nullptr;
 
     TimerRef game_over_timer_;
+    bool look_rebuild_pending_ = false;
+    // A rebuild shows the card again without its sounds and effects.
+    bool restoring_quietly_ = false;
+    // Outlives nothing: a deferred rebuild checks that Main is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace veldar

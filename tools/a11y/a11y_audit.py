@@ -46,7 +46,9 @@ PLAY_SCRIPT = [
     # presses it: it works where large text has pushed the button below the fold.
     (2.6, {"key": "accept"}),
     (2.8, {"key": "accept"}),
-    (4.0, {"click": "SignContractButton"}),
+    # The offers open with the focus on the sign button, wherever the page
+    # has put it.
+    (4.0, {"key": "accept"}),
     (7.0, {"click": "ChapterContinueButton"}),
 ]
 PLAY_MEASURE_AT = 10.0
@@ -66,6 +68,12 @@ TURNED = {"play-lean"}
 # Controls a tall phone (taller than 16:9) must show without scrolling.
 MUST_SHOW = {"ContinueToOffersButton"}
 TALL_PHONE = 16 / 9 + 0.01
+INK_RATIO = 1.25  # a pixel this far from the ground is taken for part of a glyph
+# A text a scroll page has moved mostly out of its view is measured once scrolled to.
+VISIBLE_SHARE = 0.6
+# The looks as the game's own settings file holds them: the play-through
+# starts the game itself, which applies the stored settings at start-up.
+LOOK_SETTINGS = {"high-contrast": "high_contrast", "large-text": "large_text"}
 
 
 # PNG reading -------------------------------------------------------------------
@@ -158,49 +166,57 @@ def ratio(l1, l2):
 
 def text_contrast(image, box):
     """The ratio between the ink and the ground inside a pixel box: the ground
-    is the median luminance, the ink the pixels farthest from it (the 99th
-    percentile, so a stray pixel does not decide)."""
+    is the median luminance of the box, the ink the pixels farthest from it
+    (the 99th percentile, so a stray pixel does not decide) inside the part of
+    the box the glyphs cover, so a tall box with one short line is measured
+    on its line. A box with nothing drawn in it gives about 1."""
     width, height, rows = image
     x0, y0 = max(0, int(box[0])), max(0, int(box[1]))
     x1, y1 = min(width, int(box[0] + box[2])), min(height, int(box[1] + box[3]))
     if x1 - x0 < 2 or y1 - y0 < 2:
         return None
-    lums = []
     step = 1 if (x1 - x0) * (y1 - y0) < 60000 else 2
+    grid = []
     for y in range(y0, y1, step):
         row = rows[y]
-        for x in range(x0, x1, step):
-            i = 3 * x
-            lums.append(luminance(row[i], row[i + 1], row[i + 2]))
-    lums.sort()
-    ground = lums[len(lums) // 2]
-    ratios = sorted(ratio(v, ground) for v in lums)
+        grid.append([luminance(row[3 * x], row[3 * x + 1], row[3 * x + 2]) for x in range(x0, x1, step)])
+    flat = sorted(v for line in grid for v in line)
+    ground = flat[len(flat) // 2]
+    inked = [(i, j) for i, line in enumerate(grid) for j, v in enumerate(line) if ratio(v, ground) >= INK_RATIO]
+    if inked:
+        top, bottom = min(i for i, _ in inked), max(i for i, _ in inked)
+        left, right = min(j for _, j in inked), max(j for _, j in inked)
+        cells = [v for line in grid[top:bottom + 1] for v in line[left:right + 1]]
+    else:
+        cells = flat
+    ratios = sorted(ratio(v, ground) for v in cells)
     return ratios[min(len(ratios) - 1, int(len(ratios) * 0.99))]
 
 
-def intersect(a, b):
-    """The common part of two [x, y, w, h] boxes (w or h 0 when none)."""
-    x0, y0 = max(a[0], b[0]), max(a[1], b[1])
-    x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
-    return [x0, y0, max(0, x1 - x0), max(0, y1 - y0)]
+def clipped(box, clip):
+    """The part of a box inside a clip rectangle (both x, y, w, h), or None."""
+    if clip is None:
+        return box
+    x0, y0 = max(box[0], clip[0]), max(box[1], clip[1])
+    x1, y1 = min(box[0] + box[2], clip[0] + clip[2]), min(box[1] + box[3], clip[1] + clip[3])
+    if x1 <= x0 or y1 <= y0:
+        return None
+    return (x0, y0, x1 - x0, y1 - y0)
 
 
 def walk(node, scrolled=False, out=None, clip=None):
-    """Visible text boxes; inside a scroll area a box also keeps the part of
-    it the area's viewport shows (`clip`), which is what can overlap."""
     if out is None:
         out = []
     if not node.get("visible", True) or node.get("opacity", 1) < 0.5:
         return out
     kind = node.get("kind", "")
+    rect = node.get("rect", [0, 0, 0, 0])
     if kind in TEXT_KINDS and node.get("text", "").strip():
-        rect = node.get("rect", [0, 0, 0, 0])
         if rect[2] > 0 and rect[3] > 0:
             out.append({"name": node["name"], "rect": rect, "size": node.get("font_size"), "scrolled": scrolled,
-                        "shown": intersect(rect, clip) if clip else rect})
+                        "clip": clip})
     if kind == "scroll":
-        view = node.get("rect", [0, 0, 0, 0])
-        clip = intersect(view, clip) if clip else view
+        clip = tuple(rect) if clip is None else clipped(tuple(rect), clip) or (rect[0], rect[1], 0, 0)
     for child in node.get("children", []):
         walk(child, scrolled or kind == "scroll", out, clip)
     return out
@@ -251,15 +267,19 @@ def measure(dump_path, png_path, only=None):
             elif t["name"] in MUST_SHOW and height / width > TALL_PHONE:
                 result["outside"].append(t["name"] + " (only by scrolling)")
             continue
-        shown = tuple(v * scale for v in t["shown"])
-        if shown[2] < 2 or shown[3] < 2:
-            continue  # scrolled out of its area's view
-        box = shown
-        boxes.append((t["name"], box))
         px = (t["size"] or h / scale) * scale
         if result["height"] is None or px < result["height"]:
             result["height"], result["height_node"] = px, t["name"]
-        c = text_contrast(image, box)
+        # Only what its scroll page lets through is on show: the rest of a
+        # long text overlaps nothing, and a text mostly scrolled away is read
+        # once scrolled to.
+        clip = tuple(v * scale for v in t["clip"]) if t["clip"] else None
+        shown = clipped(box, clip)
+        if shown is not None:
+            boxes.append((t["name"], shown))
+        if shown is None or shown[3] < VISIBLE_SHARE * min(h, 2 * px):
+            continue
+        c = text_contrast(image, shown)
         if c is None:
             continue
         needed = 3.0 if px >= 24 else 4.5
@@ -304,7 +324,7 @@ def render(binary, work, scene, size, look, reuse=False):
         # switched on there, as a player would, in a folder of the run's own.
         os.makedirs(config)
         with open(os.path.join(config, "settings.json"), "w") as f:
-            json.dump({"high_contrast": "high-contrast" in look, "large_text": "large-text" in look}, f)
+            json.dump({LOOK_SETTINGS[part]: True for part in look.split(",") if part in LOOK_SETTINGS}, f)
         cmd += ["--data-dir", data, "--config-dir", config, "--seed", "7"]
     else:
         cmd += ["--screen", scene]

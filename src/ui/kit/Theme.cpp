@@ -37,8 +37,8 @@ constexpr PaletteTable make_high_contrast_palette() {
     p.title_pillar_name = Color::hex("DCD4C0");
     p.placeholder = Color::hex("A7B2BA");
     p.offer_cell_label = Color::hex("E2DACA");
-    p.chapter_built_text = Color::hex("B3BEC5");
-    p.chapter_to_come_text = Color::hex("A3AEB5");
+    p.chapter_built_text = Color::hex("CBD4DA");
+    p.chapter_to_come_text = Color::hex("C3CCD2");
     p.pillar_name = Color::hex("EEE8D6");
     p.locked_accent = Color::hex("8A96A0");
     p.locked_icon = Color::hex("8A96A0");

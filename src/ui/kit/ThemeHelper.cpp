@@ -1,5 +1,7 @@
 #include "ui/kit/ThemeHelper.h"
 
+#include <algorithm>
+
 #include "platform/ResourceFS.h"
 #include "platform/SceneTree.h"
 #include "platform/Tween.h"
@@ -178,11 +180,14 @@ ThemeHelper::ButtonLook ThemeHelper::high_contrast_look(ButtonStyle style) {
     // read; the gold face's dark ink and the ghost's cream already do.
     if (style == ButtonStyle::Emerald || style == ButtonStyle::Crimson) {
         for (BoxLook* box : {&look.normal, &look.hover, &look.pressed}) {
-            box->face = box->face.darkened(0.45f);
+            box->face = box->face.darkened(0.62f);
             box->lip = box->lip.darkened(0.3f);
         }
         look.label.normal = look.label.hover = look.label.pressed = Color::white();
     }
+    // A moving sheen lights the face under the label: none here, a faint gloss.
+    look.sheen_intensity = 0;
+    look.gloss = std::min(look.gloss, 0.12f);
     // Light labels get a dark edge; the gold face's dark ink keeps its glow.
     if (style != ButtonStyle::Gold) look.label.outline = {0, 0, 0, 0.85f};
     return look;
@@ -203,6 +208,14 @@ void ThemeHelper::style_button(Button& btn, ButtonStyle style, float font_size, 
     btn.style_pressed = make_3d_btn_box(look.pressed, radius);
     // Focus looks like hover; each state owns its own box.
     btn.style_focus = make_3d_btn_box(look.hover, radius);
+    // Off, the face turns a dark grey and the caption stays readable on it.
+    if (theme::high_contrast()) {
+        BoxLook off = look.normal;
+        off.face = COL_CARD_FRAME.lightened(0.12f);
+        off.lip = COL_CARD_FRAME;
+        btn.style_disabled = make_3d_btn_box(off, radius);
+        btn.label_disabled = COL_CREAM_MUTED;
+    }
     attach_3d_juice(btn, look.sheen_intensity, look.gloss);
 }
 

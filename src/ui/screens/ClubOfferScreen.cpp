@@ -6,11 +6,13 @@
 #include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextCase.h"
+#include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
 #include "ui/screens/ModalParts.h"
 #include "ui/screens/ScrollPage.h"
 #include "ui/screens/SelectableCard.h"
+#include "ui/widgets/ReputationStars.h"
 
 namespace veldar {
 
@@ -59,6 +61,15 @@ void ClubOfferScreen::build() {
     add_label(lines, "OffersTag", "KULÜPSÜZ TEKNİK DİREKTÖR  •  TEKLİF MASASI", ThemeHelper::cond_bold(), TEXT_BODY_LARGE, COL_GOLD,
               true);
     profile_label_ = &add_label(lines, "OffersProfileLine", "", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, COL_CREAM, true);
+    if (theme::high_contrast()) {
+        auto& row = quiet(lines.add<HBox>("OffersReputationRow"));
+        row.separation = 10;
+        auto& caption = add_label(row, "OffersReputationCaption", "İtibar:", ThemeHelper::sans_bold(), TEXT_NOTE,
+                                  COL_GOLD_BRIGHT);
+        caption.v_flags.fill = false;
+        caption.v_flags.align = Anchor::Center;
+        stars_ = &row.add<ReputationStars>("OffersReputationStars", ThemeHelper::sans_bold(), TEXT_TITLE);
+    }
     sub_label_ = &add_label(lines, "OffersReputationLine", "", ThemeHelper::sans_bold(), TEXT_NOTE, COL_GOLD_BRIGHT, true);
     sub_label_->line_spacing = 2;
     auto& edit = header_row.add<Button>("EditProfileButton", "DÜZENLE");
@@ -82,8 +93,13 @@ void ClubOfferScreen::build() {
 void ClubOfferScreen::open_offers(const ManagerProfile& profile, const std::string& reason_hint) {
     profile_label_->set_text(upper_case(profile.full_name) + "  •  " + profile.tactic.name);
     const std::string stars = reputation_stars(profile.reputation);
-    sub_label_->set_text(reason_hint.empty() ? "İtibar: " + stars + "  •  4 kulüpten resmi teklif masada"
-                                             : "İtibar: " + stars + "  •  " + reason_hint);
+    const std::string reason = reason_hint.empty() ? "4 kulüpten resmi teklif masada" : reason_hint;
+    if (stars_) {
+        stars_->show(profile.reputation);
+        sub_label_->set_text(reason);
+    } else {
+        sub_label_->set_text("İtibar: " + stars + "  •  " + reason);
+    }
 
     rebuild_club_cards(profile.tactic);
     select_club(FIRST_CLUB, false);

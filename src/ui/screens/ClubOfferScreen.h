@@ -27,6 +27,8 @@
 
 namespace veldar {
 
+class ReputationStars;
+
 class ClubOfferScreen final : public ChoiceListScreen {
 public:
     static constexpr const char* FIRST_CLUB = "anadolu_kartali";
@@ -66,6 +68,8 @@ private:
 
     Label* profile_label_ = nullptr;
     Label* sub_label_ = nullptr;
+    // The stars apart from the line, in the high-contrast look only.
+    ReputationStars* stars_ = nullptr;
     VBox* card_list_ = nullptr;
     Button* sign_btn_ = nullptr;
     std::string selected_club_id_ = FIRST_CLUB;

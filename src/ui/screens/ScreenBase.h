@@ -92,6 +92,9 @@ public:
 
     // Whether presses are ignored still (hold_input).
     bool is_holding() const { return hold_left_ > 0; }
+    // The control the focus goes back to when the screen hides, while it is
+    // still there (a rebuilt scene puts the focus on its namesake).
+    const Control* focus_to_give_back() const { return focus_before_alive_.expired() ? nullptr : focus_before_; }
 
 protected:
     // Shows the screen and plays its entrance. A screen's own opening

@@ -3,9 +3,11 @@
 #include "platform/SceneTree.h"
 #include "ui/kit/Builders.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/Theme.h"
 #include "ui/kit/ThemeHelper.h"
 #include "ui/screens/CareerTexts.h"
 #include "ui/screens/ModalParts.h"
+#include "ui/widgets/ReputationStars.h"
 
 namespace veldar {
 
@@ -91,7 +93,19 @@ void SeasonSummaryModal::build() {
     rows_ = &quiet(col.add<VBox>("ReportRows"));
     rows_->separation = 10;
 
-    reputation_line_ = &add_text_slot(col, "ReportReputation", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, COL_GOLD_BRIGHT);
+    if (theme::high_contrast()) {
+        auto& row = quiet(col.add<HBox>("ReportReputationRow"));
+        row.separation = 12;
+        row.alignment = Anchor::Center;
+        reputation_line_ = &add_label(row, "ReportReputation", "", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE,
+                                      COL_GOLD_BRIGHT);
+        reputation_line_->v_flags.fill = false;
+        reputation_line_->v_flags.align = Anchor::Center;
+        reputation_stars_ = &row.add<ReputationStars>("ReportReputationStars", ThemeHelper::cond_bold(), TEXT_DISPLAY_SMALL);
+    } else {
+        reputation_line_ =
+            &add_text_slot(col, "ReportReputation", ThemeHelper::cond_bold(), TEXT_HEADING_LARGE, COL_GOLD_BRIGHT);
+    }
 
     auto& space = quiet(col.add<Control>("ReportSpace"));
     space.v_flags.expand = true;
@@ -136,7 +150,12 @@ void SeasonSummaryModal::show_report(const SeasonReport& r) {
     add_row("Sezon Maç Karnesi", std::to_string(r.wins) + "G  •  " + std::to_string(r.draws) + "B  •  " +
                                      std::to_string(r.losses) + "M");
 
-    reputation_line_->set_text("GÜNCEL İTİBAR:  " + reputation_stars(r.reputation));
+    if (reputation_stars_) {
+        reputation_line_->set_text("GÜNCEL İTİBAR:");
+        reputation_stars_->show(r.reputation);
+    } else {
+        reputation_line_->set_text("GÜNCEL İTİBAR:  " + reputation_stars(r.reputation));
+    }
 
     stay_btn_->visible = r.board_offers_renewal;
     stay_btn_->set_text("KULÜPTE DEVAM ET  (SEZON " + std::to_string(r.season + 1) + ")");

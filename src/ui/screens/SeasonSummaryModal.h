@@ -31,6 +31,8 @@
 
 namespace veldar {
 
+class ReputationStars;
+
 class SeasonSummaryModal final : public ModalBase {
 public:
     static constexpr const char* LAUREL_ICON = "assets/icons/laurel-crown.svg";
@@ -68,6 +70,7 @@ private:
     Label* verdict_line_ = nullptr;
     VBox* rows_ = nullptr;
     Label* reputation_line_ = nullptr;
+    ReputationStars* reputation_stars_ = nullptr;  // high contrast: the stars beside the line
     Button* stay_btn_ = nullptr;
     Button* leave_btn_ = nullptr;
     std::vector<Connection> subs_;

@@ -100,7 +100,7 @@ VolumeSlider& SettingsSheet::add_volume_row(VBox& col, const char* name, const c
     auto& head = quiet(lines.add<HBox>(std::string(name) + "Head"));
     modal_parts::add_label(head, std::string(name) + "Label", label, ThemeHelper::sans_bold(), TEXT_LABEL, COL_CREAM)
         .h_flags.expand = true;
-    value_label = &modal_parts::add_label(head, std::string(name) + "Value", "100", ThemeHelper::cond_bold(), 21,
+    value_label = &modal_parts::add_label(head, std::string(name) + "Value", "100", ThemeHelper::cond_bold(), TEXT_TAG,
                                           COL_GOLD_BRIGHT);
     return lines.add<VolumeSlider>(name);
 }

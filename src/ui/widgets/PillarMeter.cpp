@@ -18,7 +18,7 @@ constexpr float NUMBER_W = 74, NUMBER_H = 30, NUMBER_TOP = 22;
 constexpr float MEDALLION_TOP = 22;
 constexpr float NAME_H = 20;
 constexpr float NAME_GAP = 4;  // keeps the name inside the 128 px box
-constexpr float BADGE = 26;
+constexpr float BADGE = 32;
 
 Color ring_lip_of(Color accent) { return accent.scaled(0.65f, 0.85f); }
 
@@ -98,13 +98,14 @@ void PillarMeter::setup(const std::string& id) {
     if (theme::high_contrast()) {
         danger_badge_ = &medallion_->add<Label>("DangerBadge", "!");
         danger_badge_->font = ThemeHelper::cond_bold();
-        danger_badge_->font_size = TEXT_BODY_LARGE;
+        // Large enough to read at the smallest window, on a thick dark-red edge.
+        danger_badge_->font_size = TEXT_HEADING;
         danger_badge_->color = COL_CREAM;
         danger_badge_->h_align = HAlign::Center;
         danger_badge_->v_align = VAlign::Center;
         danger_badge_->outline_color = COL_CRIMSON_DEEP;
-        danger_badge_->outline_size = 4;
-        danger_badge_->set_rect(MEDALLION - BADGE + 4, -4, BADGE, BADGE);
+        danger_badge_->outline_size = 6;
+        danger_badge_->set_rect(MEDALLION - BADGE + 8, -8, BADGE, BADGE);
         danger_badge_->visible = false;
     }
 

@@ -528,7 +528,8 @@ void SwipeCard::update(double dt) {
     float target = 0;
     float sway = 0;
     if (show_hints_ && is_interactable && !is_dragging_) {
-        target = 0.35f + 0.35f * std::sin(3.6f * t);
+        // High contrast pulses the arrows between clear and full, never faint.
+        target = kit::high_contrast() ? 0.8f + 0.2f * std::sin(3.6f * t) : 0.35f + 0.35f * std::sin(3.6f * t);
         sway = 6 * std::sin(3.6f * t);
     }
     const float k = std::min(1.0f, 10.0f * static_cast<float>(dt));

@@ -12,6 +12,9 @@
 #include "GameFixture.h"
 #include "dev/LoopbackPatchServer.h"
 #include "ui/kit/Accessibility.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/SettingControls.h"
+#include "ui/kit/TypeScale.h"
 #include "ui/screens/PauseSheet.h"
 #include "ui/widgets/GaugeMath.h"
 #include "ui/widgets/PillarMeter.h"
@@ -25,6 +28,7 @@ protected:
         GameTest::TearDown();
         kit::set_reduced_motion(false);
         kit::set_high_contrast(false);
+        kit::set_large_text(false);
     }
     // Frames until `done` holds, with the wall clock running too: the
     // transfers happen on the HTTP client's thread (at most 10 s).
@@ -285,6 +289,102 @@ TEST_F(Controls, SettingsTakeEffectAtOnceAndAreStored) {
     EXPECT_EQ(game->media().audio.music_percent(), 90);
     EXPECT_TRUE(kit::reduced_motion());
     EXPECT_TRUE(kit::high_contrast());
+}
+
+// A look switched in the middle of a run shows on every screen at the next
+// frame: the play screen behind the pause and the sheets over it, with the
+// run, the pause and the focus where they were.
+TEST_F(Controls, ALookSwitchedMidRunRedrawsWhatShowsAndKeepsTheRun) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(sign_up_by_keys());
+    run(0.5);
+    press(Key::Enter);
+    ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
+    const std::string card_id = rules().current_card()->id;
+    const PillarSet pillars = rules().pillars();
+    const int played = rules().season_cards_played();
+    auto label = [&](const std::string& name) { return tree().root().find_as<Label>(name); };
+    ASSERT_NE(label("ChapterPillLabel1"), nullptr);
+    EXPECT_EQ(label("ChapterPillLabel1")->color, DEFAULT_PALETTE.chapter_to_come_text);
+    EXPECT_EQ(tree().root().find("DangerBadge"), nullptr);
+
+    press(Key::Escape);
+    ASSERT_TRUE(tree().is_paused());
+    press(Key::Down);
+    EXPECT_EQ(focused(), "PauseSettingsButton");
+    press(Key::Enter);
+    run(0.5);
+    ASSERT_TRUE(is_shown("SettingsSheet"));
+    for (int i = 0; i < 3; ++i) press(Key::Down);
+    ASSERT_EQ(focused(), "HighContrastSwitch");
+    press(Key::Enter);
+    run(DT);
+    // Drawn anew in the high-contrast tables: the inks and the danger signs.
+    ASSERT_NE(label("ChapterPillLabel1"), nullptr);
+    EXPECT_EQ(label("ChapterPillLabel1")->color, HIGH_CONTRAST_PALETTE.chapter_to_come_text);
+    EXPECT_NE(tree().root().find("DangerBadge"), nullptr);
+    EXPECT_TRUE(is_shown("GameLayer"));
+    EXPECT_TRUE(is_shown("PauseSheet"));
+    EXPECT_TRUE(is_shown("SettingsSheet"));
+    EXPECT_EQ(focused(), "HighContrastSwitch");
+    // Drawn as it stood, not played in again behind the pause.
+    EXPECT_FLOAT_EQ(shown("SettingsSheetPanel")->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(shown("PauseSheetPanel")->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(shown("DialogueText")->opacity(), 1.0f);
+    EXPECT_EQ(shown("DialogueText")->text_for_dump(), rules().current_card()->text);
+    auto* contrast = tree().root().find_as<ToggleSwitch>("HighContrastSwitch");
+    ASSERT_NE(contrast, nullptr);
+    EXPECT_TRUE(contrast->is_on());
+    EXPECT_TRUE(tree().is_paused());
+
+    // Large text next: the same control keeps the focus, the sizes grow.
+    const float before = label("ChapterPillLabel1")->font_size;
+    press(Key::Down);
+    ASSERT_EQ(focused(), "LargeTextSwitch");
+    press(Key::Enter);
+    run(DT);
+    ASSERT_NE(label("ChapterPillLabel1"), nullptr);
+    EXPECT_GT(label("ChapterPillLabel1")->font_size, before);
+    EXPECT_EQ(label("ChapterPillLabel1")->font_size, LARGE_TYPE_SCALE.small);
+    EXPECT_EQ(focused(), "LargeTextSwitch");
+
+    // Closing the sheets comes back to the same card of the same run.
+    press(Key::Escape);
+    run(0.4);
+    EXPECT_EQ(focused(), "PauseSettingsButton");
+    press(Key::Escape);
+    run(0.3);
+    EXPECT_FALSE(tree().is_paused());
+    ASSERT_TRUE(run_until([&] { return card().is_interactable; }, 3.0));
+    EXPECT_EQ(rules().current_card()->id, card_id);
+    EXPECT_EQ(rules().pillars(), pillars);
+    EXPECT_EQ(rules().season_cards_played(), played);
+    press(Key::Right);
+    ASSERT_TRUE(run_until([&] { return rules().season_cards_played() == played + 1; }, 2.0));
+}
+
+// From the title the sheet stays open over a title drawn in the new sizes.
+TEST_F(Controls, ALookSwitchedOnTheTitleKeepsTheSheetAndItsFocus) {
+    start();
+    run(1.0);
+    auto* tagline = tree().root().find_as<Label>("Tagline");
+    ASSERT_NE(tagline, nullptr);
+    EXPECT_EQ(tagline->font_size, DEFAULT_TYPE_SCALE.subhead);
+    click("SettingsButton");
+    run(0.5);
+    for (int i = 0; i < 4; ++i) press(Key::Down);
+    ASSERT_EQ(focused(), "LargeTextSwitch");
+    press(Key::Enter);
+    run(DT);
+    tagline = tree().root().find_as<Label>("Tagline");
+    ASSERT_NE(tagline, nullptr);
+    EXPECT_EQ(tagline->font_size, LARGE_TYPE_SCALE.subhead);
+    EXPECT_TRUE(is_shown("SettingsSheet"));
+    EXPECT_EQ(focused(), "LargeTextSwitch");
+    EXPECT_EQ(game->main().screen_state(), Main::ScreenState::TITLE);
+    press(Key::Escape);
+    run(0.4);
+    EXPECT_EQ(focused(), "SettingsButton");
 }
 
 TEST_F(Controls, AutomaticUpdateCheckOffAsksTheServerNothingUntilThePlayerDoes) {

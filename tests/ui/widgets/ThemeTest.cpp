@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "WidgetFixture.h"
@@ -8,6 +9,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/kit/TypeScale.h"
 #include "ui/widgets/PillarMeter.h"
+#include "ui/widgets/ReputationStars.h"
 
 namespace veldar::testing {
 namespace {
@@ -119,6 +121,28 @@ TEST_F(ThemeTest, DangerShowsABadgeBeyondColourOnlyInHighContrast) {
     meter.set_value_animated(60, 48);
     step();
     EXPECT_FALSE(meter.danger_badge()->visible);
+}
+
+// The high-contrast stars part earned from missing by shape (solid against
+// hollow) and by brightness, and each still reads on the dark slab.
+TEST_F(ThemeTest, ReputationStarsPartEarnedFromMissingByShapeAndBrightness) {
+    theme::set_high_contrast(true);
+    auto& stars = tree.root().add<ReputationStars>("Stars", FontRef{}, TEXT_TITLE);
+    for (const int reputation : {0, 2, 5, 9}) {
+        stars.show(reputation);
+        const int earned = std::clamp(reputation, 1, ReputationStars::COUNT);
+        EXPECT_EQ(stars.shown(), earned);
+        for (int i = 0; i < ReputationStars::COUNT; ++i) {
+            const Label& star = stars.star(i);
+            const bool filled = i < earned;
+            EXPECT_EQ(star.text(), filled ? ReputationStars::FILLED : ReputationStars::EMPTY) << reputation << " " << i;
+            EXPECT_GE(contrast(star.color, COL_PANEL_DARK), 4.5f) << reputation << " " << i;
+        }
+    }
+    stars.show(2);
+    const Label &full = stars.star(0), &hollow = stars.star(4);
+    EXPECT_GT(luminance(full.color), luminance(hollow.color) * 1.25f) << "the missing stars are dimmer";
+    EXPECT_GT(full.outline_size, hollow.outline_size);
 }
 
 }  // namespace
