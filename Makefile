@@ -65,7 +65,7 @@ soak-run: build
 	@bash tests/soak/game_kill_soak.sh $(BUILD) $$(( $(KILLS) / 5 ))
 
 a11y: test-deps build
-	@xvfb-run -a -s "-screen 0 1920x2340x24" python3 tools/a11y/a11y_audit.py --bin $(BUILD)/veldar-dev --out $(BUILD)/a11y
+	@xvfb-run -a -s "-screen 0 2560x3200x24" python3 tools/a11y/a11y_audit.py --bin $(BUILD)/veldar-dev --out $(BUILD)/a11y
 
 web:
 	@bash scripts/build-web.sh build-web
