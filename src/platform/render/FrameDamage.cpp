@@ -8,7 +8,8 @@
 // own, so the backdrop can change without them being drawn again.
 //   item_header, sign_frame          the signatures
 //   add_damage, find_damage          the rectangles that changed
-//   backdrop_items, lay_overlay      the backdrop and the layer above it
+//   backdrop_items, update_backdrop  the backdrop and its picture
+//   lay_picture                      a layer's picture laid over the frame
 //   present_single, present_layered  drawing what changed, or the whole frame
 //   present_frame                    choosing how, and showing it
 
@@ -174,16 +175,17 @@ void make_frame_target(Impl& m) {
     m.records_valid = false;
 }
 
-void release_overlay(Impl& m) {
+void release_layers(Impl& m) {
     release_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h);
-    m.overlay_valid = false;
+    release_target(m.backdrop_fbo, m.backdrop_tex, m.backdrop_w, m.backdrop_h);
+    m.overlay_valid = m.backdrop_valid = false;
 }
 
 }  // namespace
 
 void release_frame_target(Impl& m) {
     release_target(m.frame_fbo, m.frame_tex, m.frame_tex_w, m.frame_tex_h);
-    release_overlay(m);
+    release_layers(m);
     m.frame_valid = false;
     m.records_valid = false;
 }
@@ -240,13 +242,6 @@ void bind_target(const Impl& m, GLuint fbo) {
     glViewport(0, 0, m.frame_w, m.frame_h);
 }
 
-void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
-    bind_target(m, target);
-    glDisable(GL_SCISSOR_TEST);
-    clear_to(m.clear_color, 1);
-    draw_items(m, stats, 0, m.item_count, false);
-    stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
-}
 
 // Draws items [from, to) again inside each rectangle of `d`, over `clear`
 // (alpha `alpha`); `then` runs inside each rectangle after them.
@@ -267,9 +262,9 @@ void redraw(Impl& m, RenderStats& stats, const Impl::Damage& d, std::size_t from
     glDisable(GL_SCISSOR_TEST);
 }
 
-// The layer above the backdrop laid over what the target holds, inside the
-// current scissor (the passthrough shader reads it as it is: premultiplied).
-void lay_overlay(Impl& m, RenderStats& stats, const Impl::Clip* inside) {
+// A window-sized picture of ours laid over the target (inside a rectangle,
+// or over all of it): copied as it is, or blended as premultiplied colour.
+void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const Impl::Clip* inside) {
     if (inside) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
@@ -287,9 +282,13 @@ void lay_overlay(Impl& m, RenderStats& stats, const Impl::Clip* inside) {
     glUniform4f(m.overlay_loc_uv_rect, 0, 0, 1, 1);
     glUniform1f(m.overlay_loc_from_capture, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m.overlay_tex);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     // The texture's first row is the window's bottom one.
     const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
     const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
@@ -305,11 +304,43 @@ void lay_overlay(Impl& m, RenderStats& stats, const Impl::Clip* inside) {
     ++stats.quads;
 }
 
+// The backdrop's items drawn into their own picture when they differ from
+// what it holds: a still stadium costs a copy, not its shader.
+void update_backdrop(Impl& m, RenderStats& stats) {
+    const std::size_t k = m.backdrop_items;
+    std::uint64_t sig = 0xCBF29CE484222325ull;
+    for (std::size_t i = 0; i < k; ++i) sig = mix_word(sig, m.record.items[i]);
+    sig = mix_bytes(sig, &m.clear_color, sizeof m.clear_color);
+    if (make_target(m.backdrop_fbo, m.backdrop_tex, m.backdrop_w, m.backdrop_h, m.frame_w, m.frame_h))
+        m.backdrop_valid = false;
+    if (m.backdrop_valid && sig == m.backdrop_signature) return;
+    bind_target(m, m.backdrop_fbo);
+    glDisable(GL_SCISSOR_TEST);
+    clear_to(m.clear_color, 1);
+    draw_items(m, stats, 0, k, false);
+    m.backdrop_signature = sig;
+    m.backdrop_valid = true;
+}
+
 void show_picture(const Impl& m) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, 0, m.frame_w, m.frame_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
+    const std::size_t k = m.backdrop_items;
+    if (k > 0) update_backdrop(m, stats);
+    bind_target(m, target);
+    glDisable(GL_SCISSOR_TEST);
+    if (k > 0) {
+        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
+    } else {
+        clear_to(m.clear_color, 1);
+    }
+    draw_items(m, stats, k, m.item_count, false);
+    stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
 }
 
 // A frame of one layer: the damage drawn again into the lasting picture.
@@ -335,8 +366,8 @@ void present_single(Impl& m, RenderStats& stats) {
 }
 
 // A frame over a backdrop: what changed above it is drawn again into the
-// overlay; where the backdrop or the overlay changed, the backdrop's items
-// are drawn again with the overlay laid over them.
+// overlay; where the backdrop or the overlay changed, the backdrop's picture
+// is copied and the overlay laid over it.
 void present_layered(Impl& m, RenderStats& stats) {
     const std::size_t k = m.backdrop_items, n = m.item_count;
     if (make_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h, m.frame_w, m.frame_h)) m.overlay_valid = false;
@@ -373,19 +404,21 @@ void present_layered(Impl& m, RenderStats& stats) {
         region.count = 1;
         region.rects[0] = {0, 0, m.frame_w, m.frame_h};
     }
+    update_backdrop(m, stats);
     bind_target(m, m.frame_fbo);
     if (most_of_window(m, region)) {
-        glDisable(GL_SCISSOR_TEST);
-        clear_to(m.clear_color, 1);
-        draw_items(m, stats, 0, k, false);
-        lay_overlay(m, stats, nullptr);
+        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
+        lay_picture(m, stats, m.overlay_tex, true, nullptr);
         stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
     } else {
-        redraw(m, stats, region, 0, k, m.clear_color, 1, [&](const Impl::Clip& r) {
-            lay_overlay(m, stats, &r);
+        for (int i = 0; i < region.count; ++i) {
+            const Impl::Clip& r = region.rects[i];
+            lay_picture(m, stats, m.backdrop_tex, false, &r);
+            lay_picture(m, stats, m.overlay_tex, true, &r);
             stats.repainted_pixels += static_cast<long>(r.w) * r.h;
-        });
+        }
     }
+    glDisable(GL_SCISSOR_TEST);
     m.frame_valid = true;
     show_picture(m);
 }
@@ -412,7 +445,7 @@ void present_frame(Impl& m, RenderStats& stats) {
     } else {
         sign_frame(m);
         m.backdrop_items = backdrop_items(m);
-        if (m.backdrop_items == 0 && m.overlay_tex) release_overlay(m);
+        if (m.backdrop_items == 0 && (m.overlay_tex || m.backdrop_tex)) release_layers(m);
         const Color &cc = m.clear_color, &lc = m.last_clear_color;
         const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b ||
                              m.backdrop_items != m.last_backdrop_items;

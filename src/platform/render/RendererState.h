@@ -236,15 +236,20 @@ struct Renderer::Impl {
     Clip limit{0, 0, 0, 0};
 
     // The backdrop and the layer above it. When the frame's first items cover
-    // the whole window (the stadium), the items after them are also kept in a
-    // picture of their own, premultiplied over transparency, so a backdrop
-    // that changes is drawn again with that picture laid over it and not with
-    // every item above it: the overlay costs one pass, not the screen's items.
+    // the whole window (the stadium), they are kept in a picture of their own,
+    // and so are the items after them, premultiplied over transparency: a
+    // backdrop that changes is drawn again with that picture laid over it and
+    // not with every item above it, and one that holds still costs a copy.
     // The frame's lasting picture is then that composite.
     GLuint overlay_fbo = 0, overlay_tex = 0;
     int overlay_w = 0, overlay_h = 0;
     bool overlay_valid = false;     // overlay_tex holds the last frame's items above the backdrop
     bool drawing_overlay = false;   // additive drawing leaves the layer's coverage as it is
+    // The backdrop's own picture, drawn again only when its items change.
+    GLuint backdrop_fbo = 0, backdrop_tex = 0;
+    int backdrop_w = 0, backdrop_h = 0;
+    bool backdrop_valid = false;
+    std::uint64_t backdrop_signature = 0;
     std::size_t backdrop_items = 0, last_backdrop_items = 0;
     Damage backdrop_damage;  // where the composite is drawn again
     GLint overlay_loc_view = -1, overlay_loc_uv_rect = -1, overlay_loc_from_capture = -1;
