@@ -2,8 +2,10 @@
 // Stadium atmosphere: the background photograph tinted toward the mood of the
 // moment: accent_tint colours it, matchday_mix lights it like a floodlit
 // match night, danger_mix makes it beat red, swipe_bias lights the side the
-// card leans to.
-// still unless above 0.002: matchday_mix danger_mix
+// card leans to. Only the danger beat moves with time, in steps: each one
+// draws the whole window again, so a still mood costs nothing.
+// still unless above 0.002: danger_mix
+// time moves in steps of 0.05 s
 
 in vec2 v_uv;
 in vec4 v_color;
@@ -38,8 +40,6 @@ void main() {
         vec3 warm = vec3(1.0, 0.86, 0.55);
         col = mix(col, col * 1.25 + warm * luma * 0.35, md);
         col += warm * flood * 0.32 * md;
-        // A faint flicker of the lights keeps the night alive.
-        col *= 1.0 + md * 0.015 * sin(u_time * 9.0 + p.x * 3.0);
     }
 
     // Danger: a red vignette that beats like a pulse.

@@ -1,6 +1,7 @@
 #include "platform/Effect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -11,6 +12,11 @@ namespace veldar {
 
 ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {
     reads_time_ = source_.find("u_time") != std::string::npos;
+    static constexpr std::string_view STEP = "// time moves in steps of ";
+    if (const std::size_t at = source_.find(STEP); reads_time_ && at != std::string::npos) {
+        const float step = std::strtof(source_.c_str() + at + STEP.size(), nullptr);
+        if (step > 0 && step <= 1) time_step_ = step;
+    }
     static constexpr std::string_view GATE = "// still unless above ";
     const std::size_t at = source_.find(GATE);
     if (!reads_time_ || at == std::string::npos) return;
@@ -31,6 +37,10 @@ bool ShaderEffect::moves_with_time() const {
     for (const std::string& gate : time_gates_)
         if (const Param* p = get(gate); p && p->v[0] > time_gate_above_) return true;
     return false;
+}
+
+double ShaderEffect::shown_time(double time) const {
+    return time_step_ > 0 ? std::floor(time / time_step_) * time_step_ : time;
 }
 
 std::shared_ptr<ShaderEffect> ShaderEffect::load(std::string_view name) {

@@ -32,7 +32,11 @@
 // matters while some parameter is up says so on a line of its own,
 //   // still unless above 0.002: matchday_mix danger_mix
 // and holds still (is not redrawn when nothing else changed) while every
-// parameter named there is at or below that value.
+// parameter named there is at or below that value. One whose motion is slow
+// enough to be shown in steps says so too,
+//   // time moves in steps of 0.05 s
+// and sees u_time only at those steps: it is drawn again once a step, not
+// every frame.
 
 #include <memory>
 #include <string>
@@ -72,6 +76,8 @@ public:
     const std::vector<Param>& params() const { return params_; }
     // Whether the picture changes with time alone at the moment.
     bool moves_with_time() const;
+    // The game time the shader is given at `time`: the last step it reached.
+    double shown_time(double time) const;
 
     // Renderer-side state of this instance (offscreen target, program id).
     struct GpuState;
@@ -89,6 +95,7 @@ private:
     bool reads_time_ = false;
     std::vector<std::string> time_gates_;  // the parameters that let time move it
     float time_gate_above_ = 0;
+    float time_step_ = 0;  // 0: time moves every frame
     std::unique_ptr<GpuState, void (*)(GpuState*)> gpu_{nullptr, nullptr};
 };
 

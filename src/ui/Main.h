@@ -211,6 +211,9 @@ private:
     float target_matchday_ = 0, target_danger_ = 0, target_swipe_bias_ = 0;
     Color current_accent_ = COL_BACKDROP_PLAY;
     float current_matchday_ = 0, current_danger_ = 0, current_swipe_bias_ = 0;
+    // As often as the stadium's shader lets its beat move.
+    static constexpr double MOOD_STEP_SECONDS = 0.05;
+    long mood_step_ = -1;  // the step of game time at which the mood last reached the stadium
     double time_ = 0;
 
     // The layers, back to front. root_ holds them all and goes with Main.

@@ -131,7 +131,13 @@ void Main::step(double dt) {
     current_matchday_ = eased_toward(current_matchday_, target_matchday_, 3.0f, dt);
     current_danger_ = eased_toward(current_danger_, target_danger_, 3.0f, dt);
     current_swipe_bias_ = eased_toward(current_swipe_bias_, target_swipe_bias_, 8.0f, dt);
-    if (background_->effect) {
+    // The stadium's pass covers the window: its mood reaches it in steps, on
+    // the frames where its beat steps too, and exactly where it lands.
+    const auto step_now = static_cast<long>(std::floor(tree_.time() / MOOD_STEP_SECONDS));
+    const bool landed = current_accent_ == target_accent_ && current_matchday_ == target_matchday_ &&
+                        current_danger_ == target_danger_ && current_swipe_bias_ == target_swipe_bias_;
+    if (background_->effect && (step_now != mood_step_ || landed)) {
+        mood_step_ = step_now;
         background_->effect->set("accent_tint", current_accent_);
         background_->effect->set("matchday_mix", current_matchday_);
         background_->effect->set("danger_mix", current_danger_);

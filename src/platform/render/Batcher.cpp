@@ -8,9 +8,12 @@
 
 namespace veldar::render {
 
-void apply_blend(int blend) {
+// Into the layer above the backdrop, additive light adds colour and no
+// coverage: laid over the backdrop it still adds to what is under it.
+void apply_blend(const Renderer::Impl& m, int blend) {
     glEnable(GL_BLEND);
-    if (blend == 1) glBlendFunc(GL_ONE, GL_ONE);
+    if (blend == 1 && m.drawing_overlay) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else if (blend == 1) glBlendFunc(GL_ONE, GL_ONE);
     else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -72,7 +75,7 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
         glUniform2f(q.loc_uv_scale, 1.0f, 1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    apply_blend(blend);
+    apply_blend(m, blend);
     upload_quads(m, quads, vertices);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     ++stats.draw_calls;
@@ -219,8 +222,8 @@ void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, 
     }
 }
 
-void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool flip) {
-    for (std::size_t i = first; i < m.item_count; ++i) {
+void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip) {
+    for (std::size_t i = first; i < std::min(end, m.item_count); ++i) {
         const Renderer::Impl::Item& it = m.items[i];
         if (it.vertices.empty()) continue;
         if (m.limited && !(it.area.position.x < static_cast<float>(m.limit.x + m.limit.w) &&

@@ -141,7 +141,7 @@ void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuStat
     glClear(GL_COLOR_BUFFER_BIT);
     m.view_w = w;
     m.view_h = h;
-    draw_items(m, stats, m.item_floor, true);
+    draw_items(m, stats, m.item_floor, m.item_count, true);
     g.latest = slot;
     g.frame[slot] = m.frame_no;
     g.signature[slot] = sig;
@@ -317,7 +317,7 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     glUseProgram(prog);
     glUniform2f(g.loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glUniform1i(g.loc_texture, 0);
-    if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(m.time));
+    if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(e.shown_time(m.time)));
     if (g.loc_size >= 0) glUniform2f(g.loc_size, it.effect_size.x, it.effect_size.y);
     if (g.loc_uv_rect >= 0) glUniform4f(g.loc_uv_rect, it.effect_uv[0], it.effect_uv[1], it.effect_uv[2], it.effect_uv[3]);
     if (g.loc_from_capture >= 0) glUniform1f(g.loc_from_capture, it.effect_from_capture ? 1.0f : 0.0f);
@@ -333,7 +333,7 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it.texture);
     glEnable(GL_BLEND);
-    if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+    if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, m.drawing_overlay ? GL_ZERO : GL_ONE, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     upload_quads(m, 1, it.vertices.data());
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);

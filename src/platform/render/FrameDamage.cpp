@@ -3,15 +3,21 @@
 // the last frame's in order, and only the rectangles where they differ are
 // cleared and drawn again (every item over such a rectangle, clipped to it),
 // so a pixel outside them shows what the same items drew before. A frame
-// that changed nothing costs the copy to the window alone.
-//   item_header, sign_frame   the signatures
-//   add_damage, find_damage   the rectangles that changed
-//   present_frame             drawing them, or the whole frame, and showing it
+// that changed nothing costs the copy to the window alone. Over a backdrop
+// that covers the window, the items above it are kept in a layer of their
+// own, so the backdrop can change without them being drawn again.
+//   item_header, sign_frame          the signatures
+//   add_damage, find_damage          the rectangles that changed
+//   backdrop_items, update_backdrop  the backdrop and its picture
+//   lay_picture                      a layer's picture laid over the frame
+//   present_single, present_layered  drawing what changed, or the whole frame
+//   present_frame                    choosing how, and showing it
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/render/RendererState.h"
+
 
 namespace veldar::render {
 namespace {
@@ -57,7 +63,10 @@ std::uint64_t item_header(const Impl& m, const Impl::Item& it) {
             h = mix_bytes(h, p.v, sizeof p.v);
             h = mix_word(h, static_cast<std::uint64_t>(p.type));
         }
-        if (e.moves_with_time()) h = mix_bytes(h, &m.time, sizeof m.time);
+        if (e.moves_with_time()) {
+            const double shown = e.shown_time(m.time);
+            h = mix_bytes(h, &shown, sizeof shown);
+        }
     }
     return h;
 }
@@ -93,74 +102,117 @@ Impl::Clip joined(const Impl::Clip& a, const Impl::Clip& b) {
     const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
     return {x0, y0, x1 - x0, y1 - y0};
 }
+long area_of(const Impl::Clip& c) { return static_cast<long>(c.w) * c.h; }
 
-// Adds a rectangle to the frame's damage, whole pixels and one more around
-// (a quad's edge colours the pixel it crosses), joined with those it touches.
-void add_damage(Impl& m, const Rect2& r) {
+// Puts `c` into the damage joined with every rectangle it touches (and with
+// those its join then touches). Needs room for one more.
+void put(Impl::Damage& d, Impl::Clip c) {
+    for (int i = 0; i < d.count;) {
+        if (touch(d.rects[i], c)) {
+            c = joined(c, d.rects[i]);
+            d.rects[i] = d.rects[--d.count];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    d.rects[d.count++] = c;
+}
+
+// Adds a rectangle to a frame's damage, whole pixels and one more around
+// (a quad's edge colours the pixel it crosses). Past the most rectangles a
+// frame draws, the two whose join covers the least more are joined: sparks
+// all over the window stay small rectangles, not one around them all.
+void add_damage(const Impl& m, Impl::Damage& d, const Rect2& r) {
     if (r.size.x <= 0 || r.size.y <= 0) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(r.position.x)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(r.position.y)) - 1);
     const int x1 = std::min(m.frame_w, static_cast<int>(std::ceil(r.end().x)) + 1);
     const int y1 = std::min(m.frame_h, static_cast<int>(std::ceil(r.end().y)) + 1);
     if (x1 <= x0 || y1 <= y0) return;
-    Impl::Clip c{x0, y0, x1 - x0, y1 - y0};
-    for (int i = 0; i < m.damage_count;) {
-        if (touch(m.damage[i], c)) {
-            c = joined(c, m.damage[i]);
-            m.damage[i] = m.damage[--m.damage_count];
-            i = 0;
-        } else {
-            ++i;
-        }
+    put(d, {x0, y0, x1 - x0, y1 - y0});
+    while (d.count > Impl::MAX_DAMAGE) {
+        int a = 0, b = 1;
+        long least = -1;
+        for (int i = 0; i < d.count; ++i)
+            for (int j = i + 1; j < d.count; ++j) {
+                const long more = area_of(joined(d.rects[i], d.rects[j])) - area_of(d.rects[i]) - area_of(d.rects[j]);
+                if (least < 0 || more < least) least = more, a = i, b = j;
+            }
+        const Impl::Clip both = joined(d.rects[a], d.rects[b]);
+        d.rects[b] = d.rects[--d.count];
+        d.rects[a] = d.rects[--d.count];
+        put(d, both);
     }
-    if (m.damage_count == Impl::MAX_DAMAGE) {
-        for (int i = 0; i < m.damage_count; ++i) c = joined(c, m.damage[i]);
-        m.damage_count = 0;
-    }
-    m.damage[m.damage_count++] = c;
+}
+
+// A window-sized texture with its framebuffer; true when it was made anew.
+bool make_target(GLuint& fbo, GLuint& tex, int& tw, int& th, int w, int h) {
+    if (tex && tw == w && th == h) return false;
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    tw = w;
+    th = h;
+    return true;
+}
+
+void release_target(GLuint& fbo, GLuint& tex, int& tw, int& th) {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (tex) glDeleteTextures(1, &tex);
+    fbo = tex = 0;
+    tw = th = 0;
 }
 
 void make_frame_target(Impl& m) {
-    if (m.frame_tex && m.frame_tex_w == m.frame_w && m.frame_tex_h == m.frame_h) return;
-    if (!m.frame_tex) glGenTextures(1, &m.frame_tex);
-    glBindTexture(GL_TEXTURE_2D, m.frame_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m.frame_w, m.frame_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (!m.frame_fbo) glGenFramebuffers(1, &m.frame_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.frame_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.frame_tex, 0);
-    m.frame_tex_w = m.frame_w;
-    m.frame_tex_h = m.frame_h;
+    if (!make_target(m.frame_fbo, m.frame_tex, m.frame_tex_w, m.frame_tex_h, m.frame_w, m.frame_h)) return;
     m.frame_valid = false;
     m.records_valid = false;
+}
+
+void release_layers(Impl& m) {
+    release_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h);
+    release_target(m.backdrop_fbo, m.backdrop_tex, m.backdrop_w, m.backdrop_h);
+    m.overlay_valid = m.backdrop_valid = false;
 }
 
 }  // namespace
 
 void release_frame_target(Impl& m) {
-    if (m.frame_fbo) glDeleteFramebuffers(1, &m.frame_fbo);
-    if (m.frame_tex) glDeleteTextures(1, &m.frame_tex);
-    m.frame_fbo = m.frame_tex = 0;
-    m.frame_tex_w = m.frame_tex_h = 0;
+    release_target(m.frame_fbo, m.frame_tex, m.frame_tex_w, m.frame_tex_h);
+    release_layers(m);
     m.frame_valid = false;
     m.records_valid = false;
 }
 
 namespace {
 
-// The frame's damage against the last frame's record, into m.damage; true
-// when most of the window changed.
-bool find_damage(Impl& m) {
-    const std::size_t n = m.item_count, last = m.last_record.items.size();
+// How many of the frame's first items make its backdrop: up to the first
+// one that covers the whole window, among the first two; 0 for none.
+std::size_t backdrop_items(const Impl& m) {
+    const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, m.item_count); ++i) {
+        const Rect2 a = drawn_area(m.items[i]);
+        if (a.position.x <= 0.5f && a.position.y <= 0.5f && a.end().x >= w - 0.5f && a.end().y >= h - 0.5f) return i + 1;
+    }
+    return 0;
+}
+
+// The damage of items [from, to) against the last frame's record, into `d`.
+void find_damage(Impl& m, std::size_t from, std::size_t to, std::size_t was_to, Impl::Damage& d) {
     const Impl::FrameRecord &now = m.record, &was = m.last_record;
-    m.damage_count = 0;
-    for (std::size_t i = 0; i < std::max(n, last); ++i) {
-        if (i < n && i < last && now.items[i] == was.items[i]) continue;
-        const bool quad_by_quad = i < n && i < last && now.headers[i] == was.headers[i] && m.items[i].kind != ITEM_EFFECT;
+    d.count = 0;
+    for (std::size_t i = from; i < std::max(to, was_to); ++i) {
+        if (i < to && i < was_to && now.items[i] == was.items[i]) continue;
+        const bool quad_by_quad = i < to && i < was_to && now.headers[i] == was.headers[i] && m.items[i].kind != ITEM_EFFECT;
         if (!quad_by_quad) {
-            if (i < n) add_damage(m, now.areas[i]);
-            if (i < last) add_damage(m, was.areas[i]);
+            if (i < to) add_damage(m, d, now.areas[i]);
+            if (i < was_to) add_damage(m, d, was.areas[i]);
             continue;
         }
         // The same kind of batch: only its quads that differ, clipped as it is.
@@ -169,24 +221,105 @@ bool find_damage(Impl& m) {
         const std::uint32_t b0 = was.first_quad[i], b1 = was.first_quad[i + 1];
         for (std::uint32_t q = 0; q < std::max(a1 - a0, b1 - b0); ++q) {
             if (a0 + q < a1 && b0 + q < b1 && now.quads[a0 + q] == was.quads[b0 + q]) continue;
-            if (a0 + q < a1) add_damage(m, clipped(it, now.quad_bounds[a0 + q]));
-            if (b0 + q < b1) add_damage(m, clipped(it, was.quad_bounds[b0 + q]));
+            if (a0 + q < a1) add_damage(m, d, clipped(it, now.quad_bounds[a0 + q]));
+            if (b0 + q < b1) add_damage(m, d, clipped(it, was.quad_bounds[b0 + q]));
         }
     }
-    long damaged = 0;
-    for (int i = 0; i < m.damage_count; ++i) damaged += static_cast<long>(m.damage[i].w) * m.damage[i].h;
-    // Past most of the window, one pass over it beats several.
-    return damaged * 10 > static_cast<long>(m.frame_w) * m.frame_h * 7;
 }
 
-void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, m.frame_w, m.frame_h);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(m.clear_color.r, m.clear_color.g, m.clear_color.b, 1);
+// Past most of the window, one pass over it beats several.
+bool most_of_window(const Impl& m, const Impl::Damage& d) {
+    return d.area() * 10 > static_cast<long>(m.frame_w) * m.frame_h * 7;
+}
+
+void clear_to(const Color& c, float alpha) {
+    glClearColor(c.r, c.g, c.b, alpha);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_items(m, stats, 0, false);
-    stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
+}
+
+void bind_target(const Impl& m, GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, m.frame_w, m.frame_h);
+}
+
+
+// Draws items [from, to) again inside each rectangle of `d`, over `clear`
+// (alpha `alpha`); `then` runs inside each rectangle after them.
+template <typename Then>
+void redraw(Impl& m, RenderStats& stats, const Impl::Damage& d, std::size_t from, std::size_t to, const Color& clear,
+            float alpha, Then then) {
+    for (int i = 0; i < d.count; ++i) {
+        const Impl::Clip& r = d.rects[i];
+        m.limited = true;
+        m.limit = r;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, m.frame_h - r.y - r.h, r.w, r.h);
+        clear_to(clear, alpha);
+        draw_items(m, stats, from, to, false);
+        then(r);
+    }
+    m.limited = false;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// A window-sized picture of ours laid over the target (inside a rectangle,
+// or over all of it): copied as it is, or blended as premultiplied colour.
+void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const Impl::Clip* inside) {
+    if (inside) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glUseProgram(m.passthrough);
+    if (m.overlay_loc_view < 0) {
+        m.overlay_loc_view = glGetUniformLocation(m.passthrough, "u_view");
+        m.overlay_loc_uv_rect = glGetUniformLocation(m.passthrough, "veldar_uv_rect");
+        m.overlay_loc_from_capture = glGetUniformLocation(m.passthrough, "veldar_from_capture");
+        glUniform1i(glGetUniformLocation(m.passthrough, "u_texture"), 0);
+    }
+    glUniform2f(m.overlay_loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
+    glUniform4f(m.overlay_loc_uv_rect, 0, 0, 1, 1);
+    glUniform1f(m.overlay_loc_from_capture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // The texture's first row is the window's bottom one.
+    const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
+    const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = {};
+        set4(v[i].pos_uv, corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
+        set4(v[i].color, 1, 1, 1, 1);
+    }
+    upload_quads(m, 1, v);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats.draw_calls;
+    ++stats.quads;
+}
+
+// The backdrop's items drawn into their own picture when they differ from
+// what it holds: a still stadium costs a copy, not its shader.
+void update_backdrop(Impl& m, RenderStats& stats) {
+    const std::size_t k = m.backdrop_items;
+    std::uint64_t sig = 0xCBF29CE484222325ull;
+    for (std::size_t i = 0; i < k; ++i) sig = mix_word(sig, m.record.items[i]);
+    sig = mix_bytes(sig, &m.clear_color, sizeof m.clear_color);
+    if (make_target(m.backdrop_fbo, m.backdrop_tex, m.backdrop_w, m.backdrop_h, m.frame_w, m.frame_h))
+        m.backdrop_valid = false;
+    if (m.backdrop_valid && sig == m.backdrop_signature) return;
+    bind_target(m, m.backdrop_fbo);
+    glDisable(GL_SCISSOR_TEST);
+    clear_to(m.clear_color, 1);
+    draw_items(m, stats, 0, k, false);
+    m.backdrop_signature = sig;
+    m.backdrop_valid = true;
 }
 
 void show_picture(const Impl& m) {
@@ -196,12 +329,106 @@ void show_picture(const Impl& m) {
     glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, 0, m.frame_w, m.frame_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
+    const std::size_t k = m.backdrop_items;
+    if (k > 0) update_backdrop(m, stats);
+    bind_target(m, target);
+    glDisable(GL_SCISSOR_TEST);
+    if (k > 0) {
+        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
+    } else {
+        clear_to(m.clear_color, 1);
+    }
+    draw_items(m, stats, k, m.item_count, false);
+    stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
+}
+
+// A frame of one layer: the damage drawn again into the lasting picture.
+void present_single(Impl& m, RenderStats& stats) {
+    find_damage(m, 0, m.item_count, m.last_record.items.size(), m.damage);
+    if (most_of_window(m, m.damage)) {
+        m.drawn_direct = true;
+        draw_whole(m, stats, 0);
+        m.frame_valid = false;
+        return;
+    }
+    if (!m.frame_valid) {
+        draw_whole(m, stats, m.frame_fbo);
+        show_picture(m);
+        m.frame_valid = true;
+        return;
+    }
+    bind_target(m, m.frame_fbo);
+    redraw(m, stats, m.damage, 0, m.item_count, m.clear_color, 1, [&](const Impl::Clip& r) {
+        stats.repainted_pixels += static_cast<long>(r.w) * r.h;
+    });
+    show_picture(m);
+}
+
+// A frame over a backdrop: what changed above it is drawn again into the
+// overlay; where the backdrop or the overlay changed, the backdrop's picture
+// is copied and the overlay laid over it.
+void present_layered(Impl& m, RenderStats& stats) {
+    const std::size_t k = m.backdrop_items, n = m.item_count;
+    if (make_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h, m.frame_w, m.frame_h)) m.overlay_valid = false;
+    Impl::Damage& above = m.damage;
+    Impl::Damage& region = m.backdrop_damage;
+    find_damage(m, k, n, m.last_record.items.size(), above);
+    if (most_of_window(m, above)) {
+        // The screen above changes as a whole (a page slides in): drawn
+        // straight, and the layers made again once it settles.
+        m.drawn_direct = true;
+        draw_whole(m, stats, 0);
+        m.frame_valid = m.overlay_valid = false;
+        return;
+    }
+    if (m.overlay_valid && m.frame_valid) {
+        find_damage(m, 0, k, k, region);
+        m.drawing_overlay = true;
+        bind_target(m, m.overlay_fbo);
+        redraw(m, stats, above, k, n, Color::transparent(), 0, [](const Impl::Clip&) {});
+        m.drawing_overlay = false;
+        for (int i = 0; i < above.count; ++i) {
+            const Impl::Clip& r = above.rects[i];
+            add_damage(m, region, Rect2{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                                        static_cast<float>(r.h)});
+        }
+    } else {
+        m.drawing_overlay = true;
+        bind_target(m, m.overlay_fbo);
+        glDisable(GL_SCISSOR_TEST);
+        clear_to(Color::transparent(), 0);
+        draw_items(m, stats, k, n, false);
+        m.drawing_overlay = false;
+        m.overlay_valid = true;
+        region.count = 1;
+        region.rects[0] = {0, 0, m.frame_w, m.frame_h};
+    }
+    update_backdrop(m, stats);
+    bind_target(m, m.frame_fbo);
+    if (most_of_window(m, region)) {
+        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
+        lay_picture(m, stats, m.overlay_tex, true, nullptr);
+        stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
+    } else {
+        for (int i = 0; i < region.count; ++i) {
+            const Impl::Clip& r = region.rects[i];
+            lay_picture(m, stats, m.backdrop_tex, false, &r);
+            lay_picture(m, stats, m.overlay_tex, true, &r);
+            stats.repainted_pixels += static_cast<long>(r.w) * r.h;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    m.frame_valid = true;
+    show_picture(m);
+}
+
 }  // namespace
 
-// A frame where most of the window changes (the stadium under a floodlit
-// flicker) is drawn straight into the window, as if nothing were kept, and
-// the picture goes stale; the first quieter frame draws it whole again, and
-// the frames after only what they change.
+// A frame where most of the window changes is drawn straight into the
+// window, as if nothing were kept, and the picture goes stale; the first
+// quieter frame draws it whole again, and the frames after only what they
+// change.
 void present_frame(Impl& m, RenderStats& stats) {
     const int w = m.frame_w, h = m.frame_h;
     if (w <= 0 || h <= 0) return;
@@ -209,44 +436,32 @@ void present_frame(Impl& m, RenderStats& stats) {
     if (m.presented) {
         // A second flush in one frame (a read-back before the frame's end):
         // its items go over the first's, and the next frame is drawn whole.
-        glBindFramebuffer(GL_FRAMEBUFFER, m.drawn_direct ? 0 : m.frame_fbo);
-        glViewport(0, 0, w, h);
-        draw_items(m, stats, 0, false);
+        bind_target(m, m.drawn_direct ? 0 : m.frame_fbo);
+        draw_items(m, stats, 0, m.item_count, false);
         stats.repainted_pixels += static_cast<long>(w) * h;
         if (!m.drawn_direct) show_picture(m);
         m.records_valid = false;
+        m.overlay_valid = false;
     } else {
         sign_frame(m);
+        m.backdrop_items = backdrop_items(m);
+        if (m.backdrop_items == 0 && (m.overlay_tex || m.backdrop_tex)) release_layers(m);
         const Color &cc = m.clear_color, &lc = m.last_clear_color;
-        const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b;
-        const bool most = all_new || find_damage(m);
-        m.drawn_direct = most;
-        if (most) {
+        const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b ||
+                             m.backdrop_items != m.last_backdrop_items;
+        m.drawn_direct = false;
+        if (all_new) {
+            m.drawn_direct = true;
             draw_whole(m, stats, 0);
-            m.frame_valid = false;
-        } else if (!m.frame_valid) {
-            draw_whole(m, stats, m.frame_fbo);
-            show_picture(m);
-            m.frame_valid = true;
+            m.frame_valid = m.overlay_valid = false;
+        } else if (m.backdrop_items > 0) {
+            present_layered(m, stats);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, m.frame_fbo);
-            glViewport(0, 0, w, h);
-            glClearColor(cc.r, cc.g, cc.b, 1);
-            for (int i = 0; i < m.damage_count; ++i) {
-                const Impl::Clip& d = m.damage[i];
-                m.limited = true;
-                m.limit = d;
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(d.x, h - d.y - d.h, d.w, d.h);
-                glClear(GL_COLOR_BUFFER_BIT);
-                draw_items(m, stats, 0, false);
-                stats.repainted_pixels += static_cast<long>(d.w) * d.h;
-            }
-            m.limited = false;
-            show_picture(m);
+            present_single(m, stats);
         }
         std::swap(m.record, m.last_record);
         m.last_clear_color = cc;
+        m.last_backdrop_items = m.backdrop_items;
         m.records_valid = true;
     }
     m.presented = true;

@@ -222,11 +222,38 @@ struct Renderer::Impl {
         }
     };
     FrameRecord record, last_record;
-    static constexpr int MAX_DAMAGE = 8;
-    Clip damage[MAX_DAMAGE];
-    int damage_count = 0;
+    static constexpr int MAX_DAMAGE = 12;  // rectangles a frame draws again, each a pass over its items
+    struct Damage {
+        Clip rects[MAX_DAMAGE + 1];  // one more while a new one is joined in
+        int count = 0;
+        long area() const {
+            long a = 0;
+            for (int i = 0; i < count; ++i) a += static_cast<long>(rects[i].w) * rects[i].h;
+            return a;
+        }
+    };
+    Damage damage;
     bool limited = false;  // drawing only inside `limit` (one damaged rectangle)
     Clip limit{0, 0, 0, 0};
+
+    // The backdrop and the layer above it. When the frame's first items cover
+    // the whole window (the stadium), they are kept in a picture of their own,
+    // and so are the items after them, premultiplied over transparency: a
+    // backdrop that changes is drawn again with that picture laid over it and
+    // not with every item above it, and one that holds still costs a copy.
+    // The frame's lasting picture is then that composite.
+    GLuint overlay_fbo = 0, overlay_tex = 0;
+    int overlay_w = 0, overlay_h = 0;
+    bool overlay_valid = false;     // overlay_tex holds the last frame's items above the backdrop
+    bool drawing_overlay = false;   // additive drawing leaves the layer's coverage as it is
+    // The backdrop's own picture, drawn again only when its items change.
+    GLuint backdrop_fbo = 0, backdrop_tex = 0;
+    int backdrop_w = 0, backdrop_h = 0;
+    bool backdrop_valid = false;
+    std::uint64_t backdrop_signature = 0;
+    std::size_t backdrop_items = 0, last_backdrop_items = 0;
+    Damage backdrop_damage;  // where the composite is drawn again
+    GLint overlay_loc_view = -1, overlay_loc_uv_rect = -1, overlay_loc_from_capture = -1;
 
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
@@ -244,7 +271,7 @@ GLuint passthrough_program(Renderer::Impl& m);
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name);
 
 // Batching.
-void apply_blend(int blend);
+void apply_blend(const Renderer::Impl& m, int blend);
 void upload_quads(Renderer::Impl& m, int quads, const Vertex* from);
 Renderer::Impl::Item& new_item(Renderer::Impl& m, int kind, GLuint texture);
 Rect2 bounds_of(const Vec2 (&p)[4]);
@@ -254,8 +281,8 @@ void make_room(Renderer::Impl& m, Renderer::Impl::Item& it);
 // (and texture; 0 for any).
 Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]);
 void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex, Color c);
-// Draws the items from `first` on, batches and effect passes in their order.
-void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, bool flip);
+// Draws the items [first, end), batches and effect passes in their order.
+void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip);
 // Draws the main pass's items so far (a capture's wait for end_effect).
 void flush(Renderer::Impl& m, RenderStats& stats);
 // Device transform of the current node: logical local → target pixels.

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -362,6 +363,101 @@ TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
     long differing = 0;
     for (std::size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != whole.rgba[i];
     EXPECT_EQ(differing, 0);
+}
+
+// Over a ground that covers the window, the items above it are kept in a
+// layer of their own: a frame where only the ground changes draws the ground
+// and lays that layer over it, drawing none of the items again; one where an
+// item above moves draws only around it; and the last frame looks exactly as
+// the same scene drawn whole, additive light included.
+TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
+    const auto build = [](SceneTree& tree) {
+        tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_anchors_preset(Preset::FullRect);
+        tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
+        auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
+        glow.blend = BlendMode::Additive;
+        glow.set_rect(400, 200, 200, 200);
+        tree.root().add<ColorRect>("Mover", Color{0.2f, 0.4f, 1, 0.6f}).set_rect(20, 450, 90, 90);
+        add_copied_box(tree);
+    };
+    const auto final_state = [](SceneTree& tree, int frame) {
+        auto* ground = dynamic_cast<ColorRect*>(tree.root().find("Ground"));
+        auto* mover = dynamic_cast<ColorRect*>(tree.root().find("Mover"));
+        ASSERT_TRUE(ground && mover);
+        if (frame >= 4) ground->color = {0.3f, 0.2f, 0.1f, 1};
+        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 5, 0, 2)), 450, 90, 90);
+    };
+    Picture shown;
+    std::vector<long> repainted;
+    std::vector<int> calls;
+    {
+        App app(small_window(10));
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        build(app.tree());
+        app.on_frame_done = [&](const FrameTiming&) {
+            repainted.push_back(app.renderer()->stats().repainted_pixels);
+            calls.push_back(app.renderer()->stats().draw_calls);
+            ASSERT_TRUE(app.renderer()->read_pixels(shown.w, shown.h, shown.rgba));
+            final_state(app.tree(), static_cast<int>(repainted.size()));
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    Picture whole;
+    {
+        App app(small_window(3));
+        ASSERT_TRUE(app.start());
+        build(app.tree());
+        final_state(app.tree(), 10);
+        app.on_frame_done = [&](const FrameTiming&) {
+            ASSERT_TRUE(app.renderer()->read_pixels(whole.w, whole.h, whole.rgba));
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    ASSERT_EQ(repainted.size(), 10u);
+    const long window = static_cast<long>(shown.w) * shown.h;
+    EXPECT_EQ(repainted[4], window) << "the ground changed under everything";
+    EXPECT_EQ(calls[4], 3) << "the ground, its picture and the layer above: no item above is drawn again";
+    for (int f = 6; f < 8; ++f) {
+        EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
+        EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
+    }
+    EXPECT_EQ(repainted[9], 0) << "a still frame draws nothing again";
+    expect_colour(shown.at(500, 300), {0.7f, 0.4f, 0.2f, 1}, 0.02f, "additive light over the changed ground");
+    ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
+    long differing = 0;
+    for (std::size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != whole.rgba[i];
+    EXPECT_EQ(differing, 0);
+}
+
+// An effect that moves with time is drawn again every frame, unless it says
+// its time moves in steps: then only on the frames where a step is reached.
+TEST(Render, AnEffectWhoseTimeMovesInStepsIsDrawnAgainOnlyAtItsSteps) {
+    const struct {
+        const char* step_line;
+        int fewest, most;
+    } cases[] = {{"", 9, 9}, {"// time moves in steps of 0.05 s\n", 2, 4}};
+    for (const auto& c : cases) {
+        AppOptions o = small_window(12);
+        App app(o);
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        auto& fx = app.tree().root().add<ColorRect>("Fx", Color::white());
+        fx.set_rect(100, 100, 200, 200);
+        fx.effect = ShaderEffect::from_source("test_clock", std::string("#version 330 core\n") + c.step_line + R"(
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform sampler2D u_texture;
+uniform float u_time;
+void main() { frag_color = vec4(fract(u_time * 3.0), texture(u_texture, v_uv).g, 0.0, 1.0) * v_color; }
+)");
+        int drawn_again = 0, frame = 0;
+        app.on_frame_done = [&](const FrameTiming&) {
+            if (++frame > 3 && app.renderer()->stats().repainted_pixels > 0) ++drawn_again;
+        };
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_GE(drawn_again, c.fewest) << c.step_line;
+        EXPECT_LE(drawn_again, c.most) << c.step_line;
+    }
 }
 
 // An element swinging between two sizes (a beat across a capture size step)
