@@ -271,7 +271,7 @@ void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const 
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    glUseProgram(m.passthrough);
+    glUseProgram(m.passthrough);  // linked when the frame's backdrop was chosen
     if (m.overlay_loc_view < 0) {
         m.overlay_loc_view = glGetUniformLocation(m.passthrough, "u_view");
         m.overlay_loc_uv_rect = glGetUniformLocation(m.passthrough, "veldar_uv_rect");
@@ -444,7 +444,9 @@ void present_frame(Impl& m, RenderStats& stats) {
         m.overlay_valid = false;
     } else {
         sign_frame(m);
-        m.backdrop_items = backdrop_items(m);
+        // The layers are laid by the passthrough program, linked on the first
+        // frame that uses them: the first frame of all is drawn without them.
+        m.backdrop_items = m.records_valid && passthrough_program(m) ? backdrop_items(m) : 0;
         if (m.backdrop_items == 0 && (m.overlay_tex || m.backdrop_tex)) release_layers(m);
         const Color &cc = m.clear_color, &lc = m.last_clear_color;
         const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b ||

@@ -49,7 +49,7 @@ SettingsSheet::SettingsSheet(const ScreenContext& context, std::string name) : M
     modal_parts::add_label(col, "SettingsSoundHeading", "SES", ThemeHelper::cond_bold(), TEXT_TAG, COL_GOLD, true);
     music_ = &add_volume_row(col, "MusicVolumeSlider", "Müzik", music_value_);
     effects_ = &add_volume_row(col, "EffectsVolumeSlider", "Efektler", effects_value_);
-    modal_parts::add_label(col, "SettingsComfortHeading", "GÖRÜNÜM & RAHATLIK", ThemeHelper::cond_bold(), 21,
+    modal_parts::add_label(col, "SettingsComfortHeading", "GÖRÜNÜM & RAHATLIK", ThemeHelper::cond_bold(), TEXT_TAG,
                            COL_GOLD, true);
     reduced_motion_ = &add_switch_row(col, "ReducedMotionSwitch", "Hareketi Azalt",
                                       "Sarsıntı ve parlama yok, efektler sade, kartlar yumuşak geçer.");
