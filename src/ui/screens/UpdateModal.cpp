@@ -157,7 +157,9 @@ void UpdateModal::fit_sheet() {
     const float window_h = size().y;
     const float most = std::max(0.0f, window_h * (SHEET_MAX_SHARE - (SHEET_BOTTOM - SHEET_TOP)));
     const float growth = std::clamp(sheet_growth_ + rows_short + notes_short, 0.0f, most);
-    if (std::fabs(growth - sheet_growth_) < 0.5f) return;
+    const bool asked_again = std::fabs(growth - asked_growth_) < 0.5f;
+    asked_growth_ = growth;
+    if (std::fabs(growth - sheet_growth_) < 0.5f || !asked_again) return;
     sheet_growth_ = growth;
     sheet_->set_offsets(0, -growth / 2, 0, growth / 2);
 }

@@ -86,6 +86,10 @@ private:
     PressableDimmer* dimmer_ = nullptr;
     Panel* sheet_ = nullptr;
     float sheet_growth_ = 0;
+    // The growth the last frame asked for: a new one is taken when the next
+    // frame asks for it again, so a label measured before its width is known
+    // does not flash the sheet tall for a frame.
+    float asked_growth_ = 0;
     VBox* column_ = nullptr;
     Panel* notes_panel_ = nullptr;
     Control* notes_pad_ = nullptr;
