@@ -368,13 +368,20 @@ void present_single(Impl& m, RenderStats& stats) {
 // A frame over a backdrop: what changed above it is drawn again into the
 // overlay; where the backdrop or the overlay changed, the backdrop's picture
 // is copied and the overlay laid over it.
+constexpr int LAYER_SETTLE_FRAMES = 6;
+
 void present_layered(Impl& m, RenderStats& stats) {
     const std::size_t k = m.backdrop_items, n = m.item_count;
     if (make_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h, m.frame_w, m.frame_h)) m.overlay_valid = false;
     Impl::Damage& above = m.damage;
     Impl::Damage& region = m.backdrop_damage;
     find_damage(m, k, n, m.last_record.items.size(), above);
-    if (most_of_window(m, above)) {
+    // The layers are made again only after a few calm frames: making them
+    // costs a whole overlay and three window copies, too much to pay again
+    // each time the screen above flares up for a frame.
+    const bool calm = !most_of_window(m, above);
+    m.calm_frames = calm ? std::min(m.calm_frames + 1, LAYER_SETTLE_FRAMES) : 0;
+    if (!calm || (!(m.overlay_valid && m.frame_valid) && m.calm_frames < LAYER_SETTLE_FRAMES)) {
         // The screen above changes as a whole (a page slides in): drawn
         // straight, and the layers made again once it settles.
         m.drawn_direct = true;

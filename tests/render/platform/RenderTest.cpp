@@ -384,14 +384,15 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
         auto* ground = dynamic_cast<ColorRect*>(tree.root().find("Ground"));
         auto* mover = dynamic_cast<ColorRect*>(tree.root().find("Mover"));
         ASSERT_TRUE(ground && mover);
-        if (frame >= 4) ground->color = {0.3f, 0.2f, 0.1f, 1};
-        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 5, 0, 2)), 450, 90, 90);
+        if (frame >= 10) ground->color = {0.3f, 0.2f, 0.1f, 1};
+        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 11, 0, 2)), 450, 90, 90);
     };
     Picture shown;
     std::vector<long> repainted;
     std::vector<int> calls;
     {
-        App app(small_window(10));
+        // The layers are made once the screen has been calm for a few frames.
+        App app(small_window(16));
         ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
         build(app.tree());
         app.on_frame_done = [&](const FrameTiming&) {
@@ -407,21 +408,21 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
         App app(small_window(3));
         ASSERT_TRUE(app.start());
         build(app.tree());
-        final_state(app.tree(), 10);
+        final_state(app.tree(), 16);
         app.on_frame_done = [&](const FrameTiming&) {
             ASSERT_TRUE(app.renderer()->read_pixels(whole.w, whole.h, whole.rgba));
         };
         EXPECT_EQ(app.run(), 0);
     }
-    ASSERT_EQ(repainted.size(), 10u);
+    ASSERT_EQ(repainted.size(), 16u);
     const long window = static_cast<long>(shown.w) * shown.h;
-    EXPECT_EQ(repainted[4], window) << "the ground changed under everything";
-    EXPECT_EQ(calls[4], 3) << "the ground, its picture and the layer above: no item above is drawn again";
-    for (int f = 6; f < 8; ++f) {
+    EXPECT_EQ(repainted[10], window) << "the ground changed under everything";
+    EXPECT_EQ(calls[10], 3) << "the ground, its picture and the layer above: no item above is drawn again";
+    for (int f = 12; f < 14; ++f) {
         EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
         EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
     }
-    EXPECT_EQ(repainted[9], 0) << "a still frame draws nothing again";
+    EXPECT_EQ(repainted[15], 0) << "a still frame draws nothing again";
     expect_colour(shown.at(500, 300), {0.7f, 0.4f, 0.2f, 1}, 0.02f, "additive light over the changed ground");
     ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
     long differing = 0;
