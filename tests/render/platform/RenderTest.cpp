@@ -304,6 +304,47 @@ TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
     expect_colour(shown[8], {0, 0, 1, 1}, 0.02f, "still again, kept");
 }
 
+// Plays `frames` frames of a scene built by `build`, moving it on with
+// `step(tree, frames done)` after each, and draws the scene as it ends whole
+// in a fresh window: the figures of each frame, its last picture and that
+// whole drawing, to compare.
+struct PlayedFrames {
+    Picture shown, whole;
+    std::vector<long> repainted;
+    std::vector<int> calls;
+    long differing_bytes() const {
+        long n = 0;
+        for (std::size_t i = 0; i < shown.rgba.size() && i < whole.rgba.size(); ++i) n += shown.rgba[i] != whole.rgba[i];
+        return n;
+    }
+};
+
+template <class Build, class Step>
+PlayedFrames play_then_draw_whole(int frames, const Build& build, const Step& step) {
+    PlayedFrames out;
+    {
+        App app(small_window(frames));
+        EXPECT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        build(app.tree());
+        app.on_frame_done = [&](const FrameTiming&) {
+            out.repainted.push_back(app.renderer()->stats().repainted_pixels);
+            out.calls.push_back(app.renderer()->stats().draw_calls);
+            EXPECT_TRUE(app.renderer()->read_pixels(out.shown.w, out.shown.h, out.shown.rgba));
+            step(app.tree(), static_cast<int>(out.repainted.size()));
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    App app(small_window(3));
+    EXPECT_TRUE(app.start());
+    build(app.tree());
+    step(app.tree(), frames);
+    app.on_frame_done = [&](const FrameTiming&) {
+        EXPECT_TRUE(app.renderer()->read_pixels(out.whole.w, out.whole.h, out.whole.rgba));
+    };
+    EXPECT_EQ(app.run(), 0);
+    return out;
+}
+
 // Only what changed is drawn again, over the picture the last frame left:
 // a frame that moves one box, drops one and recolours a panel ends up
 // exactly as the same scene drawn whole in a fresh window, and a still
@@ -325,30 +366,9 @@ TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
             if (Node* gone = tree.root().find("Gone")) gone->queue_free();
         if (frame >= 5) panel->color = {0.3f, 0.9f, 0.5f, 0.8f};
     };
-    Picture shown;
-    std::vector<long> repainted;
-    {
-        App app(small_window(10));
-        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
-        build(app.tree());
-        app.on_frame_done = [&](const FrameTiming&) {
-            repainted.push_back(app.renderer()->stats().repainted_pixels);
-            ASSERT_TRUE(app.renderer()->read_pixels(shown.w, shown.h, shown.rgba));
-            final_state(app.tree(), static_cast<int>(repainted.size()));
-        };
-        EXPECT_EQ(app.run(), 0);
-    }
-    Picture whole;
-    {
-        App app(small_window(3));
-        ASSERT_TRUE(app.start());
-        build(app.tree());
-        final_state(app.tree(), 10);
-        app.on_frame_done = [&](const FrameTiming&) {
-            ASSERT_TRUE(app.renderer()->read_pixels(whole.w, whole.h, whole.rgba));
-        };
-        EXPECT_EQ(app.run(), 0);
-    }
+    const PlayedFrames played = play_then_draw_whole(10, build, final_state);
+    const Picture& shown = played.shown;
+    const std::vector<long>& repainted = played.repainted;
     ASSERT_EQ(repainted.size(), 10u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[0], window) << "the first frame is drawn whole";
@@ -359,10 +379,8 @@ TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
     }
     EXPECT_EQ(repainted[8], 0) << "a still frame draws nothing again";
     EXPECT_EQ(repainted[9], 0);
-    ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
-    long differing = 0;
-    for (std::size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != whole.rgba[i];
-    EXPECT_EQ(differing, 0);
+    ASSERT_EQ(shown.rgba.size(), played.whole.rgba.size());
+    EXPECT_EQ(played.differing_bytes(), 0);
 }
 
 // Over a ground that covers the window, the items above it are kept in a
@@ -387,33 +405,11 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
         if (frame >= 10) ground->color = {0.3f, 0.2f, 0.1f, 1};
         mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 11, 0, 2)), 450, 90, 90);
     };
-    Picture shown;
-    std::vector<long> repainted;
-    std::vector<int> calls;
-    {
-        // The layers are made once the screen has been calm for a few frames.
-        App app(small_window(16));
-        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
-        build(app.tree());
-        app.on_frame_done = [&](const FrameTiming&) {
-            repainted.push_back(app.renderer()->stats().repainted_pixels);
-            calls.push_back(app.renderer()->stats().draw_calls);
-            ASSERT_TRUE(app.renderer()->read_pixels(shown.w, shown.h, shown.rgba));
-            final_state(app.tree(), static_cast<int>(repainted.size()));
-        };
-        EXPECT_EQ(app.run(), 0);
-    }
-    Picture whole;
-    {
-        App app(small_window(3));
-        ASSERT_TRUE(app.start());
-        build(app.tree());
-        final_state(app.tree(), 16);
-        app.on_frame_done = [&](const FrameTiming&) {
-            ASSERT_TRUE(app.renderer()->read_pixels(whole.w, whole.h, whole.rgba));
-        };
-        EXPECT_EQ(app.run(), 0);
-    }
+    // The layers are made once the screen has been calm for a few frames.
+    const PlayedFrames played = play_then_draw_whole(16, build, final_state);
+    const Picture& shown = played.shown;
+    const std::vector<long>& repainted = played.repainted;
+    const std::vector<int>& calls = played.calls;
     ASSERT_EQ(repainted.size(), 16u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[10], window) << "the ground changed under everything";
@@ -424,10 +420,8 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     }
     EXPECT_EQ(repainted[15], 0) << "a still frame draws nothing again";
     expect_colour(shown.at(500, 300), {0.7f, 0.4f, 0.2f, 1}, 0.02f, "additive light over the changed ground");
-    ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
-    long differing = 0;
-    for (std::size_t i = 0; i < shown.rgba.size(); ++i) differing += shown.rgba[i] != whole.rgba[i];
-    EXPECT_EQ(differing, 0);
+    ASSERT_EQ(shown.rgba.size(), played.whole.rgba.size());
+    EXPECT_EQ(played.differing_bytes(), 0);
 }
 
 // An effect that moves with time is drawn again every frame, unless it says
