@@ -112,6 +112,7 @@ std::string game_usage(const std::string& program) {
            "  --bench N             measures N frames and prints the frame figures\n"
            "  --bench-warmup N      frames run before the measured ones (60 by default)\n"
            "  --bench-json PATH     also writes the benchmark's figures as one JSON line to PATH\n"
+           "  --bench-frames PATH   also writes each measured frame's figures, a line a frame, to PATH\n"
            "  --no-vsync            does not wait for the display between frames\n"
            "  --assets DIR          the packaged assets folder\n"
            "  --shaders DIR         the shaders folder\n"

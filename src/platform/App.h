@@ -57,6 +57,7 @@ struct AppOptions {
     long bench_warmup = 60;     // --bench-warmup N: frames run before the measured ones
     bool bench_alloc_trace = false;  // --bench-alloc-trace: where the measured frames allocate
     std::string bench_json;     // --bench-json PATH: the report's JSON line also goes here
+    std::string bench_frame_log;  // --bench-frames PATH: one line of figures per measured frame
     std::string bench_label = "showcase";  // the scene, as the report names it
     std::vector<std::string> extra;  // arguments the platform did not consume
 };

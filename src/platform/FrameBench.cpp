@@ -122,6 +122,16 @@ bool FrameBench::add(const FrameTiming& t) {
     return done();
 }
 
+bool FrameBench::write_frames(const std::string& path) const {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    std::fputs("frame\twhole_ms\tupdate_ms\tsubmit_ms\tdraw_calls\trepainted\tcaptures\tshowed_new\n", out);
+    for (const FrameNote& n : notes_)
+        std::fprintf(out, "%ld\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%d\t%d\n", n.frame, n.whole_ms, n.update_ms, n.submit_ms,
+                     n.draw_calls, n.repainted_share, n.captures_drawn, n.showed_new ? 1 : 0);
+    return std::fclose(out) == 0;
+}
+
 std::string FrameBench::allocation_trace(int top) const { return trace_ ? g_tracer.report(top) : std::string(); }
 
 BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms, double rss_mb) const {

@@ -85,6 +85,9 @@ public:
     bool done() const { return frames_kept() >= frames_; }
     long seen() const { return seen_; }
     long frames_kept() const { return static_cast<long>(notes_.size()); }
+    // Every measured frame as a line of tab-separated figures, for finding
+    // which moments of a run are slow; false when the file cannot be written.
+    bool write_frames(const std::string& path) const;
 
     BenchFigures figures(const std::string& label, double first_frame_ms, double peak_rss_mb) const;
 

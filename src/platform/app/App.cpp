@@ -329,6 +329,8 @@ void App::finish_bench() {
             std::fprintf(stderr, "could not write %s\n", options_.bench_json.c_str());
         }
     }
+    if (!options_.bench_frame_log.empty() && !bench_->write_frames(options_.bench_frame_log))
+        std::fprintf(stderr, "could not write %s\n", options_.bench_frame_log.c_str());
     quit(0);
 }
 

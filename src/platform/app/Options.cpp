@@ -64,14 +64,16 @@ std::optional<AppOptions> parse_app_options(int argc, char** argv, std::string& 
             o.headless = true;
         } else if (a == "--no-vsync") {
             o.vsync = false;
-        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders" || a == "--bench-json") {
+        } else if (a == "--screenshot" || a == "--script" || a == "--assets" || a == "--shaders" || a == "--bench-json" ||
+                   a == "--bench-frames") {
             const char* v = value(i, a.c_str());
             if (!v) return std::nullopt;
             (a == "--screenshot" ? o.screenshot
              : a == "--script"   ? o.script
              : a == "--assets"   ? o.assets_dir
              : a == "--shaders"  ? o.shaders_dir
-                                 : o.bench_json) = v;
+             : a == "--bench-json" ? o.bench_json
+                                 : o.bench_frame_log) = v;
         } else {
             o.extra.push_back(a);
         }

@@ -2,7 +2,12 @@
 // texture, blend and clip, or an effect pass), drawn in order at the end.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 #include "platform/render/RendererState.h"
 
@@ -222,7 +227,50 @@ void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, 
     }
 }
 
+namespace {
+
+// VELDAR_ITEM_COSTS=1: every item is finished on its own and timed, and the
+// costliest kinds are printed at exit. Slow; for finding where a frame goes.
+struct ItemCosts {
+    struct Cost {
+        double ms = 0;
+        double pixels = 0;
+        long count = 0;
+    };
+    std::map<std::string, Cost> by_kind;
+    ~ItemCosts() {
+        std::vector<std::pair<std::string, Cost>> rows(by_kind.begin(), by_kind.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        std::fprintf(stderr, "item costs (total ms, items, mean ms, mean Mpx):\n");
+        for (std::size_t i = 0; i < std::min<std::size_t>(rows.size(), 40); ++i)
+            std::fprintf(stderr, "  %9.1f %7ld %7.3f %6.3f  %s\n", rows[i].second.ms, rows[i].second.count,
+                         rows[i].second.ms / static_cast<double>(rows[i].second.count),
+                         rows[i].second.pixels / static_cast<double>(rows[i].second.count) / 1e6, rows[i].first.c_str());
+    }
+};
+
+ItemCosts* item_costs() {
+    static ItemCosts* costs = std::getenv("VELDAR_ITEM_COSTS") ? new ItemCosts : nullptr;
+    static struct Flush {
+        ~Flush() { delete costs; }
+    } flush;
+    return costs;
+}
+
+std::string item_label(const Renderer::Impl& m, const Renderer::Impl::Item& it) {
+    char buf[160];
+    const char* kind = it.kind == ITEM_EFFECT ? "effect" : it.kind == BATCH_BOXES ? "boxes" : "textured";
+    const int w = static_cast<int>(it.area.size.x) / 64 * 64, h = static_cast<int>(it.area.size.y) / 64 * 64;
+    std::snprintf(buf, sizeof buf, "%s%s%s tex %u%s blend %d quads %d ~%dx%d%s", kind, it.effect ? " " : "",
+                  it.effect ? it.effect->name().c_str() : "", it.texture, it.texture == m.atlas_tex ? "(glyphs)" : "",
+                  it.blend, std::min(it.quads(), 999) / 8 * 8, w, h, m.drawing_overlay ? " overlay" : "");
+    return buf;
+}
+
+}  // namespace
+
 void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip) {
+    ItemCosts* costs = item_costs();
     for (std::size_t i = first; i < std::min(end, m.item_count); ++i) {
         const Renderer::Impl::Item& it = m.items[i];
         if (it.vertices.empty()) continue;
@@ -231,9 +279,20 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::s
                            it.area.position.y < static_cast<float>(m.limit.y + m.limit.h) &&
                            it.area.end().y > static_cast<float>(m.limit.y)))
             continue;
+        if (costs) glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
         apply_scissor(m, it, flip);
         if (it.kind == ITEM_EFFECT) draw_effect_item(m, stats, it);
         else draw_batch(m, stats, it.vertices.data(), it.quads(), it.kind, it.texture, it.blend, flip);
+        if (costs) {
+            glFinish();
+            ItemCosts::Cost& c = costs->by_kind[item_label(m, it)];
+            c.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double px = 0;
+            for (const Rect2& b : it.bounds) px += static_cast<double>(b.size.x) * b.size.y;
+            c.pixels += px;
+            ++c.count;
+        }
     }
     glDisable(GL_SCISSOR_TEST);
 }
