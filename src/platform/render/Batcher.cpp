@@ -22,7 +22,7 @@ void apply_blend(const Renderer::Impl& m, int blend) {
     else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-static void upload_atlas(Renderer::Impl& m, RenderStats& stats) {
+void upload_atlas(Renderer::Impl& m, RenderStats& stats) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
     if (m.atlas_height != atlas.height()) {
         ++stats.atlas_uploads;

@@ -60,13 +60,14 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
 }
 
 // The recorded drawing as one picture, when it is a single untinted,
-// unrotated quad of an image's texture over the whole target: the part of
-// the texture that covers the target goes to `uv` (x, y, w, h).
+// unrotated quad of an image's texture (or of an icon in the glyph atlas)
+// over the whole target: the part of the texture that covers the target goes
+// to `uv` (x, y, w, h; in atlas pixels for the atlas, which may grow before
+// the pass draws).
 bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, float uv[4]) {
     if (m.item_count != m.item_floor + 1 || !g.shadows.empty()) return false;
     const Renderer::Impl::Item& it = m.items[m.item_floor];
-    if (it.kind != BATCH_TEXTURED || it.texture == 0 || it.texture == m.atlas_tex || it.blend != 0 || it.clipped ||
-        it.vertices.size() != 4)
+    if (it.kind != BATCH_TEXTURED || it.texture == 0 || it.blend != 0 || it.clipped || it.vertices.size() != 4)
         return false;
     const Vertex* v = it.vertices.data();
     for (int i = 0; i < 4; ++i)
@@ -319,7 +320,13 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     glUniform1i(g.loc_texture, 0);
     if (g.loc_time >= 0) glUniform1f(g.loc_time, static_cast<float>(e.shown_time(m.time)));
     if (g.loc_size >= 0) glUniform2f(g.loc_size, it.effect_size.x, it.effect_size.y);
-    if (g.loc_uv_rect >= 0) glUniform4f(g.loc_uv_rect, it.effect_uv[0], it.effect_uv[1], it.effect_uv[2], it.effect_uv[3]);
+    if (it.texture == m.atlas_tex) upload_atlas(m, stats);
+    if (g.loc_uv_rect >= 0) {
+        const bool atlas = !it.effect_from_capture && it.texture == m.atlas_tex;
+        const float su = atlas ? 1.0f / static_cast<float>(GlyphAtlas::WIDTH) : 1.0f;
+        const float sv = atlas ? 1.0f / static_cast<float>(std::max(1, m.atlas_height)) : 1.0f;
+        glUniform4f(g.loc_uv_rect, it.effect_uv[0] * su, it.effect_uv[1] * sv, it.effect_uv[2] * su, it.effect_uv[3] * sv);
+    }
     if (g.loc_from_capture >= 0) glUniform1f(g.loc_from_capture, it.effect_from_capture ? 1.0f : 0.0f);
     for (auto& param : e.mutable_params()) {
         if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());

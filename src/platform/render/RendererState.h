@@ -295,6 +295,8 @@ void release_frame_target(Renderer::Impl& m);
 
 // Effect passes.
 void apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool flip);
+// Brings the GPU's glyph atlas up to the one glyphs were laid out on.
+void upload_atlas(Renderer::Impl& m, RenderStats& stats);
 void draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it);
 void delete_gpu_state(ShaderEffect::GpuState* s);
 

@@ -496,6 +496,8 @@ void SwipeCard::preview_hover_tilt(std::optional<Side> side) {
     apply_drag_visuals();
 }
 
+constexpr float IDLE_STEP = 0.05f;
+
 bool SwipeCard::hides_deck_art() const {
     // Near its rest place and opaque, the active card covers the back art of
     // the deck with some 15 px to spare, even through the idle sway.
@@ -511,10 +513,14 @@ void SwipeCard::update(double dt) {
     if (is_interactable && !is_dragging_ && offset_len < 1.0f) {
         // The sway waits for a snap back to settle rather than fight it.
         if (!motion_.is_running()) {
-            wrapper_->move_to({0, 4.5f * std::sin(2.1f * t)});
-            wrapper_->rotation = 0.011f * std::sin(1.25f * t);
-            const float ix = 0.22f * std::sin(1.05f * t);
-            const float iy = 0.14f * std::cos(0.85f * t);
+            // The sway is slow (under half a pixel in 0.05 s), so its pose
+            // moves in steps of that: the frames between show the card as it
+            // was and need not draw it again.
+            const float ts = std::floor(t / IDLE_STEP) * IDLE_STEP;
+            wrapper_->move_to({0, 4.5f * std::sin(2.1f * ts)});
+            wrapper_->rotation = 0.011f * std::sin(1.25f * ts);
+            const float ix = 0.22f * std::sin(1.05f * ts);
+            const float iy = 0.14f * std::cos(0.85f * ts);
             set_portrait_param("parallax_offset", Vec2{ix, iy});
             set_portrait_param("tilt_3d", Vec2{0.65f * ix, 0.55f * iy});
         }
