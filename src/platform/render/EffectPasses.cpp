@@ -28,12 +28,14 @@ void release_captures(ShaderEffect::GpuState& s) {
 // Captures hold premultiplied alpha (so a capture of several quads blends
 // right); effects are written for straight alpha, so their texture reads are
 // wrapped to divide it out. The wrap also maps the effect's 0..1 coordinates
-// onto the part of a picture it reads when there is no capture.
+// onto the part of a picture it reads when there is no capture, and tints it
+// as the picture was drawn.
 std::string effect_source(const std::string& src) {
     static const char* const WRAP =
         "uniform vec4 veldar_uv_rect;\n"
         "uniform float veldar_from_capture;\n"
-        "vec4 veldar_straight(vec4 c) { return veldar_from_capture > 0.5 ? (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) : c; }\n"
+        "uniform vec4 veldar_tint;\n"
+        "vec4 veldar_straight(vec4 c) { return veldar_from_capture > 0.5 ? (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) : c * veldar_tint; }\n"
         "#define texture(s, p) veldar_straight(texture(s, veldar_uv_rect.xy + (p) * veldar_uv_rect.zw))\n";
     const std::size_t version = src.find("#version");
     if (version == std::string::npos) return std::string("#version 330 core\n") + WRAP + src;
@@ -64,15 +66,15 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
 // over the whole target: the part of the texture that covers the target goes
 // to `uv` (x, y, w, h; in atlas pixels for the atlas, which may grow before
 // the pass draws).
-bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, float uv[4]) {
+bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, float uv[4], float tint[4]) {
     if (m.item_count != m.item_floor + 1 || !g.shadows.empty()) return false;
     const Renderer::Impl::Item& it = m.items[m.item_floor];
     if (it.kind != BATCH_TEXTURED || it.texture == 0 || it.blend != 0 || it.clipped || it.vertices.size() != 4)
         return false;
     const Vertex* v = it.vertices.data();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 1; i < 4; ++i)
         for (int c = 0; c < 4; ++c)
-            if (std::abs(v[i].color[c] - 1.0f) > 1e-4f) return false;
+            if (std::abs(v[i].color[c] - v[0].color[c]) > 1e-4f) return false;
     // Corners in the order top-left, top-right, bottom-left, bottom-right.
     const auto same = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
     const float x0 = v[0].pos_uv[0], y0 = v[0].pos_uv[1], x1 = v[3].pos_uv[0], y1 = v[3].pos_uv[1];
@@ -87,6 +89,7 @@ bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, fl
     uv[1] = v[0].pos_uv[3] - y0 * dv;
     uv[2] = w * du;
     uv[3] = h * dv;
+    for (int c = 0; c < 4; ++c) tint[c] = v[0].color[c];
     return true;
 }
 
@@ -94,7 +97,7 @@ bool single_picture(const Renderer::Impl& m, const ShaderEffect::GpuState& g, fl
 // already shows exactly this, or the element is one picture read in place.
 void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuState& g) {
     const int w = m.capture_w, h = m.capture_h;
-    if (single_picture(m, g, g.direct_uv)) {
+    if (single_picture(m, g, g.direct_uv, g.direct_tint)) {
         g.direct = m.items[m.item_floor].texture;
         g.direct_frame = m.frame_no;
         // Capture textures from an earlier look of the element are not needed now.
@@ -287,6 +290,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         g.loc_view = glGetUniformLocation(p, "u_view");
         g.loc_uv_rect = glGetUniformLocation(p, "veldar_uv_rect");
         g.loc_from_capture = glGetUniformLocation(p, "veldar_from_capture");
+        g.loc_tint = glGetUniformLocation(p, "veldar_tint");
         for (auto& param : e.mutable_params()) param.location = -2;
     }
 
@@ -297,7 +301,10 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     it.effect = &e;
     it.effect_size = r.size;
     it.effect_from_capture = !direct;
-    for (int i = 0; i < 4; ++i) it.effect_uv[i] = direct ? g.direct_uv[i] : (i < 2 ? 0.0f : 1.0f);
+    for (int i = 0; i < 4; ++i) {
+        it.effect_uv[i] = direct ? g.direct_uv[i] : (i < 2 ? 0.0f : 1.0f);
+        it.effect_tint[i] = direct ? g.direct_tint[i] : 1.0f;
+    }
     make_room(m, it);
     grow(it, bounds_of(p));
     it.vertices.resize(4);
@@ -328,6 +335,7 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
         glUniform4f(g.loc_uv_rect, it.effect_uv[0] * su, it.effect_uv[1] * sv, it.effect_uv[2] * su, it.effect_uv[3] * sv);
     }
     if (g.loc_from_capture >= 0) glUniform1f(g.loc_from_capture, it.effect_from_capture ? 1.0f : 0.0f);
+    if (g.loc_tint >= 0) glUniform4f(g.loc_tint, it.effect_tint[0], it.effect_tint[1], it.effect_tint[2], it.effect_tint[3]);
     for (auto& param : e.mutable_params()) {
         if (param.location == -2) param.location = glGetUniformLocation(prog, param.name.c_str());
         if (param.location < 0) continue;

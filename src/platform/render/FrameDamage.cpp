@@ -51,6 +51,7 @@ std::uint64_t item_header(const Impl& m, const Impl::Item& it) {
         h = mix_word(h, reinterpret_cast<std::uintptr_t>(&e));
         h = mix_bytes(h, &it.effect_size, sizeof it.effect_size);
         h = mix_bytes(h, it.effect_uv, sizeof it.effect_uv);
+        h = mix_bytes(h, it.effect_tint, sizeof it.effect_tint);
         h = mix_word(h, it.effect_from_capture ? 1 : 0);
         if (const ShaderEffect::GpuState* g = e.gpu()) {
             h = mix_word(h, g->program);
@@ -276,8 +277,11 @@ void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const 
         m.overlay_loc_view = glGetUniformLocation(m.passthrough, "u_view");
         m.overlay_loc_uv_rect = glGetUniformLocation(m.passthrough, "veldar_uv_rect");
         m.overlay_loc_from_capture = glGetUniformLocation(m.passthrough, "veldar_from_capture");
+        m.overlay_loc_tint = glGetUniformLocation(m.passthrough, "veldar_tint");
         glUniform1i(glGetUniformLocation(m.passthrough, "u_texture"), 0);
     }
+    // Effects drawn by this program may have left a tint.
+    glUniform4f(m.overlay_loc_tint, 1, 1, 1, 1);
     glUniform2f(m.overlay_loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glUniform4f(m.overlay_loc_uv_rect, 0, 0, 1, 1);
     glUniform1f(m.overlay_loc_from_capture, 0);

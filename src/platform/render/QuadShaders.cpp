@@ -135,10 +135,12 @@ in vec4 v_color;
 uniform sampler2D u_texture;
 uniform vec4 veldar_uv_rect;
 uniform float veldar_from_capture;
+uniform vec4 veldar_tint;
 out vec4 frag_color;
 void main() {
     vec4 c = texture(u_texture, veldar_uv_rect.xy + v_uv * veldar_uv_rect.zw);
     if (veldar_from_capture > 0.5) c = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);  // premultiplied capture
+    else c *= veldar_tint;  // a picture read in place, as it was tinted
     frag_color = c * v_color;
 }
 )";

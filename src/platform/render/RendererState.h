@@ -35,14 +35,16 @@ struct PendingShadow {
 // textures, blending and clips): a still element costs its effect's pass and
 // nothing else.
 //
-// An element that draws one untinted picture over its whole rectangle (the
-// stadium background, a card's portrait) needs no capture at all: the effect
-// reads the picture's own texture through the part of it that shows. That
-// spares the capture textures' memory and the pass that fills them.
+// An element that draws one picture over its whole rectangle (the stadium
+// background, a card's portrait, a meter's icon), tinted by one colour or
+// not, needs no capture at all: the effect reads the picture's own texture
+// through the part of it that shows, times the tint. That spares the capture
+// textures' memory and the pass that fills them.
 struct ShaderEffect::GpuState {
     GLuint fbo[2] = {0, 0}, tex[2] = {0, 0};
     GLuint direct = 0;              // the picture read in place of a capture this frame
     float direct_uv[4] = {0, 0, 1, 1};  // its part that covers the element: x, y, w, h
+    float direct_tint[4] = {1, 1, 1, 1};  // the colour it was drawn with
     std::uint64_t direct_frame = 0;
     int w[2] = {0, 0}, h[2] = {0, 0};
     std::uint64_t frame[2] = {0, 0};
@@ -52,7 +54,7 @@ struct ShaderEffect::GpuState {
     GLuint program = 0;
     bool program_looked_up = false;
     GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
-    GLint loc_uv_rect = -1, loc_from_capture = -1;
+    GLint loc_uv_rect = -1, loc_from_capture = -1, loc_tint = -1;
 };
 
 namespace render {
@@ -159,6 +161,7 @@ struct Renderer::Impl {
         ShaderEffect* effect = nullptr;  // ITEM_EFFECT: drawn with its parameters
         Vec2 effect_size;
         float effect_uv[4] = {0, 0, 1, 1};  // ITEM_EFFECT: the part of the texture it reads
+        float effect_tint[4] = {1, 1, 1, 1};  // ITEM_EFFECT: times what it reads from a picture
         bool effect_from_capture = true;    // false: a picture's own (straight-alpha) texture
         int quads() const { return static_cast<int>(vertices.size() / 4); }
     };
@@ -254,7 +257,7 @@ struct Renderer::Impl {
     std::uint64_t backdrop_signature = 0;
     std::size_t backdrop_items = 0, last_backdrop_items = 0;
     Damage backdrop_damage;  // where the composite is drawn again
-    GLint overlay_loc_view = -1, overlay_loc_uv_rect = -1, overlay_loc_from_capture = -1;
+    GLint overlay_loc_view = -1, overlay_loc_uv_rect = -1, overlay_loc_from_capture = -1, overlay_loc_tint = -1;
 
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
