@@ -87,6 +87,7 @@ struct FrameTiming {
     int captures_drawn = 0;  // effect captures redrawn (a still element's is kept)
     int texture_uploads = 0, atlas_uploads = 0, programs_built = 0;
     double repainted_share = 0;  // of the window's pixels drawn again (the rest kept)
+    double shaded_windows = 0;   // pixels all draws covered, in windows' worth
     long allocations = -1;   // heap allocations in the frame (-1: not counted)
     // Something new showed: a node was built or destroyed, a text or picture
     // changed, or a picture or new glyphs went to the GPU. Frames without are steady.

@@ -111,6 +111,7 @@ bool FrameBench::add(const FrameTiming& t) {
     n.programs_built = t.programs_built;
     n.captures_drawn = t.captures_drawn;
     n.repainted_share = t.repainted_share;
+    n.shaded_windows = t.shaded_windows;
     n.allocations = t.allocations;
     n.showed_new = t.showed_new;
     notes_.push_back(n);
@@ -125,10 +126,10 @@ bool FrameBench::add(const FrameTiming& t) {
 bool FrameBench::write_frames(const std::string& path) const {
     FILE* out = std::fopen(path.c_str(), "w");
     if (!out) return false;
-    std::fputs("frame\twhole_ms\tupdate_ms\tsubmit_ms\tdraw_calls\trepainted\tcaptures\tshowed_new\n", out);
+    std::fputs("frame\twhole_ms\tupdate_ms\tsubmit_ms\tdraw_calls\trepainted\tshaded_windows\tcaptures\tshowed_new\n", out);
     for (const FrameNote& n : notes_)
-        std::fprintf(out, "%ld\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%d\t%d\n", n.frame, n.whole_ms, n.update_ms, n.submit_ms,
-                     n.draw_calls, n.repainted_share, n.captures_drawn, n.showed_new ? 1 : 0);
+        std::fprintf(out, "%ld\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%d\t%d\n", n.frame, n.whole_ms, n.update_ms, n.submit_ms,
+                     n.draw_calls, n.repainted_share, n.shaded_windows, n.captures_drawn, n.showed_new ? 1 : 0);
     return std::fclose(out) == 0;
 }
 
@@ -141,12 +142,17 @@ BenchFigures FrameBench::figures(const std::string& label, double first_frame_ms
     f.warmup = warmup_;
     f.first_frame_ms = first_frame_ms;
     f.peak_rss_mb = rss_mb;
-    std::vector<double> update, submit, whole;
+    std::vector<double> update, submit, whole, shaded;
     for (const FrameNote& n : notes_) {
         update.push_back(n.update_ms);
         submit.push_back(n.submit_ms);
         whole.push_back(n.whole_ms);
+        shaded.push_back(n.shaded_windows);
     }
+    f.shaded_windows_p50 = percentile(shaded, 0.5);
+    f.shaded_windows_p99 = percentile(shaded, 0.99);
+    for (const double s : shaded) f.shaded_windows_mean += s;
+    if (!shaded.empty()) f.shaded_windows_mean /= static_cast<double>(shaded.size());
     f.update_p50_ms = percentile(update, 0.5);
     f.update_p99_ms = percentile(update, 0.99);
     f.submit_p50_ms = percentile(submit, 0.5);
@@ -196,7 +202,7 @@ static std::string count(double per_frame) {
 }
 
 std::string bench_json(const BenchFigures& f) {
-    char buf[1024];
+    char buf[1536];
     std::snprintf(buf, sizeof buf,
                   "{\"bench\": \"%s\", \"frames\": %ld, \"first_frame_ms\": %.1f, \"peak_rss_mb\": %.1f, "
                   "\"update_p50_ms\": %.3f, \"update_p99_ms\": %.3f, \"update_max_ms\": %.3f, "
@@ -204,12 +210,14 @@ std::string bench_json(const BenchFigures& f) {
                   "\"whole_p50_ms\": %.3f, \"whole_p99_ms\": %.3f, \"whole_max_ms\": %.3f, "
                   "\"frames_over_16_6ms\": %ld, \"frames_over_8_3ms\": %ld, "
                   "\"draw_calls_max\": %d, \"draw_calls_mean\": %.1f, \"repainted_share_mean\": %.3f, "
+                  "\"shaded_windows_p50\": %.2f, \"shaded_windows_p99\": %.2f, \"shaded_windows_mean\": %.2f, "
                   "\"allocations_per_frame\": %s, "
                   "\"steady_allocations_per_frame\": %s, \"steady_frames\": %ld}",
                   f.label.c_str(), f.frames, f.first_frame_ms, f.peak_rss_mb, f.update_p50_ms, f.update_p99_ms,
                   f.update_max_ms, f.submit_p50_ms, f.submit_p99_ms, f.whole_p50_ms, f.whole_p99_ms, f.whole_max_ms,
                   f.frames_over_16_6ms, f.frames_over_8_3ms,
-                  f.draw_calls_max, f.draw_calls_mean, f.repainted_share_mean, count(f.allocations_per_frame).c_str(),
+                  f.draw_calls_max, f.draw_calls_mean, f.repainted_share_mean, f.shaded_windows_p50, f.shaded_windows_p99,
+                  f.shaded_windows_mean, count(f.allocations_per_frame).c_str(),
                   count(f.steady_allocations_per_frame).c_str(), f.steady_frames);
     return buf;
 }
@@ -232,6 +240,8 @@ std::string bench_report(const BenchFigures& f) {
         f.draw_calls_mean, f.draw_calls_max, f.draw_calls_max_frame, f.captures_per_frame);
     add("  window drawn again     %.1f %% a frame, on average (the rest kept from the frame before)\n",
         100.0 * f.repainted_share_mean);
+    add("  pixels drawn, in windows  p50 %.2f  p99 %.2f  mean %.2f  (all targets; the bare window draws 1)\n",
+        f.shaded_windows_p50, f.shaded_windows_p99, f.shaded_windows_mean);
     if (f.allocations_per_frame >= 0) {
         add("  allocations per frame  %.3f\n", f.allocations_per_frame);
         add("  steady allocations per frame  %.3f  (%ld frames showed nothing new)\n",

@@ -35,6 +35,7 @@ struct FrameNote {
     double update_ms = 0, submit_ms = 0, whole_ms = 0;
     int draw_calls = 0, texture_uploads = 0, atlas_uploads = 0, programs_built = 0, captures_drawn = 0;
     double repainted_share = 0;
+    double shaded_windows = 0;
     long allocations = 0;
     long driver_allocations = -1;  // made inside the GL driver (-1: not traced)
     bool showed_new = false;
@@ -54,6 +55,9 @@ struct BenchFigures {
     double draw_calls_mean = 0;
     double captures_per_frame = 0;  // effect captures redrawn, on average
     double repainted_share_mean = 0;  // of the window drawn again a frame, on average
+    // Pixels the draws of a frame covered, in windows' worth: the bare
+    // window draws 1. Unlike the times, no other load on the machine moves it.
+    double shaded_windows_p50 = 0, shaded_windows_p99 = 0, shaded_windows_mean = 0;
     double allocations_per_frame = -1;  // -1: not counted in this binary
     double steady_allocations_per_frame = -1;  // in frames that showed nothing new
     long steady_frames = 0;

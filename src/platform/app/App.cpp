@@ -278,6 +278,7 @@ void App::run_frame(double dt) {
         timing_.programs_built = rs.programs_built;
         const double window = static_cast<double>(pixel_w_) * static_cast<double>(pixel_h_);
         timing_.repainted_share = window > 0 ? static_cast<double>(rs.repainted_pixels) / window : 0;
+        timing_.shaded_windows = window > 0 ? rs.shaded_pixels / window : 0;
     }
     ++frame_index_;
     for (const std::string& path : pending_shots_) screenshot(path);

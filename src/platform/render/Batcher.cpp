@@ -269,6 +269,27 @@ std::string item_label(const Renderer::Impl& m, const Renderer::Impl::Item& it) 
 
 }  // namespace
 
+// The pixels an item's quads cover in the target, inside its clip and the
+// rectangle being drawn again: what the rasteriser shades for it.
+static double covered_pixels(const Renderer::Impl& m, const Renderer::Impl::Item& it) {
+    float x0 = 0, y0 = 0, x1 = static_cast<float>(m.view_w), y1 = static_cast<float>(m.view_h);
+    const auto limit_to = [&](const Renderer::Impl::Clip& c) {
+        x0 = std::max(x0, static_cast<float>(c.x));
+        y0 = std::max(y0, static_cast<float>(c.y));
+        x1 = std::min(x1, static_cast<float>(c.x + c.w));
+        y1 = std::min(y1, static_cast<float>(c.y + c.h));
+    };
+    if (it.clipped) limit_to(it.clip);
+    if (m.limited) limit_to(m.limit);
+    double px = 0;
+    for (const Rect2& b : it.bounds) {
+        const float w = std::min(x1, b.end().x) - std::max(x0, b.position.x);
+        const float h = std::min(y1, b.end().y) - std::max(y0, b.position.y);
+        if (w > 0 && h > 0) px += static_cast<double>(w) * h;
+    }
+    return px;
+}
+
 void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip) {
     ItemCosts* costs = item_costs();
     for (std::size_t i = first; i < std::min(end, m.item_count); ++i) {
@@ -279,6 +300,7 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::s
                            it.area.position.y < static_cast<float>(m.limit.y + m.limit.h) &&
                            it.area.end().y > static_cast<float>(m.limit.y)))
             continue;
+        stats.shaded_pixels += covered_pixels(m, it);
         if (costs) glFinish();
         const auto t0 = std::chrono::steady_clock::now();
         apply_scissor(m, it, flip);

@@ -306,6 +306,7 @@ void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const 
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     ++stats.draw_calls;
     ++stats.quads;
+    stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
 }
 
 // The backdrop's items drawn into their own picture when they differ from
@@ -326,7 +327,8 @@ void update_backdrop(Impl& m, RenderStats& stats) {
     m.backdrop_valid = true;
 }
 
-void show_picture(const Impl& m) {
+void show_picture(const Impl& m, RenderStats& stats) {
+    stats.shaded_pixels += static_cast<double>(m.frame_w) * m.frame_h;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -358,7 +360,7 @@ void present_single(Impl& m, RenderStats& stats) {
     }
     if (!m.frame_valid) {
         draw_whole(m, stats, m.frame_fbo);
-        show_picture(m);
+        show_picture(m, stats);
         m.frame_valid = true;
         return;
     }
@@ -366,7 +368,7 @@ void present_single(Impl& m, RenderStats& stats) {
     redraw(m, stats, m.damage, 0, m.item_count, m.clear_color, 1, [&](const Impl::Clip& r) {
         stats.repainted_pixels += static_cast<long>(r.w) * r.h;
     });
-    show_picture(m);
+    show_picture(m, stats);
 }
 
 // A frame over a backdrop: what changed above it is drawn again into the
@@ -431,7 +433,7 @@ void present_layered(Impl& m, RenderStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
     m.frame_valid = true;
-    show_picture(m);
+    show_picture(m, stats);
 }
 
 }  // namespace
@@ -450,7 +452,7 @@ void present_frame(Impl& m, RenderStats& stats) {
         bind_target(m, m.drawn_direct ? 0 : m.frame_fbo);
         draw_items(m, stats, 0, m.item_count, false);
         stats.repainted_pixels += static_cast<long>(w) * h;
-        if (!m.drawn_direct) show_picture(m);
+        if (!m.drawn_direct) show_picture(m, stats);
         m.records_valid = false;
         m.overlay_valid = false;
     } else {
