@@ -240,8 +240,8 @@ struct ItemCosts {
     std::map<std::string, Cost> by_kind;
     ~ItemCosts() {
         std::vector<std::pair<std::string, Cost>> rows(by_kind.begin(), by_kind.end());
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
-        std::fprintf(stderr, "item costs (total ms, items, mean ms, mean Mpx):\n");
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
+        std::fprintf(stderr, "item costs, most pixels first (total ms, items, mean ms, mean Mpx drawn):\n");
         for (std::size_t i = 0; i < std::min<std::size_t>(rows.size(), 40); ++i)
             std::fprintf(stderr, "  %9.1f %7ld %7.3f %6.3f  %s\n", rows[i].second.ms, rows[i].second.count,
                          rows[i].second.ms / static_cast<double>(rows[i].second.count),
@@ -310,9 +310,7 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::s
             glFinish();
             ItemCosts::Cost& c = costs->by_kind[item_label(m, it)];
             c.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            double px = 0;
-            for (const Rect2& b : it.bounds) px += static_cast<double>(b.size.x) * b.size.y;
-            c.pixels += px;
+            c.pixels += covered_pixels(m, it);
             ++c.count;
         }
     }
