@@ -309,13 +309,17 @@ void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const 
     stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
 }
 
+std::uint64_t backdrop_signature(const Impl& m) {
+    std::uint64_t sig = 0xCBF29CE484222325ull;
+    for (std::size_t i = 0; i < m.backdrop_items; ++i) sig = mix_word(sig, m.record.items[i]);
+    return mix_bytes(sig, &m.clear_color, sizeof m.clear_color);
+}
+
 // The backdrop's items drawn into their own picture when they differ from
 // what it holds: a still stadium costs a copy, not its shader.
 void update_backdrop(Impl& m, RenderStats& stats) {
     const std::size_t k = m.backdrop_items;
-    std::uint64_t sig = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < k; ++i) sig = mix_word(sig, m.record.items[i]);
-    sig = mix_bytes(sig, &m.clear_color, sizeof m.clear_color);
+    const std::uint64_t sig = backdrop_signature(m);
     if (make_target(m.backdrop_fbo, m.backdrop_tex, m.backdrop_w, m.backdrop_h, m.frame_w, m.frame_h))
         m.backdrop_valid = false;
     if (m.backdrop_valid && sig == m.backdrop_signature) return;
@@ -373,8 +377,12 @@ void present_single(Impl& m, RenderStats& stats) {
 
 // A frame over a backdrop: what changed above it is drawn again into the
 // overlay; where the backdrop or the overlay changed, the backdrop's picture
-// is copied and the overlay laid over it.
+// is copied and the overlay laid over it. Once the backdrop has stood still
+// for a while (a menu over a still stadium), the overlay is let go: what
+// changed is drawn straight over a copy of the backdrop in the frame's
+// picture, which spares laying the overlay there.
 constexpr int LAYER_SETTLE_FRAMES = 6;
+constexpr int BACKDROP_STILL_FRAMES = 30;
 
 void present_layered(Impl& m, RenderStats& stats) {
     const std::size_t k = m.backdrop_items, n = m.item_count;
@@ -387,12 +395,38 @@ void present_layered(Impl& m, RenderStats& stats) {
     // each time the screen above flares up for a frame.
     const bool calm = !most_of_window(m, above);
     m.calm_frames = calm ? std::min(m.calm_frames + 1, LAYER_SETTLE_FRAMES) : 0;
-    if (!calm || (!(m.overlay_valid && m.frame_valid) && m.calm_frames < LAYER_SETTLE_FRAMES)) {
+    const bool backdrop_still = m.backdrop_valid && m.backdrop_w == m.frame_w && m.backdrop_h == m.frame_h &&
+                                backdrop_signature(m) == m.backdrop_signature;
+    m.backdrop_still_frames = backdrop_still ? std::min(m.backdrop_still_frames + 1, BACKDROP_STILL_FRAMES) : 0;
+    const bool over_copy = m.backdrop_still_frames >= BACKDROP_STILL_FRAMES;
+    const bool kept = over_copy ? m.frame_valid : m.overlay_valid && m.frame_valid;
+    if (!calm || (!kept && m.calm_frames < LAYER_SETTLE_FRAMES)) {
         // The screen above changes as a whole (a page slides in): drawn
         // straight, and the layers made again once it settles.
         m.drawn_direct = true;
         draw_whole(m, stats, 0);
         m.frame_valid = m.overlay_valid = false;
+        return;
+    }
+    if (over_copy) {
+        bind_target(m, m.frame_fbo);
+        if (m.frame_valid) {
+            for (int i = 0; i < above.count; ++i) {
+                const Impl::Clip& r = above.rects[i];
+                lay_picture(m, stats, m.backdrop_tex, false, &r);
+                m.limited = true;
+                m.limit = r;
+                draw_items(m, stats, k, n, false);
+                m.limited = false;
+                stats.repainted_pixels += static_cast<long>(r.w) * r.h;
+            }
+        } else {
+            draw_whole(m, stats, m.frame_fbo);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        m.frame_valid = true;
+        m.overlay_valid = false;
+        show_picture(m, stats);
         return;
     }
     if (m.overlay_valid && m.frame_valid) {

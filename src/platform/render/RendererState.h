@@ -249,6 +249,7 @@ struct Renderer::Impl {
     int overlay_w = 0, overlay_h = 0;
     bool overlay_valid = false;     // overlay_tex holds the last frame's items above the backdrop
     int calm_frames = 0;            // frames in a row whose items above the backdrop changed little
+    int backdrop_still_frames = 0;  // frames in a row the backdrop drew the same
     bool drawing_overlay = false;   // additive drawing leaves the layer's coverage as it is
     // The backdrop's own picture, drawn again only when its items change.
     GLuint backdrop_fbo = 0, backdrop_tex = 0;

@@ -74,6 +74,16 @@ AppOptions small_window(long frames, const std::string& assets_dir = {}) {
     return o;
 }
 
+// A picture that also draws a dot in its corner: under an effect it is two
+// items, so it is drawn through a capture rather than read in place.
+struct PictureAndDot : ImageRect {
+    using ImageRect::ImageRect;
+    void draw(Renderer& r) override {
+        ImageRect::draw(r);
+        r.draw_rect({{0, 0}, {2, 2}}, Color::black());
+    }
+};
+
 // An effect that shows its capture as it is.
 constexpr const char* COPY_EFFECT = R"(#version 330 core
 in vec2 v_uv;
@@ -540,15 +550,19 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     SceneTree& tree = app.tree();
     tree.root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
-    ImageRect* pics[2];
-    for (int i = 0; i < 2; ++i) {
-        auto& pic = tree.root().add<ImageRect>(i == 0 ? "InPlace" : "Captured", Image::load("assets/pics/bands.png"));
-        pic.stretch = StretchMode::Cover;
-        pic.set_rect(40 + 320.0f * i, 40, 200, 400);
-        pic.effect = ShaderEffect::from_source("test_shade", shade);
-        pics[i] = &pic;
-    }
-    pics[1]->tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
+    // Each row: the picture read in place on the left, the same through a
+    // capture on the right; the lower row is tinted.
+    const Color tints[2] = {Color::white(), Color{0.6f, 1, 0.8f, 0.7f}};
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = "Pic" + std::to_string(row) + std::to_string(i);
+            ImageRef bands = Image::load("assets/pics/bands.png");
+            ImageRect& pic = i == 0 ? tree.root().add<ImageRect>(name, bands) : tree.root().add<PictureAndDot>(name, bands);
+            pic.stretch = StretchMode::Cover;
+            pic.set_rect(40 + 320.0f * i, 40 + 440.0f * row, 200, 400);
+            pic.tint = tints[row];
+            pic.effect = ShaderEffect::from_source("test_shade", shade);
+        }
     std::vector<int> captures;
     Picture shot;
     app.on_frame_done = [&](const FrameTiming&) {
@@ -557,7 +571,7 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
     };
     EXPECT_EQ(app.run(), 0);
     ASSERT_EQ(captures.size(), 3u);
-    EXPECT_EQ(captures[0], 1) << "only the tinted picture is captured";
+    EXPECT_EQ(captures[0], 2) << "only the pictures with a second item are captured";
     const struct { float x, y; Color want; const char* what; } points[] = {
         {60, 140, Color::hex("00FF00"), "left of the middle, upper half"},
         {220, 140, Color{0, 0, 0.5f, 1}, "right, half transparent over black"},
@@ -566,8 +580,10 @@ void main() { vec4 c = texture(u_texture, v_uv); frag_color = vec4(c.rgb * (v_uv
     };
     for (const auto& pt : points) {
         expect_colour(shot.at(pt.x, pt.y), pt.want, 0.03f, pt.what);
-        expect_colour(shot.at(pt.x + 320, pt.y), shot.at(pt.x, pt.y), 0.02f, pt.what);
+        for (int row = 0; row < 2; ++row)
+            expect_colour(shot.at(pt.x + 320, pt.y + 440.0f * row), shot.at(pt.x, pt.y + 440.0f * row), 0.02f, pt.what);
     }
+    expect_colour(shot.at(60, 140 + 440), Color{0, 0.7f, 0, 1}, 0.03f, "the tint's green at its alpha, in place");
     fs::remove_all(dir);
 }
 
@@ -587,9 +603,8 @@ TEST(Render, ACaptureIsRedrawnWhenItsOwnPictureIsReplacedAndOnlyThen) {
     App app(o);
     ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
     SceneTree& tree = app.tree();
-    auto& fx = tree.root().add<ImageRect>("Fx", Image::load("assets/pics/red.png"));
+    auto& fx = tree.root().add<PictureAndDot>("Fx", Image::load("assets/pics/red.png"));
     fx.set_rect(100, 100, 200, 200);
-    fx.tint = {1, 1, 1, 0.999f};  // a tint: drawn through a capture
     fx.effect = ShaderEffect::from_source("test_copy", COPY_EFFECT);
     auto& other = tree.root().add<ImageRect>("Other", Image::load("assets/pics/green.png"));
     other.set_rect(400, 100, 200, 200);
