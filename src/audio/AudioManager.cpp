@@ -1,6 +1,7 @@
 #include "audio/AudioManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace veldar {
@@ -18,23 +19,32 @@ std::size_t sfx_index(std::string_view key) {
 AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const ResourceSource& resources, Random& random,
                            SoundSwitches* switches)
     : tree_(tree), backend_(backend), random_(random), switches_(switches) {
-    for (std::size_t i = 0; i < SFX_FILES.size(); ++i) {
-        if (auto bytes = resources.read(SFX_FILES[i].path)) sounds_[i] = backend_.load_wav(*bytes);
-    }
+    // The browser build has no threads: there the work waits for its first use.
+#ifdef __EMSCRIPTEN__
+    constexpr auto policy = std::launch::deferred;
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    decoding_ = std::async(policy, [&resources, &backend = std::as_const(backend_)] {
+        Decoded out;
+        for (std::size_t i = 0; i <= SFX_FILES.size(); ++i) {
+            const std::string_view path = i < SFX_FILES.size() ? SFX_FILES[i].path : MUSIC_PATH;
+            if (auto bytes = resources.read(path)) out[i] = backend.decode_wav(*bytes);
+        }
+        return out;
+    });
     for (auto& voice : pool_) voice = backend_.create_voice();
 
     music_voice_ = backend_.create_voice();
+    backend_.set_looping(music_voice_, true);  // a source property: it stays when the sound is set
     set_music_volume(MUSIC_DB_INITIAL);
-    if (auto bytes = resources.read(MUSIC_PATH)) {
-        music_sound_ = backend_.load_wav(*bytes);
-        if (music_sound_ != 0) {
-            backend_.set_sound(music_voice_, music_sound_);
-            backend_.set_looping(music_voice_, true);
-        }
-    }
     finished_connection_ =
         backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
-    frame_connection_ = tree_.frame.connect([this](double) { backend_.update(); });
+    frame_connection_ = tree_.frame.connect([this](double) {
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            finish_loading();
+        backend_.update();
+    });
     window_connection_ = tree_.window_minimised.connect([this](bool minimised) {
         if (minimised) pause_music();
         else resume_music();
@@ -46,12 +56,27 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     });
 }
 
-AudioManager::~AudioManager() { fade_.stop(); }
+AudioManager::~AudioManager() {
+    fade_.stop();
+    if (decoding_.valid()) decoding_.wait();  // it reads the resources and the backend
+}
+
+void AudioManager::finish_loading() const {
+    if (!decoding_.valid()) return;
+    Decoded decoded = decoding_.get();
+    for (std::size_t i = 0; i < SFX_FILES.size(); ++i)
+        if (decoded[i]) sounds_[i] = backend_.load_decoded(std::move(*decoded[i]));
+    if (auto& music = decoded[SFX_FILES.size()]) {
+        music_sound_ = backend_.load_decoded(std::move(*music));
+        if (music_sound_ != 0) backend_.set_sound(music_voice_, music_sound_);
+    }
+}
 
 void AudioManager::synchronise_music() { set_music_active(is_music_enabled()); }
 
 void AudioManager::play_sfx(const std::string& key, double volume_db, double pitch_scale, double jitter) {
     if (!is_sfx_enabled()) return;
+    finish_loading();
     const std::size_t index = sfx_index(key);
     if (index >= sounds_.size() || sounds_[index] == 0) return;
 
@@ -112,6 +137,7 @@ bool AudioManager::toggle_audio() {
 }
 
 void AudioManager::set_music_active(bool active) {
+    finish_loading();
     if (music_voice_ == 0 || music_sound_ == 0) return;
     fade_.stop();
     if (active) {
@@ -133,6 +159,7 @@ void AudioManager::set_music_active(bool active) {
 }
 
 void AudioManager::duck_music(bool duck) {
+    finish_loading();
     if (!is_music_enabled() || music_voice_ == 0 || music_sound_ == 0 || !backend_.is_playing(music_voice_))
         return;
     fade_.stop();
@@ -140,8 +167,14 @@ void AudioManager::duck_music(bool duck) {
 }
 
 bool AudioManager::is_loaded(std::string_view key) const {
+    finish_loading();
     const std::size_t index = sfx_index(key);
     return index < sounds_.size() && sounds_[index] != 0;
+}
+
+bool AudioManager::has_music() const {
+    finish_loading();
+    return music_sound_ != 0;
 }
 
 bool AudioManager::is_music_playing() const { return music_voice_ != 0 && backend_.is_playing(music_voice_); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/SceneTree.h"
@@ -274,6 +275,39 @@ TEST(AudioManager, MissingKeysAndSwitchedOffEffectsStaySilent) {
     rig.switches.sfx = true;
     rig.audio->play_sfx("tick", -3, 1, 0);
     EXPECT_EQ(rig.backend.plays.size(), 1u);
+}
+
+// Reads slowly, so the worker that decodes the sounds is still at it when
+// the first calls come.
+class SlowSource final : public ResourceSource {
+public:
+    std::optional<std::string> read(std::string_view path) const override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return inner.read(path);
+    }
+    bool exists(std::string_view path) const override { return inner.exists(path); }
+    MapSource inner = all_sounds();
+};
+
+TEST(AudioManager, ACueBeforeTheSoundsAreDecodedIsStillHeard) {
+    SceneTree tree;
+    RecordingBackend backend;
+    SlowSource source;
+    ScriptedRandom random;
+    FakeSwitches switches;
+    {
+        AudioManager audio(tree, backend, source, random, &switches);
+        random.push(0.5);
+        audio.play_ui_click();
+        ASSERT_EQ(backend.plays.size(), 1u);
+        EXPECT_EQ(backend.plays[0].sound, path_of("ui_click"));
+        tree.step(0.01);
+        EXPECT_TRUE(audio.is_music_playing());
+    }
+    {
+        // Built and dropped at once: it waits for its worker, which reads the source.
+        AudioManager audio(tree, backend, source, random, &switches);
+    }
 }
 
 TEST(AudioManager, MusicWaitsForTheFirstFrameAndFollowsTheProfile) {
