@@ -43,6 +43,8 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     frame_connection_ = tree_.frame.connect([this](double) {
         if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             finish_loading();
+        // Loaded here or by a call since: the first frame's synchronisation is due.
+        if (first_sync_waiting_ && !decoding_.valid()) synchronise_music();
         backend_.update();
     });
     window_connection_ = tree_.window_minimised.connect([this](bool minimised) {
@@ -50,9 +52,14 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
         else resume_music();
     });
     // The profile is read only then, so the order in which the services are
-    // built does not matter.
+    // built does not matter. Sounds still decoding then are not waited for:
+    // the music starts at the frame that finds them ready.
     tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) synchronise_music();
+        if (!alive.lock()) return;
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            first_sync_waiting_ = true;
+        else
+            synchronise_music();
     });
 }
 
@@ -72,7 +79,10 @@ void AudioManager::finish_loading() const {
     }
 }
 
-void AudioManager::synchronise_music() { set_music_active(is_music_enabled()); }
+void AudioManager::synchronise_music() {
+    first_sync_waiting_ = false;
+    set_music_active(is_music_enabled());
+}
 
 void AudioManager::play_sfx(const std::string& key, double volume_db, double pitch_scale, double jitter) {
     if (!is_sfx_enabled()) return;

@@ -11,7 +11,8 @@
 // the music, is_loaded) waits for that work if it is still running, so no
 // cue is ever dropped for being early. A frame that finds the work done
 // hands the sounds to the backend. The music starts by itself at the end of
-// the tree's first frame. Fades are tweens of the scene tree, so they advance
+// the tree's first frame, or at the first frame after that which finds the
+// sounds decoded. Fades are tweens of the scene tree, so they advance
 // by the frame's dt; nothing here reads a clock. All calls come from the main
 // thread.
 
@@ -170,6 +171,7 @@ private:
     int music_percent_ = 100, effects_percent_ = 100;
     double music_offset_db_ = 0, effects_offset_db_ = 0;
     bool window_paused_ = false;  // between pause_music and resume_music
+    bool first_sync_waiting_ = false;  // the first frame came before the sounds were decoded
     bool voice_paused_ = false;   // the backend holds the music voice
     TweenSlot fade_;
     Connection finished_connection_;
