@@ -1,6 +1,7 @@
 #include "audio/AudioManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace veldar {
@@ -18,40 +19,74 @@ std::size_t sfx_index(std::string_view key) {
 AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const ResourceSource& resources, Random& random,
                            SoundSwitches* switches)
     : tree_(tree), backend_(backend), random_(random), switches_(switches) {
-    for (std::size_t i = 0; i < SFX_FILES.size(); ++i) {
-        if (auto bytes = resources.read(SFX_FILES[i].path)) sounds_[i] = backend_.load_wav(*bytes);
-    }
+    // The browser build has no threads: there the work waits for its first use.
+#ifdef __EMSCRIPTEN__
+    constexpr auto policy = std::launch::deferred;
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    decoding_ = std::async(policy, [&resources, &backend = std::as_const(backend_)] {
+        Decoded out;
+        for (std::size_t i = 0; i <= SFX_FILES.size(); ++i) {
+            const std::string_view path = i < SFX_FILES.size() ? SFX_FILES[i].path : MUSIC_PATH;
+            if (auto bytes = resources.read(path)) out[i] = backend.decode_wav(*bytes);
+        }
+        return out;
+    });
     for (auto& voice : pool_) voice = backend_.create_voice();
 
     music_voice_ = backend_.create_voice();
+    backend_.set_looping(music_voice_, true);  // a source property: it stays when the sound is set
     set_music_volume(MUSIC_DB_INITIAL);
-    if (auto bytes = resources.read(MUSIC_PATH)) {
-        music_sound_ = backend_.load_wav(*bytes);
-        if (music_sound_ != 0) {
-            backend_.set_sound(music_voice_, music_sound_);
-            backend_.set_looping(music_voice_, true);
-        }
-    }
     finished_connection_ =
         backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
-    frame_connection_ = tree_.frame.connect([this](double) { backend_.update(); });
+    frame_connection_ = tree_.frame.connect([this](double) {
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            finish_loading();
+        // Loaded here or by a call since: the first frame's synchronisation is due.
+        if (first_sync_waiting_ && !decoding_.valid()) synchronise_music();
+        backend_.update();
+    });
     window_connection_ = tree_.window_minimised.connect([this](bool minimised) {
         if (minimised) pause_music();
         else resume_music();
     });
     // The profile is read only then, so the order in which the services are
-    // built does not matter.
+    // built does not matter. Sounds still decoding then are not waited for:
+    // the music starts at the frame that finds them ready.
     tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) synchronise_music();
+        if (!alive.lock()) return;
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            first_sync_waiting_ = true;
+        else
+            synchronise_music();
     });
 }
 
-AudioManager::~AudioManager() { fade_.stop(); }
+AudioManager::~AudioManager() {
+    fade_.stop();
+    if (decoding_.valid()) decoding_.wait();  // it reads the resources and the backend
+}
 
-void AudioManager::synchronise_music() { set_music_active(is_music_enabled()); }
+void AudioManager::finish_loading() const {
+    if (!decoding_.valid()) return;
+    Decoded decoded = decoding_.get();
+    for (std::size_t i = 0; i < SFX_FILES.size(); ++i)
+        if (decoded[i]) sounds_[i] = backend_.load_decoded(std::move(*decoded[i]));
+    if (auto& music = decoded[SFX_FILES.size()]) {
+        music_sound_ = backend_.load_decoded(std::move(*music));
+        if (music_sound_ != 0) backend_.set_sound(music_voice_, music_sound_);
+    }
+}
+
+void AudioManager::synchronise_music() {
+    first_sync_waiting_ = false;
+    set_music_active(is_music_enabled());
+}
 
 void AudioManager::play_sfx(const std::string& key, double volume_db, double pitch_scale, double jitter) {
     if (!is_sfx_enabled()) return;
+    finish_loading();
     const std::size_t index = sfx_index(key);
     if (index >= sounds_.size() || sounds_[index] == 0) return;
 
@@ -112,6 +147,7 @@ bool AudioManager::toggle_audio() {
 }
 
 void AudioManager::set_music_active(bool active) {
+    finish_loading();
     if (music_voice_ == 0 || music_sound_ == 0) return;
     fade_.stop();
     if (active) {
@@ -133,6 +169,7 @@ void AudioManager::set_music_active(bool active) {
 }
 
 void AudioManager::duck_music(bool duck) {
+    finish_loading();
     if (!is_music_enabled() || music_voice_ == 0 || music_sound_ == 0 || !backend_.is_playing(music_voice_))
         return;
     fade_.stop();
@@ -140,8 +177,14 @@ void AudioManager::duck_music(bool duck) {
 }
 
 bool AudioManager::is_loaded(std::string_view key) const {
+    finish_loading();
     const std::size_t index = sfx_index(key);
     return index < sounds_.size() && sounds_[index] != 0;
+}
+
+bool AudioManager::has_music() const {
+    finish_loading();
+    return music_sound_ != 0;
 }
 
 bool AudioManager::is_music_playing() const { return music_voice_ != 0 && backend_.is_playing(music_voice_); }

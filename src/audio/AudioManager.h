@@ -6,12 +6,20 @@
 //   AudioManager audio(tree, backend, resources, random, &profile_switches);
 //   audio.play_card_flip(); audio.duck_music(true);
 //
-// The music starts by itself at the end of the tree's first frame. Fades are
-// tweens of the scene tree, so they advance by the frame's dt; nothing here
-// reads a clock. All calls come from the main thread.
+// The sounds are read and decoded on a worker thread from construction on,
+// so start-up does not wait for them; the first call that needs one (a cue,
+// the music, is_loaded) waits for that work if it is still running, so no
+// cue is ever dropped for being early. A frame that finds the work done
+// hands the sounds to the backend. The music starts by itself at the end of
+// the tree's first frame, or at the first frame after that which finds the
+// sounds decoded. Fades are tweens of the scene tree, so they advance
+// by the frame's dt; nothing here reads a clock. All calls come from the main
+// thread.
 
 #include <array>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,7 +82,8 @@ public:
     static constexpr double FADE_OUT_TIME = 0.45;
     static constexpr double DUCK_TIME = 0.5;
 
-    // Loads every sound of SFX_FILES and the music through resources, once,
+    // Loads every sound of SFX_FILES and the music through resources, once
+    // (read and decoded on a worker, which may read resources meanwhile),
     // and defers the first synchronisation of the music to the end of the
     // tree's next frame. switches may be null: with no profile store both
     // switches read as on. Everything passed in must outlive this.
@@ -132,13 +141,15 @@ public:
     static constexpr double SILENT_OFFSET_DB = -120.0;
 
     bool is_loaded(std::string_view key) const;
-    bool has_music() const { return music_sound_ != 0; }
+    bool has_music() const;
     bool is_music_playing() const;
     // The music's level before the player's share (what the fades move).
     double music_volume_db() const { return music_volume_db_; }
     bool is_fading() const { return fade_.is_running(); }
 
 private:
+    // The worker's sounds handed to the backend, waited for if still decoding.
+    void finish_loading() const;
     void start_fade(double to_db, double duration, Trans trans, bool stop_when_done);
     void set_music_volume(double volume_db);
     void on_playback_finished(VoiceHandle voice);
@@ -148,15 +159,19 @@ private:
     AudioBackend& backend_;
     Random& random_;
     SoundSwitches* switches_;
-    std::array<SoundHandle, SFX_FILES.size()> sounds_{};
+    // The worker's result: each sound of SFX_FILES, then the music.
+    using Decoded = std::array<std::optional<DecodedSound>, SFX_FILES.size() + 1>;
+    mutable std::future<Decoded> decoding_;
+    mutable std::array<SoundHandle, SFX_FILES.size()> sounds_{};
     std::array<VoiceHandle, POOL_SIZE> pool_{};
     int next_voice_ = 0;
     VoiceHandle music_voice_ = 0;
-    SoundHandle music_sound_ = 0;
+    mutable SoundHandle music_sound_ = 0;
     double music_volume_db_ = MUSIC_DB_INITIAL;  // the level before the player's share
     int music_percent_ = 100, effects_percent_ = 100;
     double music_offset_db_ = 0, effects_offset_db_ = 0;
     bool window_paused_ = false;  // between pause_music and resume_music
+    bool first_sync_waiting_ = false;  // the first frame came before the sounds were decoded
     bool voice_paused_ = false;   // the backend holds the music voice
     TweenSlot fade_;
     Connection finished_connection_;

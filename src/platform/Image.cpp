@@ -35,8 +35,10 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     return true;
 }
 
-// Pictures this large are decoded on a worker thread.
-constexpr long ASYNC_DECODE_PIXELS = 512L * 512L;
+// Pictures this large are decoded on a worker thread: a PNG of 128×128
+// already takes longer to decode than a thread to start, and the screen
+// goes on being built meanwhile.
+constexpr long ASYNC_DECODE_PIXELS = 128L * 128L;
 #ifdef __EMSCRIPTEN__
 constexpr bool NO_THREADS = true;
 #else

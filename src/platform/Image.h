@@ -4,7 +4,7 @@
 //   auto img = Image::load("assets/cards/card_back.jpg");  // nullptr when missing or broken
 //   if (asset_exists("assets/icons/sound-on.svg")) ...
 //
-// JPG and PNG are decoded on load (a large one on a worker thread, so the
+// JPG and PNG are decoded on load (one of 128×128 or more on a worker thread, so the
 // screen goes on being built meanwhile; its pixels are waited for when it is
 // first drawn, and a file whose header reads but whose data does not then
 // draws nothing). Once the pixels are on the GPU the CPU

@@ -21,6 +21,10 @@ inline std::string raster_name(std::string_view svg_path, int size) {
     return std::string(svg_path) + "@" + std::to_string(size) + ".png";
 }
 
+// Starts getting the rasteriser ready on a worker thread (the desktop's is a
+// large library, opened at run time), so that the first SVG waits for less
+// of it or none. Once per process; later calls do nothing.
+void preload();
 // Null when the file cannot be drawn. Sets the natural size in pixels.
 Handle* open(std::string_view path, const std::string& bytes, int& width, int& height);
 // RGBA8, straight alpha, rows top to bottom, exactly w×h.

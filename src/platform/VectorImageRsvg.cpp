@@ -1,27 +1,102 @@
+// SVGs through librsvg, which is opened at run time: with its cairo, pango
+// and glib it is the largest set of libraries the game uses, and loading it
+// at process start would hold up the window. preload() opens it on a worker
+// while the window opens; the first SVG waits for that if it is still going.
+
 #include "platform/VectorImage.h"
 
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <future>
+#include <type_traits>
 
 namespace veldar::vector_image {
+
+namespace {
+
+// The few entry points used here, from librsvg and the libraries it brings.
+struct Library {
+    decltype(&rsvg_handle_new_from_data) new_from_data = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsic_size = nullptr;
+    decltype(&rsvg_handle_get_geometry_for_layer) geometry_for_layer = nullptr;
+    decltype(&rsvg_handle_render_document) render_document = nullptr;
+    decltype(&g_error_free) error_free = nullptr;
+    decltype(&g_object_unref) object_unref = nullptr;
+    decltype(&cairo_image_surface_create) surface_create = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_surface_flush) surface_flush = nullptr;
+    decltype(&cairo_image_surface_get_data) surface_data = nullptr;
+    decltype(&cairo_image_surface_get_stride) surface_stride = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+    decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+    bool ok = false;
+};
+
+Library open_library() {
+    Library lib;
+    void* so = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!so) {
+        std::fprintf(stderr, "SVG icons cannot be drawn: %s\n", dlerror());
+        return lib;
+    }
+    bool all = true;
+    // A symbol of the library or of one it depends on.
+    auto take = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
+        all = all && fn;
+    };
+    take(lib.new_from_data, "rsvg_handle_new_from_data");
+    take(lib.intrinsic_size, "rsvg_handle_get_intrinsic_size_in_pixels");
+    take(lib.geometry_for_layer, "rsvg_handle_get_geometry_for_layer");
+    take(lib.render_document, "rsvg_handle_render_document");
+    take(lib.error_free, "g_error_free");
+    take(lib.object_unref, "g_object_unref");
+    take(lib.surface_create, "cairo_image_surface_create");
+    take(lib.create, "cairo_create");
+    take(lib.surface_flush, "cairo_surface_flush");
+    take(lib.surface_data, "cairo_image_surface_get_data");
+    take(lib.surface_stride, "cairo_image_surface_get_stride");
+    take(lib.destroy, "cairo_destroy");
+    take(lib.surface_destroy, "cairo_surface_destroy");
+    if (!all) std::fprintf(stderr, "SVG icons cannot be drawn: this librsvg lacks a function the game uses\n");
+    lib.ok = all;
+    return lib;  // the library stays open for the process's life
+}
+
+// Opened once, by whichever thread asks first; the others wait for it.
+const Library& library() {
+    static const Library lib = open_library();
+    return lib;
+}
+
+}  // namespace
 
 struct Handle {
     RsvgHandle* svg = nullptr;
 };
 
+void preload() {
+    // Kept until exit, whose clean-up waits for a load still running.
+    static std::future<void> loading = std::async(std::launch::async, [] { library(); });
+}
+
 Handle* open(std::string_view, const std::string& bytes, int& width, int& height) {
+    const Library& lib = library();
+    if (!lib.ok) return nullptr;
     GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &err);
+    RsvgHandle* h = lib.new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &err);
     if (!h) {
-        if (err) g_error_free(err);
+        if (err) lib.error_free(err);
         return nullptr;
     }
     gdouble w = 0, hgt = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) || w <= 0 || hgt <= 0) {
+    if (!lib.intrinsic_size(h, &w, &hgt) || w <= 0 || hgt <= 0) {
         RsvgRectangle viewport{0, 0, 512, 512}, ink{}, logical{};
-        if (rsvg_handle_get_geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr)) {
+        if (lib.geometry_for_layer(h, nullptr, &viewport, &ink, &logical, nullptr)) {
             w = logical.width;
             hgt = logical.height;
         }
@@ -34,16 +109,17 @@ Handle* open(std::string_view, const std::string& bytes, int& width, int& height
 
 bool rasterize(const Handle* handle, int w, int h, std::vector<std::uint8_t>& out) {
     if (!handle || w <= 0 || h <= 0) return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
+    const Library& lib = library();  // a handle exists: the library is open
+    cairo_surface_t* surface = lib.surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = lib.create(surface);
     RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     GError* err = nullptr;
-    const bool ok = rsvg_handle_render_document(handle->svg, cr, &viewport, &err);
-    if (err) g_error_free(err);
-    cairo_surface_flush(surface);
+    const bool ok = lib.render_document(handle->svg, cr, &viewport, &err);
+    if (err) lib.error_free(err);
+    lib.surface_flush(surface);
     out.resize(static_cast<std::size_t>(w) * h * 4);
-    const unsigned char* src = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = lib.surface_data(surface);
+    const int stride = lib.surface_stride(surface);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(src + y * stride);
         for (int x = 0; x < w; ++x) {
@@ -57,14 +133,14 @@ bool rasterize(const Handle* handle, int w, int h, std::vector<std::uint8_t>& ou
             d[3] = static_cast<std::uint8_t>(a);
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    lib.destroy(cr);
+    lib.surface_destroy(surface);
     return ok;
 }
 
 void close(Handle* handle) {
     if (!handle) return;
-    g_object_unref(handle->svg);
+    library().object_unref(handle->svg);
     delete handle;
 }
 

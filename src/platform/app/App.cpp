@@ -21,6 +21,7 @@
 #include "platform/GL.h"
 #include "platform/Image.h"
 #include "platform/ResourceFS.h"
+#include "platform/VectorImage.h"
 
 namespace veldar {
 namespace {
@@ -207,6 +208,10 @@ bool App::start() {
         return false;
     }
     mark_startup("GL context");
+    // The icons' rasteriser loads on a worker while GL gets ready and the
+    // title's services start: from here on this thread loads no libraries
+    // for a while, and a library loading here would wait for it.
+    vector_image::preload();
     SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
     renderer_ = std::make_unique<Renderer>();
     if (!renderer_->init()) {

@@ -14,15 +14,10 @@ double gain_from_db(double volume_db) { return std::pow(10.0, volume_db / 20.0);
 
 namespace {
 
-struct DecodedWav {
-    std::vector<std::uint8_t> pcm;  // signed 16-bit, native order
-    int channels = 0;
-    int rate = 0;
-};
-
 // SDL reads every WAV encoding it knows; the result is converted to 16-bit mono
-// or stereo, the two layouts every OpenAL implementation plays.
-bool decode_wav(std::string_view bytes, DecodedWav& out) {
+// or stereo (signed, native order), the two layouts every OpenAL
+// implementation plays. Safe on any thread: SDL keeps its error text per thread.
+bool decode_to_pcm(std::string_view bytes, DecodedSound& out) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
     SDL_AudioSpec spec{};
@@ -52,7 +47,7 @@ bool decode_wav(std::string_view bytes, DecodedWav& out) {
     const std::size_t frame = static_cast<std::size_t>(channels) * 2;
     work.resize(work.size() - work.size() % frame);
     if (work.empty()) return false;
-    out.pcm = std::move(work);
+    out.data = std::move(work);
     out.channels = channels;
     out.rate = spec.freq;
     return true;
@@ -125,15 +120,25 @@ std::string OpenALBackend::device_name() const {
 }
 
 SoundHandle OpenALBackend::load_wav(std::string_view bytes) {
-    DecodedWav wav;
-    if (!decode_wav(bytes, wav)) return 0;
+    std::optional<DecodedSound> wav = decode_wav(bytes);
+    return wav ? load_decoded(std::move(*wav)) : 0;
+}
+
+std::optional<DecodedSound> OpenALBackend::decode_wav(std::string_view bytes) const {
+    DecodedSound wav;
+    if (!decode_to_pcm(bytes, wav)) return std::nullopt;
+    return wav;
+}
+
+SoundHandle OpenALBackend::load_decoded(DecodedSound wav) {
+    if (wav.data.empty() || (wav.channels != 1 && wav.channels != 2) || wav.rate <= 0) return 0;
     ALuint buffer = 0;
     if (impl_->live()) {
         alGetError();
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) return 0;
-        alBufferData(buffer, wav.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, wav.pcm.data(),
-                     static_cast<ALsizei>(wav.pcm.size()), wav.rate);
+        alBufferData(buffer, wav.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, wav.data.data(),
+                     static_cast<ALsizei>(wav.data.size()), wav.rate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
             return 0;

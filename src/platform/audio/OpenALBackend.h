@@ -25,6 +25,8 @@ public:
     std::string device_name() const;
 
     SoundHandle load_wav(std::string_view bytes) override;
+    std::optional<DecodedSound> decode_wav(std::string_view bytes) const override;
+    SoundHandle load_decoded(DecodedSound sound) override;
     VoiceHandle create_voice() override;
     void set_sound(VoiceHandle voice, SoundHandle sound) override;
     void set_volume_db(VoiceHandle voice, double volume_db) override;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace veldar {
 
@@ -41,29 +44,88 @@ bool is_loopback_host(const std::string& host) {
     return (ntohl(v4.s_addr) >> 24) == 127;
 }
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened at run time: with the libraries it brings (TLS, name
+// lookup, compression) it would add milliseconds to every start, while the
+// first request comes seconds later. Opened, and set up, by whichever thread
+// asks first; the others wait for it.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    bool ok = false;
+};
+
+CurlApi open_curl() {
+    CurlApi api;
+    void* so = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
+    if (!so) {
+        std::fprintf(stderr, "no HTTP: %s\n", dlerror());
+        return api;
+    }
+    bool all = true;
+    auto take = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
+        all = all && fn;
+    };
+    take(api.global_init, "curl_global_init");
+    take(api.url, "curl_url");
+    take(api.url_set, "curl_url_set");
+    take(api.url_get, "curl_url_get");
+    take(api.url_cleanup, "curl_url_cleanup");
+    take(api.free, "curl_free");
+    take(api.easy_init, "curl_easy_init");
+    take(api.easy_setopt, "curl_easy_setopt");
+    take(api.easy_getinfo, "curl_easy_getinfo");
+    take(api.easy_perform, "curl_easy_perform");
+    take(api.easy_cleanup, "curl_easy_cleanup");
+    take(api.slist_append, "curl_slist_append");
+    take(api.slist_free_all, "curl_slist_free_all");
+    if (!all) std::fprintf(stderr, "no HTTP: this libcurl lacks a function the game uses\n");
+    api.ok = all && api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;  // the library stays open for the process
+    return api;
+}
+
+const CurlApi& curl() {
+    static const CurlApi api = open_curl();
+    return api;
+}
+
+// Starts opening libcurl on a worker, so that the first request finds it open.
+void preload_curl() {
+    // Kept until exit, whose clean-up waits for a load still running.
+    static std::future<void> loading = std::async(std::launch::async, [] { curl(); });
 }
 
 }  // namespace
 
 bool is_permitted_url(const std::string& url) {
-    CURLU* u = curl_url();
+    const CurlApi& api = curl();
+    if (!api.ok) return false;
+    CURLU* u = api.url();
     if (!u) return false;
     bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    if (api.url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
+        if (api.url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            api.url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
             const std::string s = lower(scheme);
             ok = s == "https" || (s == "http" && is_loopback_host(host));
         }
-        curl_free(scheme);
-        curl_free(host);
+        api.free(scheme);
+        api.free(host);
     }
-    curl_url_cleanup(u);
+    api.url_cleanup(u);
     return ok;
 }
 
@@ -91,7 +153,7 @@ struct CurlHttpClient::Transfer {
 
     long status_now() const {
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
 
@@ -102,7 +164,7 @@ struct CurlHttpClient::Transfer {
         if (is_redirect(self->status_now())) return n;
         if (self->announced.load() < 0) {
             curl_off_t length = -1;
-            if (curl_easy_getinfo(self->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            if (curl().easy_getinfo(self->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
                 length >= 0)
                 self->announced.store(static_cast<std::int64_t>(length));
         }
@@ -150,13 +212,13 @@ struct CurlHttpClient::Transfer {
     static bool is_https(const std::string& url) { return lower(url.substr(0, 8)) == "https://"; }
 
     void run() {
-        handle = curl_easy_init();
+        handle = curl().easy_init();
         if (!handle) {
             finish(false, 0, CURLE_FAILED_INIT);
             return;
         }
         curl_slist* header_list = nullptr;
-        for (const auto& h : headers) header_list = curl_slist_append(header_list, h.c_str());
+        for (const auto& h : headers) header_list = curl().slist_append(header_list, h.c_str());
 
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::milliseconds(static_cast<long long>(timeout * 1000.0));
@@ -183,31 +245,31 @@ struct CurlHttpClient::Transfer {
                 break;
             }
             announced.store(-1);
-            curl_easy_setopt(handle, CURLOPT_URL, current.c_str());
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list);
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
-            curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            curl().easy_setopt(handle, CURLOPT_URL, current.c_str());
+            curl().easy_setopt(handle, CURLOPT_HTTPHEADER, header_list);
+            curl().easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+            curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+            curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+            curl().easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
             if (limits.min_bytes_per_second > 0 && limits.min_rate_seconds > 0) {
-                curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.min_bytes_per_second));
-                curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.min_rate_seconds));
+                curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.min_bytes_per_second));
+                curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.min_rate_seconds));
             }
-            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
             if (!ca_file.empty()) {
-                curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &Transfer::on_ssl_context);
-                curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this);
+                curl().easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &Transfer::on_ssl_context);
+                curl().easy_setopt(handle, CURLOPT_SSL_CTX_DATA, this);
             }
-            curl_easy_setopt(handle, CURLOPT_USERAGENT, "VeldarVeZimral/1.0");
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
-            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+            curl().easy_setopt(handle, CURLOPT_USERAGENT, "VeldarVeZimral/1.0");
+            curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
+            curl().easy_setopt(handle, CURLOPT_WRITEDATA, this);
+            curl().easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+            curl().easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+            curl().easy_setopt(handle, CURLOPT_XFERINFODATA, this);
 
-            const CURLcode code = curl_easy_perform(handle);
+            const CURLcode code = curl().easy_perform(handle);
             status = status_now();
             if (code != CURLE_OK) {
                 finish(false, status, code);
@@ -215,7 +277,7 @@ struct CurlHttpClient::Transfer {
                 break;
             }
             char* next = nullptr;
-            if (is_redirect(status) && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+            if (is_redirect(status) && curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
                 next) {
                 current = next;
                 continue;
@@ -224,8 +286,8 @@ struct CurlHttpClient::Transfer {
             finished = true;
         }
         if (!finished) finish(false, status, CURLE_TOO_MANY_REDIRECTS);
-        curl_slist_free_all(header_list);
-        curl_easy_cleanup(handle);
+        curl().slist_free_all(header_list);
+        curl().easy_cleanup(handle);
         handle = nullptr;
         if (file) {
             errno = 0;
@@ -261,7 +323,7 @@ struct CurlHttpClient::Transfer {
     }
 };
 
-CurlHttpClient::CurlHttpClient(HttpSettings settings) : settings_(std::move(settings)) { global_init(); }
+CurlHttpClient::CurlHttpClient(HttpSettings settings) : settings_(std::move(settings)) { preload_curl(); }
 
 CurlHttpClient::~CurlHttpClient() {
     if (transfer_) {
@@ -276,6 +338,7 @@ void CurlHttpClient::set_download_file(const std::filesystem::path& file) { down
 
 int CurlHttpClient::request(const std::string& url, const std::vector<std::string>& headers) {
     if (transfer_) return CURLE_AGAIN;
+    if (!curl().ok) return CURLE_FAILED_INIT;
     if (!is_permitted_url(url)) return CURLE_UNSUPPORTED_PROTOCOL;
     auto t = std::make_unique<Transfer>();
     t->url = url;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/RendererState.h"
 
@@ -41,9 +42,28 @@ void halve(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out
         const std::uint8_t* r0 = src + static_cast<std::size_t>(h > 1 ? 2 * y : y) * w * 4;
         const std::uint8_t* r1 = r0 + dy;
         std::uint8_t* d = &out[static_cast<std::size_t>(y) * hw * 4];
-        for (int x = 0; x < hw; ++x)
+        int x = 0;
+        if (w > 1) {
+            // Two pixels of each row at a time, their bytes spread into
+            // 16-bit lanes (red and blue, green and alpha), so one addition
+            // sums a channel of both rows at once; the same sums and
+            // rounding as the loop below, which stays for a 1-pixel column.
+            constexpr std::uint64_t LOW = 0x00FF00FF00FF00FFull;
+            for (; x < hw; ++x) {
+                std::uint64_t a, b;
+                std::memcpy(&a, r0 + x * 8, 8);
+                std::memcpy(&b, r1 + x * 8, 8);
+                const std::uint64_t even = (a & LOW) + (b & LOW), odd = ((a >> 8) & LOW) + ((b >> 8) & LOW);
+                // Left pixel's lanes plus the right one's, rounded, over four.
+                const std::uint64_t rb = (((even & 0xFFFFFFFFu) + (even >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+                const std::uint64_t ga = (((odd & 0xFFFFFFFFu) + (odd >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+                const std::uint32_t px = static_cast<std::uint32_t>(rb | (ga << 8));
+                std::memcpy(d + x * 4, &px, 4);
+            }
+        }
+        for (; x < hw; ++x)
             for (int c = 0; c < 4; ++c) {
-                const int i = (w > 1 ? x * 8 : x * 4) + c;
+                const int i = x * 4 + c;
                 d[x * 4 + c] = static_cast<std::uint8_t>((r0[i] + r0[i + dx] + r1[i] + r1[i + dx] + 2) / 4);
             }
     }

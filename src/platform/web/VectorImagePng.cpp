@@ -83,6 +83,8 @@ struct Handle {
     std::vector<int> sizes;  // the rasters that exist, smallest first
 };
 
+void preload() {}  // nothing to load: the rasters are plain PNGs
+
 Handle* open(std::string_view path, const std::string& bytes, int& width, int& height) {
     auto handle = std::make_unique<Handle>();
     handle->path = std::string(path);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/SceneTree.h"
@@ -147,7 +148,12 @@ struct Rig {
     std::unique_ptr<AudioManager> audio;
 
     Rig() { rebuild(); }
-    void rebuild() { audio = std::make_unique<AudioManager>(tree, backend, source, random, &switches); }
+    // Waits for the sounds (is_loaded does), so each test starts from them
+    // decoded, as the game nearly always is by its first frame.
+    void rebuild() {
+        audio = std::make_unique<AudioManager>(tree, backend, source, random, &switches);
+        audio->is_loaded("tick");
+    }
 
     VoiceHandle music_voice() {
         // The music voice is the one created after the pool.
@@ -276,6 +282,58 @@ TEST(AudioManager, MissingKeysAndSwitchedOffEffectsStaySilent) {
     EXPECT_EQ(rig.backend.plays.size(), 1u);
 }
 
+// Reads slowly, so the worker that decodes the sounds is still at it when
+// the first calls come.
+class SlowSource final : public ResourceSource {
+public:
+    std::optional<std::string> read(std::string_view path) const override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return inner.read(path);
+    }
+    bool exists(std::string_view path) const override { return inner.exists(path); }
+    MapSource inner = all_sounds();
+};
+
+TEST(AudioManager, ACueBeforeTheSoundsAreDecodedIsStillHeard) {
+    SceneTree tree;
+    RecordingBackend backend;
+    SlowSource source;
+    ScriptedRandom random;
+    FakeSwitches switches;
+    {
+        AudioManager audio(tree, backend, source, random, &switches);
+        random.push(0.5);
+        audio.play_ui_click();
+        ASSERT_EQ(backend.plays.size(), 1u);
+        EXPECT_EQ(backend.plays[0].sound, path_of("ui_click"));
+        tree.step(0.01);
+        EXPECT_TRUE(audio.is_music_playing());
+    }
+    {
+        // Built and dropped at once: it waits for its worker, which reads the source.
+        AudioManager audio(tree, backend, source, random, &switches);
+    }
+    {
+        // A first frame before the sounds are decoded does not wait for them:
+        // the music starts at the frame that finds them ready, even when a
+        // call took them over in between.
+        AudioManager audio(tree, backend, source, random, &switches);
+        tree.step(0.01);
+        audio.duck_music(true);
+        tree.step(0.01);
+        EXPECT_TRUE(audio.is_music_playing());
+    }
+    {
+        // Left alone, the frames pick the sounds up themselves.
+        AudioManager audio(tree, backend, source, random, &switches);
+        for (int i = 0; i < 2000 && !audio.is_music_playing(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tree.step(0.01);
+        }
+        EXPECT_TRUE(audio.is_music_playing());
+    }
+}
+
 TEST(AudioManager, MusicWaitsForTheFirstFrameAndFollowsTheProfile) {
     {
         Rig rig;
@@ -312,6 +370,7 @@ TEST(AudioManager, MusicWaitsForTheFirstFrameAndFollowsTheProfile) {
         ScriptedRandom random;
         AudioManager audio(tree, backend, source, random, nullptr);
         EXPECT_TRUE(audio.is_sfx_enabled());
+        ASSERT_TRUE(audio.is_loaded("tick"));  // decoded before the first frame, as in Rig
         tree.step(0.01);
         EXPECT_TRUE(audio.is_music_playing());
     }
