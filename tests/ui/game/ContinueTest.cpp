@@ -10,6 +10,12 @@ namespace {
 
 class ContinueTest : public GameTest {
 protected:
+    // Whether the run file is on disk once the writes the game queued are
+    // done: the game writes and removes it in the background.
+    bool run_file_on_disk() {
+        game->profile().wait_for_writes();
+        return std::filesystem::exists(dir / "data" / "run.json");
+    }
     // Every text shown under the named node (the whole tree for ""),
     // name -> texts in tree order, leaving out what only moves (floating
     // numbers, toasts, the direction badge of a lean).
@@ -104,14 +110,14 @@ TEST_F(ContinueTest, StartingAnewAsksFirstAndVazgecKeepsTheCareer) {
     click("DiscardRunCancelButton");
     run(0.5);
     EXPECT_TRUE(is_shown("ContinueCareerButton"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "run.json"));
+    EXPECT_TRUE(run_file_on_disk());
 
     click("PlayButton");
     run(0.5);
     click("DiscardRunConfirmButton");
     run(0.5);
     EXPECT_EQ(game->main().screen_state(), Main::ScreenState::MANAGER_SETUP);
-    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "run.json"));
+    EXPECT_FALSE(run_file_on_disk());
 }
 
 TEST_F(ContinueTest, LeavingTheClubAfterAReportEndsTheSavedCareer) {
@@ -123,11 +129,11 @@ TEST_F(ContinueTest, LeavingTheClubAfterAReportEndsTheSavedCareer) {
     }
     ASSERT_EQ(rules().phase(), Phase::season_report);
     run(2.0);
-    ASSERT_TRUE(std::filesystem::exists(dir / "data" / "run.json"));
+    ASSERT_TRUE(run_file_on_disk());
     click("ReportLeaveButton");
     run(1.0);
     EXPECT_EQ(game->main().screen_state(), Main::ScreenState::CLUB_OFFERS);
-    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "run.json"));
+    EXPECT_FALSE(run_file_on_disk());
     game.reset();
     start();
     run(1.0);
