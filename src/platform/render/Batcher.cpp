@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -261,9 +262,11 @@ std::string item_label(const Renderer::Impl& m, const Renderer::Impl::Item& it) 
     char buf[160];
     const char* kind = it.kind == ITEM_EFFECT ? "effect" : it.kind == BATCH_BOXES ? "boxes" : "textured";
     const int w = static_cast<int>(it.area.size.x) / 64 * 64, h = static_cast<int>(it.area.size.y) / 64 * 64;
-    std::snprintf(buf, sizeof buf, "%s%s%s tex %u%s blend %d quads %d ~%dx%d%s", kind, it.effect ? " " : "",
+    float alpha = 0;
+    for (const Vertex& v : it.vertices) alpha = std::max(alpha, v.color[3]);
+    std::snprintf(buf, sizeof buf, "%s%s%s tex %u%s blend %d quads %d ~%dx%d alpha<=%.1f%s", kind, it.effect ? " " : "",
                   it.effect ? it.effect->name().c_str() : "", it.texture, it.texture == m.atlas_tex ? "(glyphs)" : "",
-                  it.blend, std::min(it.quads(), 999) / 8 * 8, w, h, m.drawing_overlay ? " overlay" : "");
+                  it.blend, std::min(it.quads(), 999) / 8 * 8, w, h, std::ceil(alpha * 10) / 10, m.drawing_overlay ? " overlay" : "");
     return buf;
 }
 

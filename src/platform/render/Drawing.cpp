@@ -45,9 +45,18 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
 
     const Transform2D dx = device_xf(m, transform_, scale_);
     const float s = std::max(1e-4f, dx.uniform_scale());
-    // The quad reaches out far enough for the shadow and one pixel of smoothing.
-    const float reach = (wants_shadow ? style.shadow_size + std::max(std::abs(style.shadow_offset.x), std::abs(style.shadow_offset.y)) : 0) + 1.5f / s;
-    const Rect2 q = rect.grown(reach);
+    // The quad covers the box and one pixel of smoothing, and the shadow:
+    // the box moved by the offset and grown by the shadow's size, where its
+    // fade reaches nothing. A shadow cast downwards needs no room above.
+    const float smooth = 1.5f / s;
+    Rect2 q = rect.grown(smooth);
+    if (wants_shadow) {
+        const Rect2 cast{rect.position + style.shadow_offset, rect.size};
+        const Rect2 shade = cast.grown(style.shadow_size + smooth);
+        const Vec2 lo{std::min(q.position.x, shade.position.x), std::min(q.position.y, shade.position.y)};
+        const Vec2 hi{std::max(q.end().x, shade.end().x), std::max(q.end().y, shade.end().y)};
+        q = {lo, hi - lo};
+    }
     const Vec2 centre = rect.center();
     const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
     const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
