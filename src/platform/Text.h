@@ -143,12 +143,14 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    std::size_t find_slot(const Key& key) const;
+    void grow_table();
     bool place(int w, int h, int& x, int& y);
     void wipe();
     void reset_skyline();
     std::vector<std::uint8_t> pixels_;
     struct Entry { Key key; GlyphSprite sprite; };
-    std::vector<Entry> table_;  // open addressing, no allocation per lookup
+    std::vector<Entry> table_;  // open addressing, no allocation per lookup (only when it doubles)
     std::size_t used_ = 0;
     struct Segment { int x, y, w; };
     std::vector<Segment> skyline_;  // the filled area's outline, left to right

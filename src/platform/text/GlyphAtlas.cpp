@@ -12,7 +12,11 @@ namespace veldar {
 using namespace text;
 
 namespace {
-constexpr std::size_t TABLE_SIZE = 16384;
+// The glyph table starts small and doubles as it fills; past 70 % of the
+// largest size the atlas is wiped instead.
+constexpr std::size_t FIRST_TABLE_SIZE = 1024;
+constexpr std::size_t MAX_TABLE_SIZE = 16384;
+constexpr bool too_full(std::size_t used, std::size_t size) { return used > size * 7 / 10; }
 }
 
 // Lifetime: glyphs and small icon rasters stay until the atlas is full or
@@ -24,7 +28,7 @@ GlyphAtlas& GlyphAtlas::instance() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(TABLE_SIZE) {
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(FIRST_TABLE_SIZE) {
     skyline_.reserve(WIDTH);  // at most a segment a column: placing never allocates
     reset_skyline();
     // A white pixel at (0, 0) serves untextured quads drawn with the atlas bound.
@@ -134,19 +138,32 @@ bool GlyphAtlas::add_image(int w, int h, const std::uint8_t* rgba, int& x, int& 
     return true;
 }
 
+// The key's entry, or the empty slot where it would go.
+std::size_t GlyphAtlas::find_slot(const Key& key) const {
+    std::size_t slot = KeyHash()(key) % table_.size();
+    while (table_[slot].key.face != nullptr && !(table_[slot].key == key)) slot = (slot + 1) % table_.size();
+    return slot;
+}
+
+void GlyphAtlas::grow_table() {
+    std::vector<Entry> old(table_.size() * 2);
+    old.swap(table_);
+    for (const Entry& e : old)
+        if (e.key.face != nullptr) table_[find_slot(e.key)] = e;
+}
+
 const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px) {
     if (!face) return invalid_;
     const Key key{face, glyph, quantize(device_size), quantize(outline_px)};
-    std::size_t slot = KeyHash()(key) % TABLE_SIZE;
-    for (;;) {
-        Entry& e = table_[slot];
-        if (e.key.face == nullptr) break;
-        if (e.key == key) return e.sprite;
-        slot = (slot + 1) % TABLE_SIZE;
-    }
-    if (used_ > TABLE_SIZE * 7 / 10) {
+    std::size_t slot = find_slot(key);
+    if (table_[slot].key == key) return table_[slot].sprite;
+    if (too_full(used_, MAX_TABLE_SIZE)) {
         wipe();
         return get(face, glyph, device_size, outline_px);
+    }
+    if (too_full(used_ + 1, table_.size()) && table_.size() < MAX_TABLE_SIZE) {
+        grow_table();
+        slot = find_slot(key);
     }
 
     GlyphSprite sprite;
