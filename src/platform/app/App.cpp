@@ -122,7 +122,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     // Large blocks (pictures on their way to the GPU, the driver's textures
     // and vertex storage) are mapped on their own and unmapped when freed,
     // so one that comes and goes leaves no hole in the heap behind it.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
     if (options_.bench_frames > 0) {
         // Fixed steps and no vsync: the figures are the work, not the refresh.

@@ -18,6 +18,7 @@
 #include "platform/ResourceFS.h"
 #include "platform/Text.h"
 #include "platform/Widgets.h"
+#include "platform/render/RendererState.h"  // an effect's capture slots
 
 namespace veldar {
 namespace {
@@ -475,6 +476,35 @@ TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drawn, (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 0, 0}));
     expect_colour(shown, {0, 0, 1, 1}, 0.02f, "the changed colour at both sizes");
+}
+
+// Once the element has held its new look for a couple of seconds, the
+// capture of the old one goes; the new one keeps drawing unchanged.
+TEST(Render, AnElementThatStopsSwingingLetsItsOlderCaptureGo) {
+    AppOptions o = small_window(140);
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    ColorRect& fx = add_copied_box(app.tree());
+    std::vector<int> textures, drawn;
+    Color shown;
+    app.on_frame_done = [&](const FrameTiming&) {
+        const ShaderEffect::GpuState* g = fx.effect->gpu();
+        textures.push_back((g && g->tex[0] ? 1 : 0) + (g && g->tex[1] ? 1 : 0));
+        drawn.push_back(app.renderer()->stats().captures_drawn);
+        if (textures.size() == 2) fx.scale = {1.2f, 1.2f};
+        if (textures.size() == 139) {
+            Picture frame;
+            ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+            shown = frame.at(150, 150);
+        }
+    };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(textures.size(), 140u);
+    EXPECT_EQ(textures[1], 1);
+    EXPECT_EQ(textures[3], 2) << "both looks while it may swing back";
+    EXPECT_EQ(textures[139], 1) << "the old look's capture went";
+    EXPECT_EQ(std::count(drawn.begin() + 4, drawn.end(), 0), 136) << "the kept capture is not drawn again";
+    expect_colour(shown, {1, 0, 0, 1}, 0.02f, "the element as it was");
 }
 
 TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
