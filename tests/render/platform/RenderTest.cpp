@@ -718,6 +718,60 @@ TEST(Atlas, GlyphsStayPlacedWhileTheTableGrows) {
     EXPECT_EQ(atlas.generation(), generation) << "looking glyphs up again placed nothing new";
 }
 
+// Once the atlas is as tall as it gets, the GPU keeps its only copy: text
+// placed after that, text placed again after a wipe, and text in a new
+// window (whose texture starts empty) all draw as in a fresh atlas.
+TEST(Atlas, ATallAtlasLeftToTheGpuDrawsTextAsAFreshOne) {
+    const auto build = [](SceneTree& tree) {
+        tree.root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+        auto& label = tree.root().add<Label>("Words", "Yazı 1907 · ğüşİ");
+        label.set_rect(40, 40, 640, 120);
+    };
+    const Picture fresh = render(build);
+    ASSERT_GT(fresh.w, 0);
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    std::vector<std::uint8_t> filler(300u * 300u * 4, 90);
+    const auto fill_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 64 && !done(); ++i) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(atlas.add_image(300, 300, filler.data(), x, y));
+        }
+    };
+
+    AppOptions o = small_window(8);
+    o.screenshot = temp_file("tall-atlas.png").string();
+    bool dropped = false, wiped = false;
+    {
+        App app(o);
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        app.tree().root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+        int frame = 0;
+        app.on_frame_done = [&](const FrameTiming&) {
+            ++frame;
+            if (frame == 1) fill_until([&] { return atlas.height() == GlyphAtlas::MAX_HEIGHT; });
+            if (frame == 3) {
+                dropped = !atlas.holds_pixels();
+                auto& label = app.tree().root().add<Label>("Words", "Yazı 1907 · ğüşİ");
+                label.set_rect(40, 40, 640, 120);
+            }
+            if (frame == 5) {
+                const std::uint32_t before = atlas.generation();
+                fill_until([&] { return atlas.generation() != before; });
+                wiped = atlas.generation() != before && !atlas.holds_pixels();
+            }
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    EXPECT_TRUE(dropped) << "the full-height atlas lives on the GPU alone";
+    EXPECT_TRUE(wiped) << "and was wiped there";
+    Picture shown;
+    ASSERT_TRUE(shown.load(o.screenshot));
+    fs::remove(o.screenshot);
+    EXPECT_TRUE(shown.rgba == fresh.rgba) << "text placed again after the wipe";
+    const Picture again = render(build);
+    EXPECT_TRUE(again.rgba == fresh.rgba) << "a new window's empty texture";
+}
+
 int run_veldar_dev(const std::string& args) {
     const std::string cmd = std::string(VELDAR_DEV_BINARY) + " " + args + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
