@@ -12,7 +12,9 @@
 // drawn (halved while it would still be twice that), and is decoded again
 // from its file if it is later drawn larger than that copy. On the desktop a
 // JPEG is already halved while it decodes, down towards the window's size
-// (set_decode_limit): no picture is kept larger than the window can show. SVG is parsed on
+// (set_decode_limit): no picture is kept larger than the window can show;
+// loaded for an element already laid out, it is halved on to the size the
+// renderer would take for that element, by the same averages. SVG is parsed on
 // load and rasterised by the renderer at the pixel size it is drawn at
 // (logical size × display scale × the node's scale); the raster is kept and
 // redone only when that size changes.
