@@ -170,6 +170,7 @@ private:
     FrameClock clock_;
     std::int64_t allocations_seen_ = 0;
     std::uint64_t scene_changes_seen_ = 0;
+    long trim_due_frame_ = -1;  // when the heap's freed pages go back to the system, after loading settles
     FrameTiming timing_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -50,6 +51,11 @@ constexpr bool NO_THREADS = false;
 constexpr int MAX_IMAGE_SIDE = 8192;
 
 std::atomic<int> g_limit_w{0}, g_limit_h{0};
+std::atomic<float> g_display_scale{0};
+
+// Pictures of more pixels than this go to the GPU at the size they are drawn
+// (the renderer's rule, which a decode for a drawn size follows).
+constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
 
 }  // namespace
 
@@ -57,6 +63,9 @@ void Image::set_decode_limit(int width, int height) {
     g_limit_w = std::max(0, width);
     g_limit_h = std::max(0, height);
 }
+
+void Image::set_display_scale(float scale) { g_display_scale = std::max(0.0f, scale); }
+float Image::display_scale() { return g_display_scale; }
 
 std::vector<std::uint32_t>& Image::orphaned_textures() {
     static std::vector<std::uint32_t> textures;
@@ -74,7 +83,7 @@ Image::~Image() {
 // Decodes JPG or PNG bytes into the image's pixels, in the decoder's own
 // buffer (no second copy of a large picture). A JPEG on the desktop is read
 // a row at a time and halved on the way towards limit_w×limit_h.
-bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_h) {
+bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_h, int drawn_w, int drawn_h) {
     int w = 0, h = 0, n = 0;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -86,9 +95,13 @@ bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_
     int pw = w, ph = h;
     std::uint8_t* px = nullptr;
 #ifndef __EMSCRIPTEN__
-    px = decode_jpeg_reduced(bytes, limit_w, limit_h, MAX_IMAGE_SIDE, pw, ph);
+    if (static_cast<long>(w) * h <= LARGE_IMAGE_PIXELS) drawn_w = drawn_h = 0;
+    int for_drawn = 0;
+    px = decode_jpeg_reduced(bytes, limit_w, limit_h, MAX_IMAGE_SIDE, pw, ph, drawn_w, drawn_h, &for_drawn);
+    const bool for_size = px && for_drawn > 0;
 #else
-    (void)limit_w, (void)limit_h;
+    (void)limit_w, (void)limit_h, (void)drawn_w, (void)drawn_h;
+    const bool for_size = false;
 #endif
     // Not a JPEG, or one the row decoder does not read (CMYK): whole.
     if (!px) {
@@ -106,8 +119,16 @@ bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_
     }
     img.pixels_w_ = pw;
     img.pixels_h_ = ph;
+    img.halved_for_size_ = for_size;
     img.pixels_.reset(px);
     return true;
+}
+
+bool Image::reload_for_size(int want_w, int want_h) {
+    wait_decoded();
+    if (!can_reload()) return false;
+    const auto bytes = ResourceFS::instance().read(path_);
+    return bytes && !bytes->empty() && decode(*bytes, *this, g_limit_w, g_limit_h, want_w, want_h);
 }
 
 bool Image::reload_pixels(int want_w, int want_h) {
@@ -117,7 +138,7 @@ bool Image::reload_pixels(int want_w, int want_h) {
     return bytes && !bytes->empty() && decode(*bytes, *this, want_w, want_h);
 }
 
-ImageRef Image::load(std::string_view path) {
+ImageRef Image::load(std::string_view path, const DrawnSize& drawn) {
     auto& c = cache();
     if (auto it = c.find(path); it != c.end())
         if (auto live = it->second.lock()) return live;
@@ -138,15 +159,21 @@ ImageRef Image::load(std::string_view path) {
             !stbi_info_from_memory(data, static_cast<int>(bytes->size()), &w, &h, &n) || w <= 0 || h <= 0 ||
             w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE)
             return nullptr;
+        // As the renderer sizes a picture's texture: the pixels it covers, rounded up.
+        int dw = 0, dh = 0;
+        if (drawn) {
+            const Vec2 d = drawn({static_cast<float>(w), static_cast<float>(h)});
+            if (d.x >= 1 && d.y >= 1) dw = static_cast<int>(std::ceil(d.x)), dh = static_cast<int>(std::ceil(d.y));
+        }
         // The browser build has no threads: it decodes every picture at once.
         if (static_cast<long>(w) * h >= ASYNC_DECODE_PIXELS && !NO_THREADS) {
             img->width_ = w;
             img->height_ = h;
             Image* target = img.get();  // the image waits for its decode before it goes
-            img->decoding_ = std::async(std::launch::async, [target, b = std::move(*bytes), lw = g_limit_w.load(), lh = g_limit_h.load()] {
-                return decode(b, *target, lw, lh);
+            img->decoding_ = std::async(std::launch::async, [target, b = std::move(*bytes), lw = g_limit_w.load(), lh = g_limit_h.load(), dw, dh] {
+                return decode(b, *target, lw, lh, dw, dh);
             });
-        } else if (!decode(*bytes, *img, g_limit_w, g_limit_h)) {
+        } else if (!decode(*bytes, *img, g_limit_w, g_limit_h, dw, dh)) {
             return nullptr;
         }
     }

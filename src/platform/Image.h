@@ -12,13 +12,16 @@
 // drawn (halved while it would still be twice that), and is decoded again
 // from its file if it is later drawn larger than that copy. On the desktop a
 // JPEG is already halved while it decodes, down towards the window's size
-// (set_decode_limit): no picture is kept larger than the window can show. SVG is parsed on
+// (set_decode_limit): no picture is kept larger than the window can show;
+// loaded for an element already laid out, it is halved on to the size the
+// renderer would take for that element, by the same averages. SVG is parsed on
 // load and rasterised by the renderer at the pixel size it is drawn at
 // (logical size × display scale × the node's scale); the raster is kept and
 // redone only when that size changes.
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -31,7 +34,11 @@ namespace veldar {
 
 class Image {
 public:
-    static std::shared_ptr<Image> load(std::string_view path);
+    // `drawn`, when known: the device pixels the whole picture covers where it
+    // is drawn, from its natural size (empty: not known yet). A large JPEG is
+    // then halved while it decodes as the renderer would halve it for that size.
+    using DrawnSize = std::function<Vec2(Vec2 natural)>;
+    static std::shared_ptr<Image> load(std::string_view path, const DrawnSize& drawn = {});
     // A raster image from RGBA8 pixels (straight alpha), rows top to bottom.
     static std::shared_ptr<Image> from_pixels(int width, int height, std::vector<std::uint8_t> rgba);
     // Drops the shared cache (the images stay alive while referenced).
@@ -39,6 +46,9 @@ public:
     // The window's size in pixels: JPEGs decoded from now on are halved
     // while both their sides are at least twice it (0: kept whole).
     static void set_decode_limit(int width, int height);
+    // Device pixels a logical unit, as the renderer scales layouts (0: not known).
+    static void set_display_scale(float scale);
+    static float display_scale();
 
     const std::string& path() const { return path_; }
     // Natural size in pixels (an SVG's own width and height).
@@ -70,6 +80,14 @@ public:
     // Decodes the file again, halved no further than towards want_w×want_h;
     // false (pixels unchanged) when it cannot.
     bool reload_pixels(int want_w, int want_h);
+    // Whether the pixels were halved for a drawn size, so a larger drawing
+    // needs them decoded again (as reload_for_size does, to the same pixels
+    // a whole decode halved for that size would give).
+    bool halved_for_size() const {
+        wait_decoded();
+        return halved_for_size_;
+    }
+    bool reload_for_size(int want_w, int want_h);
 
     // GPU texture of this image, managed by the renderer.
     std::uint32_t gl_texture = 0;
@@ -98,7 +116,7 @@ public:
     Image& operator=(const Image&) = delete;
 
 private:
-    static bool decode(const std::string& bytes, Image& img, int limit_w, int limit_h);
+    static bool decode(const std::string& bytes, Image& img, int limit_w, int limit_h, int drawn_w = 0, int drawn_h = 0);
     void wait_decoded() const {
         if (decoding_.valid()) decoding_.get();
     }
@@ -106,6 +124,7 @@ private:
     std::string path_;
     int width_ = 0, height_ = 0;
     int pixels_w_ = 0, pixels_h_ = 0;
+    bool halved_for_size_ = false;
     std::unique_ptr<std::uint8_t, void (*)(void*)> pixels_{nullptr, &std::free};  // malloc'd (stb's own buffer)
     void* svg_ = nullptr;  // vector_image::Handle
 };

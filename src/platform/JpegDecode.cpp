@@ -29,6 +29,7 @@ void no_message(j_common_ptr) {}
 struct Held {
     std::uint8_t* out = nullptr;
     std::uint8_t* rows = nullptr;  // the scanline, then each level's pending row and its halved row
+    int for_drawn = 0;             // halvings for the drawn size
 };
 
 // Rows arrive at level 0 (full size); two rows of a level make one of the
@@ -67,7 +68,8 @@ struct Cascade {
     }
 };
 
-bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limit_h, int max_side, int& out_w, int& out_h) {
+bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limit_h, int drawn_w, int drawn_h, int max_side,
+                 int& out_w, int& out_h, int& for_drawn) {
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     // Four-channel JPEGs have no conversion to RGBA here.
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
@@ -93,6 +95,14 @@ bool decode_into(jpeg_decompress_struct& info, Held& held, int limit_w, int limi
         cascade.width[i] = cascade.width[i - 1] / 2;
         rows_h /= 2;
     }
+    // Then as the renderer would halve it for the size it is drawn at.
+    if (drawn_w > 0 && drawn_h > 0)
+        while (cascade.levels < 31 && cascade.width[cascade.levels] >= 2 * drawn_w && rows_h >= 2 * drawn_h) {
+            ++cascade.levels;
+            ++for_drawn;
+            cascade.width[cascade.levels] = cascade.width[cascade.levels - 1] / 2;
+            rows_h /= 2;
+        }
     for (int i = 0; i < cascade.levels; ++i) row_bytes += static_cast<std::size_t>(cascade.width[i] + cascade.width[i + 1]) * 4;
     held.rows = static_cast<std::uint8_t*>(std::malloc(row_bytes));
     held.out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(cascade.width[cascade.levels]) * rows_h * 4));
@@ -131,7 +141,8 @@ int halvings_towards(int w, int h, int limit_w, int limit_h) {
     return n;
 }
 
-std::uint8_t* decode_jpeg_reduced(std::string_view bytes, int limit_w, int limit_h, int max_side, int& out_w, int& out_h) {
+std::uint8_t* decode_jpeg_reduced(std::string_view bytes, int limit_w, int limit_h, int max_side, int& out_w, int& out_h,
+                                  int drawn_w, int drawn_h, int* halvings_for_drawn) {
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return nullptr;
     jpeg_decompress_struct info{};
@@ -146,10 +157,11 @@ std::uint8_t* decode_jpeg_reduced(std::string_view bytes, int limit_w, int limit
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
         // A warning is damaged data that libjpeg papers over: the caller's
         // whole-picture decoder judges it instead.
-        ok = decode_into(info, held, limit_w, limit_h, max_side, out_w, out_h) && error.base.num_warnings == 0;
+        ok = decode_into(info, held, limit_w, limit_h, drawn_w, drawn_h, max_side, out_w, out_h, held.for_drawn) && error.base.num_warnings == 0;
     }
     jpeg_destroy_decompress(&info);
     std::free(held.rows);
+    if (halvings_for_drawn) *halvings_for_drawn = ok ? held.for_drawn : 0;
     if (ok) return held.out;
     std::free(held.out);
     return nullptr;

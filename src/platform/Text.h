@@ -119,11 +119,32 @@ public:
     // outline of `outline_px` device pixels (0: the filled glyph).
     const GlyphSprite& get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px);
 
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, WIDTH×height()
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, WIDTH×height(); empty once dropped
     int height() const { return height_; }
     int dirty_top() const { return dirty_top_; }
     int dirty_bottom() const { return dirty_bottom_; }
-    void clear_dirty() { dirty_top_ = height_; dirty_bottom_ = 0; }
+    void clear_dirty() {
+        dirty_top_ = height_, dirty_bottom_ = 0;
+        staged_.clear(), staging_.clear();
+        wants_clear_ = false;
+    }
+    // Once the atlas is as tall as it gets and the GPU holds every row, the
+    // CPU copy goes (the renderer says so): sprites placed from then on wait
+    // in staged() until uploaded, and after a wipe wants_clear() asks for the
+    // texture to be cleared first.
+    void drop_pixels();
+    // A new texture starts empty: without its CPU copy the atlas starts again.
+    void texture_remade() {
+        if (!holds_pixels()) wipe();
+    }
+    bool holds_pixels() const { return !pixels_.empty(); }
+    struct Staged {
+        int x, y, w, h;
+        std::size_t offset;  // of its RGBA8 rows in staging()
+    };
+    const std::vector<Staged>& staged() const { return staged_; }
+    const std::uint8_t* staging() const { return staging_.data(); }
+    bool wants_clear() const { return wants_clear_; }
     // Bumps whenever the atlas was wiped to make room.
     std::uint32_t generation() const { return generation_; }
     // Small images (SVG rasters) share the atlas so icons and text draw in
@@ -143,12 +164,20 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    std::size_t find_slot(const Key& key) const;
+    void grow_table();
     bool place(int w, int h, int& x, int& y);
+    // Where the rows of a sprite just placed at (x, y) go: the atlas's own
+    // rows, or its staged copy once the CPU atlas is dropped.
+    std::uint8_t* begin_sprite(int x, int y, int w, int h, std::size_t& stride);
     void wipe();
     void reset_skyline();
     std::vector<std::uint8_t> pixels_;
+    std::vector<Staged> staged_;
+    std::vector<std::uint8_t> staging_;
+    bool wants_clear_ = false;
     struct Entry { Key key; GlyphSprite sprite; };
-    std::vector<Entry> table_;  // open addressing, no allocation per lookup
+    std::vector<Entry> table_;  // open addressing, no allocation per lookup (only when it doubles)
     std::size_t used_ = 0;
     struct Segment { int x, y, w; };
     std::vector<Segment> skyline_;  // the filled area's outline, left to right

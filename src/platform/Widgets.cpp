@@ -102,15 +102,34 @@ ImageRect::ImageRect(std::string name, ImageRef img) : Control(std::move(name)),
 }
 
 void ImageRect::set_path(std::string_view path) {
-    image = Image::load(path);
+    // Laid out already (a card showing its next face): the picture decodes
+    // for the size it will be drawn at, as the renderer reckons it.
+    const float scale = Image::display_scale();
+    Image::DrawnSize drawn;
+    if (scale > 0 && size().x > 0 && size().y > 0)
+        drawn = [this, scale](Vec2 natural) {
+            Rect2 dest, uv;
+            placement(natural, dest, uv);
+            return Vec2{dest.size.x / std::max(uv.size.x, 1e-3f) * scale, dest.size.y / std::max(uv.size.y, 1e-3f) * scale};
+        };
+    image = Image::load(path, drawn);
     note_content_changed();
 }
 
 void ImageRect::image_placement(Rect2& dest, Rect2& uv) const {
+    if (!image) {
+        dest = {{0, 0}, size()};
+        uv = {0, 0, 1, 1};
+        return;
+    }
+    placement(image->size(), dest, uv);
+}
+
+void ImageRect::placement(Vec2 natural, Rect2& dest, Rect2& uv) const {
     dest = {{0, 0}, size()};
     uv = {0, 0, 1, 1};
-    if (!image || image->size().x <= 0 || image->size().y <= 0 || size().x <= 0 || size().y <= 0) return;
-    const float ia = image->size().x / image->size().y;
+    if (natural.x <= 0 || natural.y <= 0 || size().x <= 0 || size().y <= 0) return;
+    const float ia = natural.x / natural.y;
     const float ra = size().x / size().y;
     if (stretch == StretchMode::Cover) {
         if (ia > ra) {

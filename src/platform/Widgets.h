@@ -62,6 +62,9 @@ public:
     // Where the image lands and which part of it shows, for the current size.
     void image_placement(Rect2& dest, Rect2& src_uv) const;
     void draw(Renderer& r) override;
+
+private:
+    void placement(Vec2 natural, Rect2& dest, Rect2& src_uv) const;
 };
 
 class Label : public Control {

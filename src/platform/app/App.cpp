@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/Automation.h"
 #include "platform/FrameBench.h"
@@ -116,6 +119,12 @@ float App::css_pixels_per_unit() const {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+#if defined(__GLIBC__)
+    // Large blocks (pictures on their way to the GPU, the driver's textures
+    // and vertex storage) are mapped on their own and unmapped when freed,
+    // so one that comes and goes leaves no hole in the heap behind it.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     if (options_.bench_frames > 0) {
         // Fixed steps and no vsync: the figures are the work, not the refresh.
         options_.frames = -1;
@@ -247,6 +256,7 @@ void App::sync_viewport() {
     // No picture needs more pixels than the window shows.
     if (window_) Image::set_decode_limit(pixel_w_, pixel_h_);
     scale_ = std::min(static_cast<float>(pixel_h_) / LOGICAL_HEIGHT, static_cast<float>(pixel_w_) / LOGICAL_WIDTH);
+    if (window_) Image::set_display_scale(scale_);
     tree_.set_viewport_size({static_cast<float>(pixel_w_) / scale_, static_cast<float>(pixel_h_) / scale_});
 }
 void App::draw_frame() {
@@ -313,6 +323,16 @@ void App::run_frame(double dt) {
     const std::uint64_t changes = Node::scene_changes();
     timing_.showed_new = changes != scene_changes_seen_ || timing_.texture_uploads > 0 || timing_.atlas_uploads > 0;
     scene_changes_seen_ = changes;
+    // Loading (pictures decoded, shaders compiled, a screen built) leaves
+    // freed pages scattered through the heap; once a second has passed with
+    // nothing new loaded they go back to the system.
+    if (frame_index_ == 1 || timing_.texture_uploads > 0 || timing_.programs_built > 0) trim_due_frame_ = frame_index_ + 60;
+    if (frame_index_ == trim_due_frame_) {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        trim_due_frame_ = -1;
+    }
     if (on_frame_done) on_frame_done(timing_);
     if (bench_ && bench_->add(timing_) && !quitting_) finish_bench();
     // A script that quits before the frames are all in (a season played to

@@ -23,14 +23,37 @@ void apply_blend(const Renderer::Impl& m, int blend) {
     else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// The glyph atlas on the GPU: whole when it grew, else its changed rows.
+// Once it is as tall as it gets the GPU keeps the only copy, and the sprites
+// placed since the last upload come on their own.
 void upload_atlas(Renderer::Impl& m, RenderStats& stats) {
     GlyphAtlas& atlas = GlyphAtlas::instance();
-    if (m.atlas_height != atlas.height()) {
+    if (m.atlas_height != atlas.height() && atlas.holds_pixels()) {
         ++stats.atlas_uploads;
         glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::WIDTH, atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      atlas.pixels().data());
         m.atlas_height = atlas.height();
+        atlas.clear_dirty();
+        atlas.drop_pixels();
+        return;
+    }
+    if (!atlas.holds_pixels()) {
+        const bool fresh = m.atlas_height != atlas.height();  // a new texture (the atlas started again for it)
+        if (!fresh && !atlas.wants_clear() && atlas.staged().empty()) return;
+        ++stats.atlas_uploads;
+        glBindTexture(GL_TEXTURE_2D, m.atlas_tex);
+        if (fresh || atlas.wants_clear()) {
+            // Zeros straight from the system: not a page of them is written.
+            const std::size_t bytes = static_cast<std::size_t>(GlyphAtlas::WIDTH) * atlas.height() * 4;
+            if (void* zeros = std::calloc(bytes, 1)) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::WIDTH, atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+                std::free(zeros);
+            }
+            m.atlas_height = atlas.height();
+        }
+        for (const GlyphAtlas::Staged& sp : atlas.staged())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, sp.x, sp.y, sp.w, sp.h, GL_RGBA, GL_UNSIGNED_BYTE, atlas.staging() + sp.offset);
         atlas.clear_dirty();
         return;
     }

@@ -13,17 +13,23 @@ using namespace render;
 
 namespace {
 
+// Lets go of one capture slot's texture; the next capture into it makes a new one.
+void release_capture(ShaderEffect::GpuState& s, int i) {
+    if (s.fbo[i]) glDeleteFramebuffers(1, &s.fbo[i]);
+    if (s.tex[i]) glDeleteTextures(1, &s.tex[i]);
+    s.fbo[i] = s.tex[i] = 0;
+    s.w[i] = s.h[i] = 0;
+    s.frame[i] = s.signature[i] = 0;
+}
+
 // Lets go of an effect's capture textures; the next capture makes new ones.
 void release_captures(ShaderEffect::GpuState& s) {
-    for (int i = 0; i < 2; ++i) {
-        if (s.fbo[i]) glDeleteFramebuffers(1, &s.fbo[i]);
-        if (s.tex[i]) glDeleteTextures(1, &s.tex[i]);
-        s.fbo[i] = s.tex[i] = 0;
-        s.w[i] = s.h[i] = 0;
-        s.frame[i] = s.signature[i] = 0;
-    }
+    for (int i = 0; i < 2; ++i) release_capture(s, i);
     s.latest = -1;
 }
+
+// A second look unused this long is not swinging back: its texture goes.
+constexpr std::uint64_t IDLE_CAPTURE_FRAMES = 120;
 
 // Captures hold premultiplied alpha (so a capture of several quads blends
 // right); effects are written for straight alpha, so their texture reads are
@@ -121,6 +127,8 @@ void finish_capture(Renderer::Impl& m, RenderStats& stats, ShaderEffect::GpuStat
         if (s < 0 || g.frame[s] == 0 || g.signature[s] != sig || g.w[s] != w || g.h[s] != h) continue;
         g.latest = s;
         g.frame[s] = m.frame_no;
+        const int other = s ^ 1;
+        if (g.tex[other] && g.frame[other] + IDLE_CAPTURE_FRAMES < m.frame_no) release_capture(g, other);
         return;
     }
     const int slot = g.latest == 0 ? 1 : 0;

@@ -65,6 +65,7 @@ bool Renderer::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The whole atlas goes up at the first batch; later ones send only the rows that changed.
     m.atlas_height = 0;
+    GlyphAtlas::instance().texture_remade();
 
     // Items with a little storage each, about a busy frame's worth (under a
     // megabyte), so the first frames of a screen do not allocate their batches.

@@ -78,6 +78,8 @@ TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, 
         Image::orphaned_textures().push_back(img.gl_texture);
         img.gl_texture = 0;
     }
+    if (!img.gl_texture && img.halved_for_size() && (img.pixels_width() < want_w || img.pixels_height() < want_h))
+        img.reload_for_size(want_w, want_h);  // halved at decode for a smaller drawing than this one
     if (!img.gl_texture && img.pixels()) {
         const std::uint8_t* src = img.pixels();
         int w = img.pixels_width(), h = img.pixels_height();

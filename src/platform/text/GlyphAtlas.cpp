@@ -12,7 +12,11 @@ namespace veldar {
 using namespace text;
 
 namespace {
-constexpr std::size_t TABLE_SIZE = 16384;
+// The glyph table starts small and doubles as it fills; past 70 % of the
+// largest size the atlas is wiped instead.
+constexpr std::size_t FIRST_TABLE_SIZE = 1024;
+constexpr std::size_t MAX_TABLE_SIZE = 16384;
+constexpr bool too_full(std::size_t used, std::size_t size) { return used > size * 7 / 10; }
 }
 
 // Lifetime: glyphs and small icon rasters stay until the atlas is full or
@@ -24,7 +28,7 @@ GlyphAtlas& GlyphAtlas::instance() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(TABLE_SIZE) {
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(WIDTH) * FIRST_HEIGHT * 4, 0), table_(FIRST_TABLE_SIZE) {
     skyline_.reserve(WIDTH);  // at most a segment a column: placing never allocates
     reset_skyline();
     // A white pixel at (0, 0) serves untextured quads drawn with the atlas bound.
@@ -48,8 +52,36 @@ void GlyphAtlas::wipe() {
     ++generation_;
     dirty_top_ = 0;
     dirty_bottom_ = height_;
-    std::fill(pixels_.begin(), pixels_.end(), 0);
-    for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
+    if (holds_pixels()) {
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+        for (int i = 0; i < 4; ++i) pixels_[static_cast<std::size_t>(i)] = 255;
+        return;
+    }
+    // The texture is cleared, then the white pixel goes in again.
+    staged_.clear();
+    staging_.clear();
+    wants_clear_ = true;
+    std::size_t stride = 0;
+    std::uint8_t* white = begin_sprite(0, 0, 1, 1, stride);
+    for (int i = 0; i < 4; ++i) white[i] = 255;
+}
+
+void GlyphAtlas::drop_pixels() {
+    if (height_ < MAX_HEIGHT) return;  // it may still grow, which uploads it whole
+    std::vector<std::uint8_t>().swap(pixels_);
+}
+
+std::uint8_t* GlyphAtlas::begin_sprite(int x, int y, int w, int h, std::size_t& stride) {
+    if (holds_pixels()) {
+        stride = static_cast<std::size_t>(WIDTH) * 4;
+        dirty_top_ = std::min(dirty_top_, y);
+        dirty_bottom_ = std::max(dirty_bottom_, y + h);
+        return &pixels_[(static_cast<std::size_t>(y) * WIDTH + x) * 4];
+    }
+    stride = static_cast<std::size_t>(w) * 4;
+    staged_.push_back({x, y, w, h, staging_.size()});
+    staging_.resize(staging_.size() + stride * static_cast<std::size_t>(h), 0);
+    return staging_.data() + staged_.back().offset;
 }
 
 // Skyline packing: the atlas keeps the outline of its filled area as
@@ -126,27 +158,39 @@ bool GlyphAtlas::add_image(int w, int h, const std::uint8_t* rgba, int& x, int& 
         wipe();
         if (!place(w, h, x, y)) return false;
     }
+    std::size_t stride = 0;
+    std::uint8_t* to = begin_sprite(x, y, w, h, stride);
     for (int row = 0; row < h; ++row)
-        std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4,
-                    &pixels_[(static_cast<std::size_t>(y + row) * WIDTH + x) * 4]);
-    dirty_top_ = std::min(dirty_top_, y);
-    dirty_bottom_ = std::max(dirty_bottom_, y + h);
+        std::copy_n(rgba + static_cast<std::size_t>(row) * w * 4, static_cast<std::size_t>(w) * 4, to + row * stride);
     return true;
+}
+
+// The key's entry, or the empty slot where it would go.
+std::size_t GlyphAtlas::find_slot(const Key& key) const {
+    std::size_t slot = KeyHash()(key) % table_.size();
+    while (table_[slot].key.face != nullptr && !(table_[slot].key == key)) slot = (slot + 1) % table_.size();
+    return slot;
+}
+
+void GlyphAtlas::grow_table() {
+    std::vector<Entry> old(table_.size() * 2);
+    old.swap(table_);
+    for (const Entry& e : old)
+        if (e.key.face != nullptr) table_[find_slot(e.key)] = e;
 }
 
 const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, float device_size, float outline_px) {
     if (!face) return invalid_;
     const Key key{face, glyph, quantize(device_size), quantize(outline_px)};
-    std::size_t slot = KeyHash()(key) % TABLE_SIZE;
-    for (;;) {
-        Entry& e = table_[slot];
-        if (e.key.face == nullptr) break;
-        if (e.key == key) return e.sprite;
-        slot = (slot + 1) % TABLE_SIZE;
-    }
-    if (used_ > TABLE_SIZE * 7 / 10) {
+    std::size_t slot = find_slot(key);
+    if (table_[slot].key == key) return table_[slot].sprite;
+    if (too_full(used_, MAX_TABLE_SIZE)) {
         wipe();
         return get(face, glyph, device_size, outline_px);
+    }
+    if (too_full(used_ + 1, table_.size()) && table_.size() < MAX_TABLE_SIZE) {
+        grow_table();
+        slot = find_slot(key);
     }
 
     GlyphSprite sprite;
@@ -177,8 +221,10 @@ const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, floa
                     wipe();
                     return get(face, glyph, device_size, outline_px);
                 }
+                std::size_t stride = 0;
+                std::uint8_t* rows = w > 0 && h > 0 ? begin_sprite(ax, ay, w, h, stride) : nullptr;
                 for (int y = 0; y < h; ++y) {
-                    std::uint8_t* row = &pixels_[(static_cast<std::size_t>(ay + y) * WIDTH + ax) * 4];
+                    std::uint8_t* row = rows + y * stride;
                     for (int x = 0; x < w; ++x) {
                         std::uint8_t* px = row + x * 4;
                         if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
@@ -207,10 +253,6 @@ const GlyphSprite& GlyphAtlas::get(FaceInstance* face, std::uint32_t glyph, floa
                             px[3] = cov;
                         }
                     }
-                }
-                if (h > 0) {
-                    dirty_top_ = std::min(dirty_top_, ay);
-                    dirty_bottom_ = std::max(dirty_bottom_, ay + h);
                 }
                 sprite.atlas_x = ax;
                 sprite.atlas_y = ay;

@@ -18,6 +18,7 @@
 #include "platform/ResourceFS.h"
 #include "platform/Text.h"
 #include "platform/Widgets.h"
+#include "platform/render/RendererState.h"  // an effect's capture slots
 
 namespace veldar {
 namespace {
@@ -487,6 +488,35 @@ TEST(Render, AnElementSwingingBetweenTwoSizesKeepsACaptureOfEach) {
     expect_colour(shown, {0, 0, 1, 1}, 0.02f, "the changed colour at both sizes");
 }
 
+// Once the element has held its new look for a couple of seconds, the
+// capture of the old one goes; the new one keeps drawing unchanged.
+TEST(Render, AnElementThatStopsSwingingLetsItsOlderCaptureGo) {
+    AppOptions o = small_window(140);
+    App app(o);
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    ColorRect& fx = add_copied_box(app.tree());
+    std::vector<int> textures, drawn;
+    Color shown;
+    app.on_frame_done = [&](const FrameTiming&) {
+        const ShaderEffect::GpuState* g = fx.effect->gpu();
+        textures.push_back((g && g->tex[0] ? 1 : 0) + (g && g->tex[1] ? 1 : 0));
+        drawn.push_back(app.renderer()->stats().captures_drawn);
+        if (textures.size() == 2) fx.scale = {1.2f, 1.2f};
+        if (textures.size() == 139) {
+            Picture frame;
+            ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+            shown = frame.at(150, 150);
+        }
+    };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(textures.size(), 140u);
+    EXPECT_EQ(textures[1], 1);
+    EXPECT_EQ(textures[3], 2) << "both looks while it may swing back";
+    EXPECT_EQ(textures[139], 1) << "the old look's capture went";
+    EXPECT_EQ(std::count(drawn.begin() + 4, drawn.end(), 0), 136) << "the kept capture is not drawn again";
+    expect_colour(shown, {1, 0, 0, 1}, 0.02f, "the element as it was");
+}
+
 TEST(Render, ImagesCoverCropAndSvgIconsTakeTheirTint) {
     const fs::path dir = temp_file("assets");
     fs::create_directories(dir / "pics");
@@ -671,6 +701,92 @@ TEST(Atlas, MixedSpritesPackWithoutOverlapAndAFullAtlasStartsAgain) {
     EXPECT_NE(atlas.generation(), before) << "a full atlas is wiped";
 }
 
+// Glyphs of many sizes fill the table past its first size: it grows, and
+// every glyph already placed keeps its sprite and the atlas its generation.
+TEST(Atlas, GlyphsStayPlacedWhileTheTableGrows) {
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    auto font = Font::default_font();
+    ASSERT_TRUE(font);
+    struct Seen { FaceInstance* face; std::uint32_t glyph; float size; GlyphSprite sprite; };
+    std::vector<Seen> seen;
+    std::uint32_t generation = atlas.generation();
+    for (int size = 8; size < 48 && seen.size() < 1500; ++size) {
+        FaceInstance* face = font->instance(0, static_cast<float>(size));
+        ASSERT_NE(face, nullptr);
+        for (std::uint32_t glyph = 3; glyph < 43; ++glyph) {
+            const GlyphSprite sprite = atlas.get(face, glyph, static_cast<float>(size), 0);
+            if (atlas.generation() != generation) {  // an atlas already well filled started again
+                seen.clear();
+                generation = atlas.generation();
+            }
+            seen.push_back({face, glyph, static_cast<float>(size), sprite});
+        }
+    }
+    ASSERT_GT(seen.size(), 1100u) << "enough glyphs to outgrow the first table";
+    for (const Seen& s : seen) {
+        const GlyphSprite& again = atlas.get(s.face, s.glyph, s.size, 0);
+        EXPECT_EQ(again.valid, s.sprite.valid);
+        EXPECT_EQ(again.atlas_x, s.sprite.atlas_x) << s.size << " " << s.glyph;
+        EXPECT_EQ(again.atlas_y, s.sprite.atlas_y) << s.size << " " << s.glyph;
+        EXPECT_EQ(again.w, s.sprite.w);
+    }
+    EXPECT_EQ(atlas.generation(), generation) << "looking glyphs up again placed nothing new";
+}
+
+// Once the atlas is as tall as it gets, the GPU keeps its only copy: text
+// placed after that, text placed again after a wipe, and text in a new
+// window (whose texture starts empty) all draw as in a fresh atlas.
+TEST(Atlas, ATallAtlasLeftToTheGpuDrawsTextAsAFreshOne) {
+    const auto build = [](SceneTree& tree) {
+        tree.root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+        auto& label = tree.root().add<Label>("Words", "Yazı 1907 · ğüşİ");
+        label.set_rect(40, 40, 640, 120);
+    };
+    const Picture fresh = render(build);
+    ASSERT_GT(fresh.w, 0);
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    std::vector<std::uint8_t> filler(300u * 300u * 4, 90);
+    const auto fill_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 64 && !done(); ++i) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(atlas.add_image(300, 300, filler.data(), x, y));
+        }
+    };
+
+    AppOptions o = small_window(8);
+    o.screenshot = temp_file("tall-atlas.png").string();
+    bool dropped = false, wiped = false;
+    {
+        App app(o);
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        app.tree().root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+        int frame = 0;
+        app.on_frame_done = [&](const FrameTiming&) {
+            ++frame;
+            if (frame == 1) fill_until([&] { return atlas.height() == GlyphAtlas::MAX_HEIGHT; });
+            if (frame == 3) {
+                dropped = !atlas.holds_pixels();
+                auto& label = app.tree().root().add<Label>("Words", "Yazı 1907 · ğüşİ");
+                label.set_rect(40, 40, 640, 120);
+            }
+            if (frame == 5) {
+                const std::uint32_t before = atlas.generation();
+                fill_until([&] { return atlas.generation() != before; });
+                wiped = atlas.generation() != before && !atlas.holds_pixels();
+            }
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    EXPECT_TRUE(dropped) << "the full-height atlas lives on the GPU alone";
+    EXPECT_TRUE(wiped) << "and was wiped there";
+    Picture shown;
+    ASSERT_TRUE(shown.load(o.screenshot));
+    fs::remove(o.screenshot);
+    EXPECT_TRUE(shown.rgba == fresh.rgba) << "text placed again after the wipe";
+    const Picture again = render(build);
+    EXPECT_TRUE(again.rgba == fresh.rgba) << "a new window's empty texture";
+}
+
 int run_veldar_dev(const std::string& args) {
     const std::string cmd = std::string(VELDAR_DEV_BINARY) + " " + args + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
@@ -764,6 +880,58 @@ TEST(Render, ALargeJpegIsHalvedAsItDecodesAndDecodedAgainWhenDrawnLarger) {
         expect_colour(middle_right[i], Color::hex("0000FF"), 0.06f, "blue half");
         expect_colour(corner[i], Color::white(), 0.06f, "white frame");
     }
+    fs::remove_all(dir);
+}
+
+// A JPEG given to an element already laid out is halved while it decodes,
+// for the size it is drawn at, to the very pixels the renderer's own halving
+// of the whole picture gives; laid out larger before it is first drawn, it
+// is decoded again for that size.
+TEST(Render, AJpegDecodedForItsDrawnSizeDrawsTheSamePixelsAsAWholeDecode) {
+    const fs::path dir = temp_file("drawn-jpeg");
+    fs::create_directories(dir / "pics");
+    // 1200×1200 of fine detail, where any other way of reducing would show.
+    std::vector<std::uint8_t> px(1200u * 1200u * 3);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * 1200 + x) * 3];
+            p[0] = static_cast<std::uint8_t>((x * 7) ^ (y * 3)), p[1] = static_cast<std::uint8_t>(x + y * 5), p[2] = static_cast<std::uint8_t>((x * y) >> 6);
+        }
+    for (const char* name : {"whole.jpg", "sized.jpg", "grown.jpg"})
+        ASSERT_TRUE(stbi_write_jpg((dir / "pics" / name).c_str(), 1200, 1200, 3, px.data(), 90));
+
+    App app(small_window(4, dir.string()));
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    // 300 logical units are 150 device pixels in a 360×640 window.
+    auto& whole = app.tree().root().add<ImageRect>("Whole", Image::load("assets/pics/whole.jpg"));
+    whole.set_rect(0, 0, 300, 300);
+    auto& sized = app.tree().root().add<ImageRect>("Sized");
+    sized.set_rect(360, 0, 300, 300);
+    sized.set_path("assets/pics/sized.jpg");
+    auto& grown = app.tree().root().add<ImageRect>("Grown");
+    grown.set_rect(0, 400, 100, 100);
+    grown.set_path("assets/pics/grown.jpg");
+    grown.set_rect(0, 400, 300, 300);
+    EXPECT_EQ(whole.image->pixels_width(), 1200) << "nothing knew its size: decoded whole";
+    EXPECT_EQ(sized.image->pixels_width(), 150) << "1200 halved three times, as the renderer would";
+    EXPECT_EQ(grown.image->pixels_width(), 75) << "halved for 50 pixels";
+    Picture frame;
+    app.on_frame_done = [&](const FrameTiming&) { ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba)); };
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(whole.image->gl_width, 150);
+    EXPECT_EQ(sized.image->gl_width, 150);
+    EXPECT_EQ(grown.image->gl_width, 150) << "decoded again for its new size";
+    ASSERT_EQ(frame.w, 360);
+    // The same pixels in the three places (150×150 from device (0, 0), (180, 0) and (0, 200)).
+    int differing_sized = 0, differing_grown = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150 * 4; ++x) {
+            const auto at = [&](int dx, int dy) { return frame.rgba[(static_cast<std::size_t>(y + dy) * frame.w) * 4 + dx * 4 + x]; };
+            differing_sized += at(0, 0) != at(180, 0);
+            differing_grown += at(0, 0) != at(0, 200);
+        }
+    EXPECT_EQ(differing_sized, 0);
+    EXPECT_EQ(differing_grown, 0);
     fs::remove_all(dir);
 }
 
