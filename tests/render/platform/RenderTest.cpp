@@ -435,6 +435,51 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     EXPECT_EQ(played.differing_bytes(), 0);
 }
 
+// Once the backdrop has stood still for a while, what moves above it is drawn
+// straight over a copy of it, with no layer laid over: a mover's frame draws
+// only around it, and when the backdrop changes again the layers come back.
+// Each way, the last frame looks exactly as the same scene drawn whole.
+TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole) {
+    const auto build = [](SceneTree& tree) {
+        tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_anchors_preset(Preset::FullRect);
+        tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
+        auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
+        glow.blend = BlendMode::Additive;
+        glow.set_rect(400, 200, 200, 200);
+        // A box, so it is not batched in with the ground's rectangles.
+        tree.root().add<Panel>("Mover", make_box(Color{0.2f, 0.4f, 1, 0.6f}, 8)).set_rect(20, 450, 90, 90);
+    };
+    const struct {
+        int frames, ground_changes_at;
+        const char* what;
+    } cases[] = {{46, -1, "the backdrop still"}, {52, 47, "the backdrop changing after"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto step = [&](SceneTree& tree, int frame) {
+            auto* ground = dynamic_cast<ColorRect*>(tree.root().find("Ground"));
+            auto* mover = dynamic_cast<Panel*>(tree.root().find("Mover"));
+            ASSERT_TRUE(ground && mover);
+            if (c.ground_changes_at >= 0 && frame >= c.ground_changes_at) ground->color = {0.3f, 0.2f, 0.1f, 1};
+            mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 40, 0, 4)), 450, 90, 90);
+        };
+        const PlayedFrames played = play_then_draw_whole(c.frames, build, step);
+        const long window = static_cast<long>(played.shown.w) * played.shown.h;
+        ASSERT_EQ(played.repainted.size(), static_cast<std::size_t>(c.frames));
+        for (int f = 41; f < 44; ++f) {
+            EXPECT_GT(played.repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
+            EXPECT_LT(played.repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
+        }
+        if (c.ground_changes_at >= 0)
+            EXPECT_EQ(played.repainted[static_cast<std::size_t>(c.ground_changes_at)], window) << "the ground changed";
+        EXPECT_EQ(played.repainted.back(), 0) << "a still frame draws nothing again";
+        expect_colour(played.shown.at(500, 300),
+                      c.ground_changes_at >= 0 ? Color{0.7f, 0.4f, 0.2f, 1} : Color{0.5f, 0.5f, 0.3f, 1}, 0.02f,
+                      "additive light over the ground");
+        ASSERT_EQ(played.shown.rgba.size(), played.whole.rgba.size());
+        EXPECT_EQ(played.differing_bytes(), 0);
+    }
+}
+
 // An effect that moves with time is drawn again every frame, unless it says
 // its time moves in steps: then only on the frames where a step is reached.
 TEST(Render, AnEffectWhoseTimeMovesInStepsIsDrawnAgainOnlyAtItsSteps) {
