@@ -468,6 +468,7 @@ TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole)
         for (int f = 41; f < 44; ++f) {
             EXPECT_GT(played.repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
             EXPECT_LT(played.repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
+            EXPECT_EQ(played.calls[static_cast<std::size_t>(f)], 2) << "frame " << f << ": the backdrop's copy and the mover, no layer";
         }
         if (c.ground_changes_at >= 0)
             EXPECT_EQ(played.repainted[static_cast<std::size_t>(c.ground_changes_at)], window) << "the ground changed";
