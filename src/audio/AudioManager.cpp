@@ -41,7 +41,8 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     finished_connection_ =
         backend_.playback_finished.connect([this](VoiceHandle voice) { on_playback_finished(voice); });
     frame_connection_ = tree_.frame.connect([this](double) {
-        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        // Ready, or deferred (the browser's: it runs when asked).
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout)
             finish_loading();
         // Loaded here or by a call since: the first frame's synchronisation is due.
         if (first_sync_waiting_ && !decoding_.valid()) synchronise_music();
@@ -56,7 +57,7 @@ AudioManager::AudioManager(SceneTree& tree, AudioBackend& backend, const Resourc
     // the music starts at the frame that finds them ready.
     tree_.defer([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.lock()) return;
-        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
             first_sync_waiting_ = true;
         else
             synchronise_music();
