@@ -119,12 +119,6 @@ float App::css_pixels_per_unit() const {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
-#if defined(__GLIBC__)
-    // Large blocks (pictures on their way to the GPU, the driver's textures
-    // and vertex storage) are mapped on their own and unmapped when freed,
-    // so one that comes and goes leaves no hole in the heap behind it.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-#endif
     if (options_.bench_frames > 0) {
         // Fixed steps and no vsync: the figures are the work, not the refresh.
         options_.frames = -1;
