@@ -315,6 +315,16 @@ TEST(Render, AStillEffectKeepsItsCaptureAndAChangedOneShowsTheChange) {
     expect_colour(shown[8], {0, 0, 1, 1}, 0.02f, "still again, kept");
 }
 
+// A ground over the whole window, a translucent panel and an additive glow:
+// the backdrop and the layer above it of the partial-repaint tests.
+void add_ground_panel_and_glow(SceneTree& tree) {
+    tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_anchors_preset(Preset::FullRect);
+    tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
+    auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
+    glow.blend = BlendMode::Additive;
+    glow.set_rect(400, 200, 200, 200);
+}
+
 // Plays `frames` frames of a scene built by `build`, moving it on with
 // `step(tree, frames done)` after each, and draws the scene as it ends whole
 // in a fresh window: the figures of each frame, its last picture and that
@@ -401,11 +411,7 @@ TEST(Render, AFrameDrawsAgainOnlyWhatChangedAndEndsAsIfDrawnWhole) {
 // the same scene drawn whole, additive light included.
 TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     const auto build = [](SceneTree& tree) {
-        tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_anchors_preset(Preset::FullRect);
-        tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
-        auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
-        glow.blend = BlendMode::Additive;
-        glow.set_rect(400, 200, 200, 200);
+        add_ground_panel_and_glow(tree);
         tree.root().add<ColorRect>("Mover", Color{0.2f, 0.4f, 1, 0.6f}).set_rect(20, 450, 90, 90);
         add_copied_box(tree);
     };
@@ -441,11 +447,7 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
 // Each way, the last frame looks exactly as the same scene drawn whole.
 TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole) {
     const auto build = [](SceneTree& tree) {
-        tree.root().add<ColorRect>("Ground", Color{0.1f, 0.3f, 0.2f, 1}).set_anchors_preset(Preset::FullRect);
-        tree.root().add<ColorRect>("Panel", Color{0.8f, 0.8f, 0.9f, 0.7f}).set_rect(40, 500, 300, 300);
-        auto& glow = tree.root().add<ColorRect>("Glow", Color{0.4f, 0.2f, 0.1f, 1});
-        glow.blend = BlendMode::Additive;
-        glow.set_rect(400, 200, 200, 200);
+        add_ground_panel_and_glow(tree);
         // A box, so it is not batched in with the ground's rectangles.
         tree.root().add<Panel>("Mover", make_box(Color{0.2f, 0.4f, 1, 0.6f}, 8)).set_rect(20, 450, 90, 90);
     };
