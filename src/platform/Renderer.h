@@ -42,8 +42,10 @@ struct RenderStats {
     int atlas_uploads = 0;   // glyph atlas rows sent to the GPU (whole or in part)
     int programs_built = 0;  // effect programs compiled and linked
     long repainted_pixels = 0;  // window pixels drawn again (the others kept from the last frame)
-    // Pixels every draw covered, in every target, copies of kept pictures
+    int picture_copies = 0;     // kept pictures copied block by block, not drawn
+    // Pixels every draw covered, in every target, the window's own picture
     // included: the software rasteriser's work, which no machine load moves.
+    // Block copies are left out.
     double shaded_pixels = 0;
 };
 

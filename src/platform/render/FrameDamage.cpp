@@ -9,7 +9,7 @@
 //   item_header, sign_frame          the signatures
 //   add_damage, find_damage          the rectangles that changed
 //   backdrop_items, update_backdrop  the backdrop and its picture
-//   lay_picture                      a layer's picture laid over the frame
+//   copy_backdrop, lay_picture       the layers' pictures laid over the frame
 //   present_single, present_layered  drawing what changed, or the whole frame
 //   present_frame                    choosing how, and showing it
 
@@ -263,9 +263,24 @@ void redraw(Impl& m, RenderStats& stats, const Impl::Damage& d, std::size_t from
     glDisable(GL_SCISSOR_TEST);
 }
 
-// A window-sized picture of ours laid over the target (inside a rectangle,
-// or over all of it): copied as it is, or blended as premultiplied colour.
-void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const Impl::Clip* inside) {
+// The backdrop's picture copied into the target, inside a rectangle or over
+// all of it. A copy between pictures of one size and format is a block copy
+// for a software rasteriser, several times cheaper than drawing it.
+void copy_backdrop(Impl& m, RenderStats& stats, GLuint target, const Impl::Clip* inside) {
+    const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
+    const Impl::Clip& r = inside ? *inside : all;
+    const int y = m.frame_h - r.y - r.h;
+    glDisable(GL_SCISSOR_TEST);  // which a copy would obey
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.backdrop_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(r.x, y, r.x + r.w, y + r.h, r.x, y, r.x + r.w, y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    ++stats.picture_copies;
+}
+
+// A window-sized picture of ours blended over the target as premultiplied
+// colour, inside a rectangle or over all of it.
+void lay_picture(Impl& m, RenderStats& stats, GLuint texture, const Impl::Clip* inside) {
     if (inside) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
@@ -287,12 +302,8 @@ void lay_picture(Impl& m, RenderStats& stats, GLuint texture, bool blend, const 
     glUniform1f(m.overlay_loc_from_capture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // The texture's first row is the window's bottom one.
     const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
     const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
@@ -345,7 +356,7 @@ void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
     bind_target(m, target);
     glDisable(GL_SCISSOR_TEST);
     if (k > 0) {
-        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
+        copy_backdrop(m, stats, target, nullptr);
     } else {
         clear_to(m.clear_color, 1);
     }
@@ -413,7 +424,7 @@ void present_layered(Impl& m, RenderStats& stats) {
         if (m.frame_valid) {
             for (int i = 0; i < above.count; ++i) {
                 const Impl::Clip& r = above.rects[i];
-                lay_picture(m, stats, m.backdrop_tex, false, &r);
+                copy_backdrop(m, stats, m.frame_fbo, &r);
                 m.limited = true;
                 m.limit = r;
                 draw_items(m, stats, k, n, false);
@@ -454,14 +465,14 @@ void present_layered(Impl& m, RenderStats& stats) {
     update_backdrop(m, stats);
     bind_target(m, m.frame_fbo);
     if (most_of_window(m, region)) {
-        lay_picture(m, stats, m.backdrop_tex, false, nullptr);
-        lay_picture(m, stats, m.overlay_tex, true, nullptr);
+        copy_backdrop(m, stats, m.frame_fbo, nullptr);
+        lay_picture(m, stats, m.overlay_tex, nullptr);
         stats.repainted_pixels += static_cast<long>(m.frame_w) * m.frame_h;
     } else {
         for (int i = 0; i < region.count; ++i) {
             const Impl::Clip& r = region.rects[i];
-            lay_picture(m, stats, m.backdrop_tex, false, &r);
-            lay_picture(m, stats, m.overlay_tex, true, &r);
+            copy_backdrop(m, stats, m.frame_fbo, &r);
+            lay_picture(m, stats, m.overlay_tex, &r);
             stats.repainted_pixels += static_cast<long>(r.w) * r.h;
         }
     }

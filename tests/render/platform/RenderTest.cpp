@@ -332,7 +332,7 @@ void add_ground_panel_and_glow(SceneTree& tree) {
 struct PlayedFrames {
     Picture shown, whole;
     std::vector<long> repainted;
-    std::vector<int> calls;
+    std::vector<int> calls, copies;
     long differing_bytes() const {
         long n = 0;
         for (std::size_t i = 0; i < shown.rgba.size() && i < whole.rgba.size(); ++i) n += shown.rgba[i] != whole.rgba[i];
@@ -350,6 +350,7 @@ PlayedFrames play_then_draw_whole(int frames, const Build& build, const Step& st
         app.on_frame_done = [&](const FrameTiming&) {
             out.repainted.push_back(app.renderer()->stats().repainted_pixels);
             out.calls.push_back(app.renderer()->stats().draw_calls);
+            out.copies.push_back(app.renderer()->stats().picture_copies);
             EXPECT_TRUE(app.renderer()->read_pixels(out.shown.w, out.shown.h, out.shown.rgba));
             step(app.tree(), static_cast<int>(out.repainted.size()));
         };
@@ -430,7 +431,8 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     ASSERT_EQ(repainted.size(), 16u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[10], window) << "the ground changed under everything";
-    EXPECT_EQ(calls[10], 3) << "the ground, its picture and the layer above: no item above is drawn again";
+    EXPECT_EQ(calls[10], 2) << "the ground and the layer above: no item above is drawn again";
+    EXPECT_EQ(played.copies[10], 1) << "the ground's picture, copied under the layer";
     for (int f = 12; f < 14; ++f) {
         EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
         EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
@@ -470,7 +472,8 @@ TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole)
         for (int f = 41; f < 44; ++f) {
             EXPECT_GT(played.repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
             EXPECT_LT(played.repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
-            EXPECT_EQ(played.calls[static_cast<std::size_t>(f)], 2) << "frame " << f << ": the backdrop's copy and the mover, no layer";
+            EXPECT_EQ(played.calls[static_cast<std::size_t>(f)], 1) << "frame " << f << ": the mover alone, no layer";
+            EXPECT_EQ(played.copies[static_cast<std::size_t>(f)], 1) << "frame " << f << ": over the backdrop's copy";
         }
         if (c.ground_changes_at >= 0)
             EXPECT_EQ(played.repainted[static_cast<std::size_t>(c.ground_changes_at)], window) << "the ground changed";
