@@ -263,10 +263,59 @@ void redraw(Impl& m, RenderStats& stats, const Impl::Damage& d, std::size_t from
     glDisable(GL_SCISSOR_TEST);
 }
 
+// A picture of ours shown in the window as it is, inside a rectangle or over
+// all of it: drawn pixel for pixel, which a software rasteriser does faster
+// than its copy between the picture's format and the window's.
+void show_in_window(Impl& m, RenderStats& stats, GLuint texture, GLuint fbo, const Impl::Clip* inside) {
+    const GLuint program = present_program(m);
+    if (!program) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
+        const Impl::Clip& r = inside ? *inside : all;
+        const int y = m.frame_h - r.y - r.h;
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(r.x, y, r.x + r.w, y + r.h, r.x, y, r.x + r.w, y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++stats.picture_copies;
+        return;
+    }
+    bind_target(m, 0);
+    if (inside) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glUseProgram(program);
+    glUniform2f(m.present_loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDisable(GL_BLEND);
+    const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = {};
+        set4(v[i].pos_uv, corners[i][0], corners[i][1], 0, 0);
+        set4(v[i].color, 1, 1, 1, 1);
+    }
+    upload_quads(m, 1, v);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_SCISSOR_TEST);
+    ++stats.draw_calls;
+    ++stats.quads;
+    stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
+}
+
 // The backdrop's picture copied into the target, inside a rectangle or over
-// all of it. A copy between pictures of one size and format is a block copy
-// for a software rasteriser, several times cheaper than drawing it.
+// all of it. Between two pictures of ours (one size, one format) a copy is a
+// block copy for a software rasteriser, several times cheaper than drawing.
 void copy_backdrop(Impl& m, RenderStats& stats, GLuint target, const Impl::Clip* inside) {
+    if (target == 0) {
+        show_in_window(m, stats, m.backdrop_tex, m.backdrop_fbo, inside);
+        return;
+    }
     const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
     const Impl::Clip& r = inside ? *inside : all;
     const int y = m.frame_h - r.y - r.h;
@@ -342,13 +391,7 @@ void update_backdrop(Impl& m, RenderStats& stats) {
     m.backdrop_valid = true;
 }
 
-void show_picture(const Impl& m, RenderStats& stats) {
-    stats.shaded_pixels += static_cast<double>(m.frame_w) * m.frame_h;
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m.frame_w, m.frame_h, 0, 0, m.frame_w, m.frame_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-}
+void show_picture(Impl& m, RenderStats& stats) { show_in_window(m, stats, m.frame_tex, m.frame_fbo, nullptr); }
 
 void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
     const std::size_t k = m.backdrop_items;

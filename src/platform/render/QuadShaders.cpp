@@ -145,6 +145,17 @@ void main() {
 }
 )";
 
+// A picture of the window's size shown in the window, pixel for pixel: no
+// filtering and no blending, the cheapest way there for a software
+// rasteriser, whose copy between the two formats draws anyway.
+constexpr const char* PRESENT_FS = R"(#version 330 core
+uniform sampler2D u_texture;
+out vec4 frag_color;
+void main() {
+    frag_color = texelFetch(u_texture, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 // True when the shader or program reached `status`; else its log goes to stderr.
 template <typename GetStatus, typename GetLog>
 bool succeeded(GLuint object, GLenum status, GetStatus get_status, GetLog get_log, const std::string& what) {
@@ -213,6 +224,19 @@ GLuint passthrough_program(Renderer::Impl& m) {
         m.passthrough = link(EFFECT_VS, PASSTHROUGH_FS, "passthrough");
     }
     return m.passthrough;
+}
+
+GLuint present_program(Renderer::Impl& m) {
+    if (!m.present_tried) {
+        m.present_tried = true;
+        m.present = link(EFFECT_VS, PRESENT_FS, "present");
+        if (m.present) {
+            glUseProgram(m.present);
+            glUniform1i(glGetUniformLocation(m.present, "u_texture"), 0);
+            m.present_loc_view = glGetUniformLocation(m.present, "u_view");
+        }
+    }
+    return m.present;
 }
 
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name) {

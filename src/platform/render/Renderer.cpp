@@ -37,6 +37,7 @@ Renderer::~Renderer() {
         for (auto& [name, p] : impl_->effect_programs)
             if (p) glDeleteProgram(p);
         if (impl_->passthrough) glDeleteProgram(impl_->passthrough);
+        if (impl_->present) glDeleteProgram(impl_->present);
         release_frame_target(*impl_);
     }
     delete impl_;

@@ -117,6 +117,9 @@ struct Renderer::Impl {
     int atlas_height = 0;  // of the texture, which follows the atlas's growth
     GLuint passthrough = 0;  // linked at its first use (an effect whose shader failed)
     bool passthrough_tried = false;
+    GLuint present = 0;  // pictures of ours shown in the window; linked with the first layers
+    bool present_tried = false;
+    GLint present_loc_view = -1;
     // Lifetime: one program per effect name, compiled on first use and
     // dropped when the assets change (a pack may bring a new shader file).
     std::map<std::string, GLuint> effect_programs;
@@ -272,6 +275,7 @@ namespace render {
 bool build_programs(Renderer::Impl& m);
 // The effect program that shows a capture as it is; 0 when it fails.
 GLuint passthrough_program(Renderer::Impl& m);
+GLuint present_program(Renderer::Impl& m);
 // An effect's program from its (already wrapped) fragment source; 0 when it fails.
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name);
 

@@ -431,7 +431,7 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     ASSERT_EQ(repainted.size(), 16u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[10], window) << "the ground changed under everything";
-    EXPECT_EQ(calls[10], 2) << "the ground and the layer above: no item above is drawn again";
+    EXPECT_EQ(calls[10], 3) << "the ground, the layer above and the picture shown: no item above is drawn again";
     EXPECT_EQ(played.copies[10], 1) << "the ground's picture, copied under the layer";
     for (int f = 12; f < 14; ++f) {
         EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
@@ -472,7 +472,7 @@ TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole)
         for (int f = 41; f < 44; ++f) {
             EXPECT_GT(played.repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
             EXPECT_LT(played.repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
-            EXPECT_EQ(played.calls[static_cast<std::size_t>(f)], 1) << "frame " << f << ": the mover alone, no layer";
+            EXPECT_EQ(played.calls[static_cast<std::size_t>(f)], 2) << "frame " << f << ": the mover and the picture shown, no layer";
             EXPECT_EQ(played.copies[static_cast<std::size_t>(f)], 1) << "frame " << f << ": over the backdrop's copy";
         }
         if (c.ground_changes_at >= 0)
