@@ -431,16 +431,15 @@ void present_single(Impl& m, RenderStats& stats) {
 
 // A frame over a backdrop: what changed above it is drawn again into the
 // overlay; where the backdrop or the overlay changed, the backdrop's picture
-// is copied and the overlay laid over it. Once the backdrop has stood still
-// for a while (a menu over a still stadium), the overlay is let go: what
-// changed is drawn straight over a copy of the backdrop in the frame's
-// picture, which spares laying the overlay there.
+// is copied and the overlay laid over it. Until the backdrop first moves,
+// and once it has stood still for a while (a menu over a still stadium),
+// there is no overlay: what changed is drawn straight over a copy of the
+// backdrop in the frame's picture, which spares laying the overlay there.
 constexpr int LAYER_SETTLE_FRAMES = 6;
 constexpr int BACKDROP_STILL_FRAMES = 30;
 
 void present_layered(Impl& m, RenderStats& stats) {
     const std::size_t k = m.backdrop_items, n = m.item_count;
-    if (make_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h, m.frame_w, m.frame_h)) m.overlay_valid = false;
     Impl::Damage& above = m.damage;
     Impl::Damage& region = m.backdrop_damage;
     find_damage(m, k, n, m.last_record.items.size(), above);
@@ -452,7 +451,11 @@ void present_layered(Impl& m, RenderStats& stats) {
     const bool backdrop_still = m.backdrop_valid && m.backdrop_w == m.frame_w && m.backdrop_h == m.frame_h &&
                                 backdrop_signature(m) == m.backdrop_signature;
     m.backdrop_still_frames = backdrop_still ? std::min(m.backdrop_still_frames + 1, BACKDROP_STILL_FRAMES) : 0;
-    const bool over_copy = m.backdrop_still_frames >= BACKDROP_STILL_FRAMES;
+    // The overlay is made the first time the backdrop changes under a
+    // picture of the frame: a backdrop that never moves (the title's
+    // stadium) never costs a window-sized layer.
+    const bool no_overlay_yet = m.overlay_tex == 0 && (backdrop_still || !m.backdrop_valid);
+    const bool over_copy = no_overlay_yet || m.backdrop_still_frames >= BACKDROP_STILL_FRAMES;
     const bool kept = over_copy ? m.frame_valid : m.overlay_valid && m.frame_valid;
     if (!calm || (!kept && m.calm_frames < LAYER_SETTLE_FRAMES)) {
         // The screen above changes as a whole (a page slides in): drawn
@@ -464,7 +467,7 @@ void present_layered(Impl& m, RenderStats& stats) {
     }
     if (over_copy) {
         bind_target(m, m.frame_fbo);
-        if (m.frame_valid) {
+        if (m.frame_valid && backdrop_still) {
             for (int i = 0; i < above.count; ++i) {
                 const Impl::Clip& r = above.rects[i];
                 copy_backdrop(m, stats, m.frame_fbo, &r);
@@ -483,6 +486,7 @@ void present_layered(Impl& m, RenderStats& stats) {
         show_picture(m, stats);
         return;
     }
+    if (make_target(m.overlay_fbo, m.overlay_tex, m.overlay_w, m.overlay_h, m.frame_w, m.frame_h)) m.overlay_valid = false;
     if (m.overlay_valid && m.frame_valid) {
         find_damage(m, 0, k, k, region);
         m.drawing_overlay = true;

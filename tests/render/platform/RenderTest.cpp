@@ -420,8 +420,10 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
         auto* ground = dynamic_cast<ColorRect*>(tree.root().find("Ground"));
         auto* mover = dynamic_cast<ColorRect*>(tree.root().find("Mover"));
         ASSERT_TRUE(ground && mover);
-        if (frame >= 10) ground->color = {0.3f, 0.2f, 0.1f, 1};
-        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 11, 0, 2)), 450, 90, 90);
+        // The ground's first change makes the layer above; its second is laid over.
+        if (frame == 10) ground->color = {0.25f, 0.2f, 0.1f, 1};
+        if (frame >= 11) ground->color = {0.3f, 0.2f, 0.1f, 1};
+        mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 12, 0, 2)), 450, 90, 90);
     };
     // The layers are made once the screen has been calm for a few frames.
     const PlayedFrames played = play_then_draw_whole(16, build, final_state);
@@ -431,9 +433,10 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     ASSERT_EQ(repainted.size(), 16u);
     const long window = static_cast<long>(shown.w) * shown.h;
     EXPECT_EQ(repainted[10], window) << "the ground changed under everything";
-    EXPECT_EQ(calls[10], 3) << "the ground, the layer above and the picture shown: no item above is drawn again";
-    EXPECT_EQ(played.copies[10], 1) << "the ground's picture, copied under the layer";
-    for (int f = 12; f < 14; ++f) {
+    EXPECT_EQ(repainted[11], window) << "and again";
+    EXPECT_EQ(calls[11], 3) << "the ground, the layer above and the picture shown: no item above is drawn again";
+    EXPECT_EQ(played.copies[11], 1) << "the ground's picture, copied under the layer";
+    for (int f = 13; f < 15; ++f) {
         EXPECT_GT(repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
         EXPECT_LT(repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
     }
@@ -443,8 +446,8 @@ TEST(Render, AChangingBackdropLeavesTheItemsAboveItAloneAndEndsAsIfDrawnWhole) {
     EXPECT_EQ(played.differing_bytes(), 0);
 }
 
-// Once the backdrop has stood still for a while, what moves above it is drawn
-// straight over a copy of it, with no layer laid over: a mover's frame draws
+// Until the backdrop first moves, and once it has stood still for a while,
+// what moves above it is drawn straight over a copy of it, with no layer: a mover's frame draws
 // only around it, and when the backdrop changes again the layers come back.
 // Each way, the last frame looks exactly as the same scene drawn whole.
 TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole) {
@@ -464,11 +467,14 @@ TEST(Render, OverAStillBackdropOnlyTheMoverIsDrawnAndTheFrameEndsAsIfDrawnWhole)
             auto* mover = dynamic_cast<Panel*>(tree.root().find("Mover"));
             ASSERT_TRUE(ground && mover);
             if (c.ground_changes_at >= 0 && frame >= c.ground_changes_at) ground->color = {0.3f, 0.2f, 0.1f, 1};
-            mover->set_rect(20.0f + 13.5f * static_cast<float>(std::clamp(frame - 40, 0, 4)), 450, 90, 90);
+            const float hop = frame >= 10 && frame < 13 ? 6.0f * static_cast<float>(frame - 9) : 0.0f;
+            mover->set_rect(20.0f + hop + 13.5f * static_cast<float>(std::clamp(frame - 40, 0, 4)), 450, 90, 90);
         };
         const PlayedFrames played = play_then_draw_whole(c.frames, build, step);
         const long window = static_cast<long>(played.shown.w) * played.shown.h;
         ASSERT_EQ(played.repainted.size(), static_cast<std::size_t>(c.frames));
+        // A backdrop that has not moved yet needs no layer either.
+        EXPECT_EQ(played.calls[11], 2) << "frame 11: the mover and the picture shown, no layer";
         for (int f = 41; f < 44; ++f) {
             EXPECT_GT(played.repainted[static_cast<std::size_t>(f)], 0) << "frame " << f;
             EXPECT_LT(played.repainted[static_cast<std::size_t>(f)], window / 4) << "frame " << f;
