@@ -143,7 +143,12 @@ bool AudioManager::toggle_audio() {
         switches_->set_music_enabled(on);
     }
     set_music_active(on);
-    if (on) play_sfx("ui_select", -4.0, 1.05);
+    if (on) {
+        play_sfx("ui_select", -4.0, 1.05);
+    } else {
+        // Off means quiet now: an effect still ringing (a fanfare) stops too.
+        for (const VoiceHandle voice : pool_) backend_.stop(voice);
+    }
     return on;
 }
 

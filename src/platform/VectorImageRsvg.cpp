@@ -5,14 +5,14 @@
 
 #include "platform/VectorImage.h"
 
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <future>
-#include <type_traits>
+
+#include "platform/os/RuntimeLibrary.h"
 
 namespace veldar::vector_image {
 
@@ -38,33 +38,23 @@ struct Library {
 
 Library open_library() {
     Library lib;
-    void* so = dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!so) {
-        std::fprintf(stderr, "SVG icons cannot be drawn: %s\n", dlerror());
-        return lib;
-    }
-    bool all = true;
-    // A symbol of the library or of one it depends on.
-    auto take = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
-        all = all && fn;
-    };
-    take(lib.new_from_data, "rsvg_handle_new_from_data");
-    take(lib.intrinsic_size, "rsvg_handle_get_intrinsic_size_in_pixels");
-    take(lib.geometry_for_layer, "rsvg_handle_get_geometry_for_layer");
-    take(lib.render_document, "rsvg_handle_render_document");
-    take(lib.error_free, "g_error_free");
-    take(lib.object_unref, "g_object_unref");
-    take(lib.surface_create, "cairo_image_surface_create");
-    take(lib.create, "cairo_create");
-    take(lib.surface_flush, "cairo_surface_flush");
-    take(lib.surface_data, "cairo_image_surface_get_data");
-    take(lib.surface_stride, "cairo_image_surface_get_stride");
-    take(lib.destroy, "cairo_destroy");
-    take(lib.surface_destroy, "cairo_surface_destroy");
-    if (!all) std::fprintf(stderr, "SVG icons cannot be drawn: this librsvg lacks a function the game uses\n");
-    lib.ok = all;
-    return lib;  // the library stays open for the process's life
+    RuntimeLibrary so("librsvg-2.so.2", "SVG icons cannot be drawn");
+    if (!so.is_open()) return lib;
+    so.take(lib.new_from_data, "rsvg_handle_new_from_data");
+    so.take(lib.intrinsic_size, "rsvg_handle_get_intrinsic_size_in_pixels");
+    so.take(lib.geometry_for_layer, "rsvg_handle_get_geometry_for_layer");
+    so.take(lib.render_document, "rsvg_handle_render_document");
+    so.take(lib.error_free, "g_error_free");
+    so.take(lib.object_unref, "g_object_unref");
+    so.take(lib.surface_create, "cairo_image_surface_create");
+    so.take(lib.create, "cairo_create");
+    so.take(lib.surface_flush, "cairo_surface_flush");
+    so.take(lib.surface_data, "cairo_image_surface_get_data");
+    so.take(lib.surface_stride, "cairo_image_surface_get_stride");
+    so.take(lib.destroy, "cairo_destroy");
+    so.take(lib.surface_destroy, "cairo_surface_destroy");
+    lib.ok = so.complete();
+    return lib;
 }
 
 // Opened once, by whichever thread asks first; the others wait for it.

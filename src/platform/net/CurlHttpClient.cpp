@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 
@@ -13,7 +12,8 @@
 #include <future>
 #include <mutex>
 #include <thread>
-#include <type_traits>
+
+#include "platform/os/RuntimeLibrary.h"
 
 namespace veldar {
 
@@ -67,31 +67,22 @@ struct CurlApi {
 
 CurlApi open_curl() {
     CurlApi api;
-    void* so = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
-    if (!so) {
-        std::fprintf(stderr, "no HTTP: %s\n", dlerror());
-        return api;
-    }
-    bool all = true;
-    auto take = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(so, name));
-        all = all && fn;
-    };
-    take(api.global_init, "curl_global_init");
-    take(api.url, "curl_url");
-    take(api.url_set, "curl_url_set");
-    take(api.url_get, "curl_url_get");
-    take(api.url_cleanup, "curl_url_cleanup");
-    take(api.free, "curl_free");
-    take(api.easy_init, "curl_easy_init");
-    take(api.easy_setopt, "curl_easy_setopt");
-    take(api.easy_getinfo, "curl_easy_getinfo");
-    take(api.easy_perform, "curl_easy_perform");
-    take(api.easy_cleanup, "curl_easy_cleanup");
-    take(api.slist_append, "curl_slist_append");
-    take(api.slist_free_all, "curl_slist_free_all");
-    if (!all) std::fprintf(stderr, "no HTTP: this libcurl lacks a function the game uses\n");
-    api.ok = all && api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;  // the library stays open for the process
+    RuntimeLibrary so("libcurl.so.4", "no HTTP");
+    if (!so.is_open()) return api;
+    so.take(api.global_init, "curl_global_init");
+    so.take(api.url, "curl_url");
+    so.take(api.url_set, "curl_url_set");
+    so.take(api.url_get, "curl_url_get");
+    so.take(api.url_cleanup, "curl_url_cleanup");
+    so.take(api.free, "curl_free");
+    so.take(api.easy_init, "curl_easy_init");
+    so.take(api.easy_setopt, "curl_easy_setopt");
+    so.take(api.easy_getinfo, "curl_easy_getinfo");
+    so.take(api.easy_perform, "curl_easy_perform");
+    so.take(api.easy_cleanup, "curl_easy_cleanup");
+    so.take(api.slist_append, "curl_slist_append");
+    so.take(api.slist_free_all, "curl_slist_free_all");
+    api.ok = so.complete() && api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;  // the library stays open for the process
     return api;
 }
 

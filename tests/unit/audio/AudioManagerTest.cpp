@@ -380,8 +380,15 @@ TEST(AudioManager, TurningTheSoundOffFadesOutStopsAndIsSilent) {
     Rig rig;
     rig.start_music();
     rig.backend.plays.clear();
+    rig.audio->play_trophy();
+    rig.audio->play_gameover();
+    ASSERT_EQ(rig.backend.plays.size(), 2u);
+    const std::vector<RecordingBackend::Play> sounding = rig.backend.plays;
+    rig.backend.plays.clear();
 
     EXPECT_FALSE(rig.audio->toggle_audio());
+    for (const RecordingBackend::Play& p : sounding)
+        EXPECT_FALSE(rig.backend.voice(p.voice).playing) << p.sound << " is cut off, not left to ring out";
     EXPECT_EQ(rig.switches.writes, (std::vector<std::string>{"sfx=0", "music=0"}));
     rig.run(0.22);
     EXPECT_NEAR(rig.audio->music_volume_db(), -11.0 + (-29.0 * 0.22 / 0.45), 1e-4);
