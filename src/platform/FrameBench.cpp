@@ -126,10 +126,11 @@ bool FrameBench::add(const FrameTiming& t) {
 bool FrameBench::write_frames(const std::string& path) const {
     FILE* out = std::fopen(path.c_str(), "w");
     if (!out) return false;
-    std::fputs("frame\twhole_ms\tupdate_ms\tsubmit_ms\tdraw_calls\trepainted\tshaded_windows\tcaptures\tshowed_new\n", out);
+    std::fputs("frame\twhole_ms\tupdate_ms\tsubmit_ms\tdraw_calls\trepainted\tshaded_windows\tcaptures\tshowed_new\tallocations\n",
+               out);
     for (const FrameNote& n : notes_)
-        std::fprintf(out, "%ld\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%d\t%d\n", n.frame, n.whole_ms, n.update_ms, n.submit_ms,
-                     n.draw_calls, n.repainted_share, n.shaded_windows, n.captures_drawn, n.showed_new ? 1 : 0);
+        std::fprintf(out, "%ld\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%d\t%d\t%ld\n", n.frame, n.whole_ms, n.update_ms, n.submit_ms,
+                     n.draw_calls, n.repainted_share, n.shaded_windows, n.captures_drawn, n.showed_new ? 1 : 0, n.allocations);
     return std::fclose(out) == 0;
 }
 

@@ -288,19 +288,10 @@ void show_in_window(Impl& m, RenderStats& stats, GLuint texture, GLuint fbo, con
         glDisable(GL_SCISSOR_TEST);
     }
     glUseProgram(program);
-    glUniform2f(m.present_loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDisable(GL_BLEND);
-    const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
-    const float corners[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
-    Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = {};
-        set4(v[i].pos_uv, corners[i][0], corners[i][1], 0, 0);
-        set4(v[i].color, 1, 1, 1, 1);
-    }
-    upload_quads(m, 1, v);
+    glBindVertexArray(m.present_quad.vao);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     glDisable(GL_SCISSOR_TEST);
     ++stats.draw_calls;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <cstdint>
+
 #include "platform/render/RendererState.h"
 
 namespace veldar::render {
@@ -233,7 +235,22 @@ GLuint present_program(Renderer::Impl& m) {
         if (m.present) {
             glUseProgram(m.present);
             glUniform1i(glGetUniformLocation(m.present, "u_texture"), 0);
-            m.present_loc_view = glGetUniformLocation(m.present, "u_view");
+            // Over a view of 1×1 the unit square is the window, whatever its size:
+            // one quad made once, so showing a picture uploads nothing.
+            glUniform2f(glGetUniformLocation(m.present, "u_view"), 1, 1);
+            Vertex quad[4] = {};
+            const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            for (int i = 0; i < 4; ++i) set4(quad[i].pos_uv, corners[i][0], corners[i][1], 0, 0);
+            glGenVertexArrays(1, &m.present_quad.vao);
+            glBindVertexArray(m.present_quad.vao);
+            glGenBuffers(1, &m.present_quad.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.present_quad.vbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+            for (GLuint a = 0; a < 2; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(static_cast<std::uintptr_t>(a * 16)));
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         }
     }
     return m.present;

@@ -38,6 +38,8 @@ Renderer::~Renderer() {
             if (p) glDeleteProgram(p);
         if (impl_->passthrough) glDeleteProgram(impl_->passthrough);
         if (impl_->present) glDeleteProgram(impl_->present);
+        if (impl_->present_quad.vbo) glDeleteBuffers(1, &impl_->present_quad.vbo);
+        if (impl_->present_quad.vao) glDeleteVertexArrays(1, &impl_->present_quad.vao);
         release_frame_target(*impl_);
     }
     delete impl_;

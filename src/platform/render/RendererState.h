@@ -119,7 +119,6 @@ struct Renderer::Impl {
     bool passthrough_tried = false;
     GLuint present = 0;  // pictures of ours shown in the window; linked with the first layers
     bool present_tried = false;
-    GLint present_loc_view = -1;
     // Lifetime: one program per effect name, compiled on first use and
     // dropped when the assets change (a pack may bring a new shader file).
     std::map<std::string, GLuint> effect_programs;
@@ -134,6 +133,7 @@ struct Renderer::Impl {
     };
     std::vector<Buffer> pool;
     std::size_t pool_next = 0;
+    Buffer present_quad;  // the window's quad for the present program
     int blend = 0;
 
     int view_w = 0, view_h = 0;       // current target
