@@ -324,14 +324,19 @@ async function playASeason(p) {
     seen('play');
     if (await p.node('MinuteLabel')) matches++;
     if (!playShot && answers === 2) {
-      // The play screen: a drawn frame, the card in the middle unlike the
-      // dark edge, the gauges' row lit.
+      // The play screen: a drawn frame, the card unlike the dark edge, the
+      // gauges' row lit. The card is read at nine points, since any one of
+      // them may fall on a dark part of the dealt card's portrait.
       const card = await p.node('SwipeCard');
       const png = await p.shot('play.png');
-      const mid = centre(card);
-      const [edge, middle, top] = await p.pixels(png, [[2, VIEW.height / 2], [mid.x, mid.y], [VIEW.width / 2, 40]]);
-      check(middle[3] === 255 && lum(middle) > 30, `the card is drawn (${middle})`);
-      check(diff(middle, edge) > 60, `the card stands out from the edge (${middle} vs ${edge})`);
+      const onCard = [];
+      for (const fy of [0.25, 0.5, 0.75])
+        for (const fx of [0.25, 0.5, 0.75]) onCard.push([card.x + card.w * fx, card.y + card.h * fy]);
+      const [edge, top, ...points] = await p.pixels(png, [[2, VIEW.height / 2], [VIEW.width / 2, 40], ...onCard]);
+      const brightest = points.reduce((a, b) => (lum(b) > lum(a) ? b : a));
+      const farthest = points.reduce((a, b) => (diff(b, edge) > diff(a, edge) ? b : a));
+      check(points.every((q) => q[3] === 255) && lum(brightest) > 30, `the card is drawn (${brightest})`);
+      check(diff(farthest, edge) > 60, `the card stands out from the edge (${farthest} vs ${edge})`);
       check(top.some((v, i) => i < 3 && v > 0), `the top band is drawn (${top})`);
       playShot = png;
     }
