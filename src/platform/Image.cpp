@@ -53,10 +53,6 @@ constexpr int MAX_IMAGE_SIDE = 8192;
 std::atomic<int> g_limit_w{0}, g_limit_h{0};
 std::atomic<float> g_display_scale{0};
 
-// Pictures of more pixels than this go to the GPU at the size they are drawn
-// (the renderer's rule, which a decode for a drawn size follows).
-constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
-
 }  // namespace
 
 void Image::set_decode_limit(int width, int height) {
@@ -95,7 +91,7 @@ bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_
     int pw = w, ph = h;
     std::uint8_t* px = nullptr;
 #ifndef __EMSCRIPTEN__
-    if (static_cast<long>(w) * h <= LARGE_IMAGE_PIXELS) drawn_w = drawn_h = 0;
+    if (static_cast<long>(w) * h <= LARGE_PIXELS) drawn_w = drawn_h = 0;
     int for_drawn = 0;
     px = decode_jpeg_reduced(bytes, limit_w, limit_h, MAX_IMAGE_SIDE, pw, ph, drawn_w, drawn_h, &for_drawn);
     const bool for_size = px && for_drawn > 0;
@@ -124,19 +120,16 @@ bool Image::decode(const std::string& bytes, Image& img, int limit_w, int limit_
     return true;
 }
 
-bool Image::reload_for_size(int want_w, int want_h) {
+bool Image::decode_again(int limit_w, int limit_h, int drawn_w, int drawn_h) {
     wait_decoded();
     if (!can_reload()) return false;
     const auto bytes = ResourceFS::instance().read(path_);
-    return bytes && !bytes->empty() && decode(*bytes, *this, g_limit_w, g_limit_h, want_w, want_h);
+    return bytes && !bytes->empty() && decode(*bytes, *this, limit_w, limit_h, drawn_w, drawn_h);
 }
 
-bool Image::reload_pixels(int want_w, int want_h) {
-    wait_decoded();
-    if (!can_reload()) return false;
-    const auto bytes = ResourceFS::instance().read(path_);
-    return bytes && !bytes->empty() && decode(*bytes, *this, want_w, want_h);
-}
+bool Image::reload_for_size(int want_w, int want_h) { return decode_again(g_limit_w, g_limit_h, want_w, want_h); }
+
+bool Image::reload_pixels(int want_w, int want_h) { return decode_again(want_w, want_h, 0, 0); }
 
 ImageRef Image::load(std::string_view path, const DrawnSize& drawn) {
     auto& c = cache();

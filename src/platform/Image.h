@@ -43,6 +43,9 @@ public:
     static std::shared_ptr<Image> from_pixels(int width, int height, std::vector<std::uint8_t> rgba);
     // Drops the shared cache (the images stay alive while referenced).
     static void clear_cache();
+    // Pictures of more pixels than this go to the GPU at the size they are
+    // drawn (and a decode for a drawn size halves only these).
+    static constexpr long LARGE_PIXELS = 512L * 512L;
     // The window's size in pixels: JPEGs decoded from now on are halved
     // while both their sides are at least twice it (0: kept whole).
     static void set_decode_limit(int width, int height);
@@ -117,6 +120,8 @@ public:
 
 private:
     static bool decode(const std::string& bytes, Image& img, int limit_w, int limit_h, int drawn_w = 0, int drawn_h = 0);
+    // The file decoded again into this image (false, pixels unchanged, when it cannot be).
+    bool decode_again(int limit_w, int limit_h, int drawn_w, int drawn_h);
     void wait_decoded() const {
         if (decoding_.valid()) decoding_.get();
     }

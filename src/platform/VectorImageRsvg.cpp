@@ -39,7 +39,6 @@ struct Library {
 Library open_library() {
     Library lib;
     RuntimeLibrary so("librsvg-2.so.2", "SVG icons cannot be drawn");
-    if (!so.is_open()) return lib;
     so.take(lib.new_from_data, "rsvg_handle_new_from_data");
     so.take(lib.intrinsic_size, "rsvg_handle_get_intrinsic_size_in_pixels");
     so.take(lib.geometry_for_layer, "rsvg_handle_get_geometry_for_layer");

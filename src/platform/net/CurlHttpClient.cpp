@@ -68,7 +68,6 @@ struct CurlApi {
 CurlApi open_curl() {
     CurlApi api;
     RuntimeLibrary so("libcurl.so.4", "no HTTP");
-    if (!so.is_open()) return api;
     so.take(api.global_init, "curl_global_init");
     so.take(api.url, "curl_url");
     so.take(api.url_set, "curl_url_set");

@@ -16,15 +16,16 @@ public:
     RuntimeLibrary(const char* soname, const char* what) : what_(what), handle_(dlopen(soname, RTLD_LAZY | RTLD_LOCAL)) {
         if (!handle_) std::fprintf(stderr, "%s: %s\n", what_, dlerror());
     }
-    bool is_open() const { return handle_ != nullptr; }
 
-    // The function `name` (of the library or of one it depends on) into `fn`.
+    // The function `name` (of the library or of one it depends on) into
+    // `fn`; null when the library did not open.
     template <typename Fn>
     void take(Fn& fn, const char* name) {
         fn = handle_ ? reinterpret_cast<Fn>(dlsym(handle_, name)) : nullptr;
         complete_ = complete_ && fn;
     }
-    // Whether every function taken was found; when not, says so once on stderr.
+    // Whether the library opened and every function taken was found; a
+    // missing function is said once on stderr.
     bool complete() {
         if (handle_ && !complete_ && !told_) {
             std::fprintf(stderr, "%s: the installed library lacks a function the game uses\n", what_);

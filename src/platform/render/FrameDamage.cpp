@@ -9,6 +9,7 @@
 //   item_header, sign_frame          the signatures
 //   add_damage, find_damage          the rectangles that changed
 //   backdrop_items, update_backdrop  the backdrop and its picture
+//   copy_picture, show_in_window     a picture of ours copied, or shown in the window
 //   copy_backdrop, lay_picture       the layers' pictures laid over the frame
 //   present_single, present_layered  drawing what changed, or the whole frame
 //   present_frame                    choosing how, and showing it
@@ -263,21 +264,28 @@ void redraw(Impl& m, RenderStats& stats, const Impl::Damage& d, std::size_t from
     glDisable(GL_SCISSOR_TEST);
 }
 
+// A window-sized picture copied from one framebuffer to another as it is,
+// inside a rectangle or over all of it; `to` stays bound.
+void copy_picture(Impl& m, RenderStats& stats, GLuint from, GLuint to, const Impl::Clip* inside) {
+    const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
+    const Impl::Clip& r = inside ? *inside : all;
+    const int y = m.frame_h - r.y - r.h;
+    glDisable(GL_SCISSOR_TEST);  // which a copy would obey
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(r.x, y, r.x + r.w, y + r.h, r.x, y, r.x + r.w, y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+    ++stats.picture_copies;
+}
+
 // A picture of ours shown in the window as it is, inside a rectangle or over
 // all of it: drawn pixel for pixel, which a software rasteriser does faster
-// than its copy between the picture's format and the window's.
+// than its copy between the picture's format and the window's (the copy
+// stays for a context where the drawing program did not link).
 void show_in_window(Impl& m, RenderStats& stats, GLuint texture, GLuint fbo, const Impl::Clip* inside) {
     const GLuint program = present_program(m);
     if (!program) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
-        const Impl::Clip& r = inside ? *inside : all;
-        const int y = m.frame_h - r.y - r.h;
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(r.x, y, r.x + r.w, y + r.h, r.x, y, r.x + r.w, y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        ++stats.picture_copies;
+        copy_picture(m, stats, fbo, 0, inside);
         return;
     }
     bind_target(m, 0);
@@ -303,19 +311,8 @@ void show_in_window(Impl& m, RenderStats& stats, GLuint texture, GLuint fbo, con
 // all of it. Between two pictures of ours (one size, one format) a copy is a
 // block copy for a software rasteriser, several times cheaper than drawing.
 void copy_backdrop(Impl& m, RenderStats& stats, GLuint target, const Impl::Clip* inside) {
-    if (target == 0) {
-        show_in_window(m, stats, m.backdrop_tex, m.backdrop_fbo, inside);
-        return;
-    }
-    const Impl::Clip all{0, 0, m.frame_w, m.frame_h};
-    const Impl::Clip& r = inside ? *inside : all;
-    const int y = m.frame_h - r.y - r.h;
-    glDisable(GL_SCISSOR_TEST);  // which a copy would obey
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.backdrop_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(r.x, y, r.x + r.w, y + r.h, r.x, y, r.x + r.w, y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    ++stats.picture_copies;
+    if (target == 0) show_in_window(m, stats, m.backdrop_tex, m.backdrop_fbo, inside);
+    else copy_picture(m, stats, m.backdrop_fbo, target, inside);
 }
 
 // A window-sized picture of ours blended over the target as premultiplied

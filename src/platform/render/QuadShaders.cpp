@@ -2,10 +2,9 @@
 // once for textured quads, once for boxes) and the effect frame's vertex
 // shader with its passthrough, built only when an effect needs it.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <cstdint>
 
 #include "platform/render/RendererState.h"
 

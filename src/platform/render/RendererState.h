@@ -117,7 +117,7 @@ struct Renderer::Impl {
     int atlas_height = 0;  // of the texture, which follows the atlas's growth
     GLuint passthrough = 0;  // linked at its first use (an effect whose shader failed)
     bool passthrough_tried = false;
-    GLuint present = 0;  // pictures of ours shown in the window; linked with the first layers
+    GLuint present = 0;  // pictures of ours shown in the window; linked at the first one shown
     bool present_tried = false;
     // Lifetime: one program per effect name, compiled on first use and
     // dropped when the assets change (a pack may bring a new shader file).
@@ -275,6 +275,7 @@ namespace render {
 bool build_programs(Renderer::Impl& m);
 // The effect program that shows a capture as it is; 0 when it fails.
 GLuint passthrough_program(Renderer::Impl& m);
+// The program (and its window-filling quad) that shows a picture of ours in the window; 0 when it fails.
 GLuint present_program(Renderer::Impl& m);
 // An effect's program from its (already wrapped) fragment source; 0 when it fails.
 GLuint link_effect_program(const std::string& fragment_source, const std::string& name);

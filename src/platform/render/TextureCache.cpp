@@ -19,9 +19,6 @@ struct TextureRegion {
     Rect2 uv{0, 0, 1, 1};
 };
 
-// Pictures of more pixels than this go to the GPU at the size they are drawn.
-constexpr long LARGE_IMAGE_PIXELS = 512L * 512L;
-
 bool texture_storage_available() {
 #ifdef __EMSCRIPTEN__
     return true;  // core in WebGL 2
@@ -84,7 +81,7 @@ TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, 
         const std::uint8_t* src = img.pixels();
         int w = img.pixels_width(), h = img.pixels_height();
         std::vector<std::uint8_t>* from = nullptr;  // the scratch holding src, if any
-        if (img.can_reload() && static_cast<long>(natural_w) * natural_h > LARGE_IMAGE_PIXELS) {
+        if (img.can_reload() && static_cast<long>(natural_w) * natural_h > Image::LARGE_PIXELS) {
             while (w >= 2 * std::max(1, want_w) && h >= 2 * std::max(1, want_h)) {
                 std::vector<std::uint8_t>& to = from == &m.halves[0] ? m.halves[1] : m.halves[0];
                 halve(src, w, h, to);
