@@ -101,44 +101,19 @@ bool GameSession::start() {
     std::string problem;
     if (!prepare_data_dir(data_dir, problem)) std::fprintf(stderr, "veldar: %s\n", problem.c_str());
     if (!take_data_folder(data_dir)) return false;
-    if (!app_.start()) return false;
     SceneTree& tree = app_.tree();
     tree.set_random(random_);
-    settings_ = std::make_unique<SettingsStore>(resolve_config_dir(game_), data_dir);
-    settings_->load();
-    for (const auto& w : settings_->warnings()) std::fprintf(stderr, "veldar: %s\n", w.c_str());
-    UpdateOverrides updates = game_.updates;
-    updates.server_url = resolve_update_server(game_, settings_->settings());
-    profile_ = std::make_unique<SaveManager>(data_dir);
-    profile_->load_save();
-    // Answers save the profile; the disk is waited for off the frame, and
-    // when the player leaves the window or the game.
-    profile_->write_in_background(&profile_writer_);
+    // The services start on a worker while the window and GL open; the
+    // window's parts (the display, the viewport, the title) come after.
+    bool services_ready = false;
+    if (!app_.start([&] { services_ready = start_services(data_dir); }) || !services_ready) return false;
     app_.on_focus_lost = [this] { profile_->wait_for_writes(); };
-    mark_startup("profile loaded");
-    // The update service comes first inside: a stored patch is mounted before
-    // anything else is read from the resources.
-    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates,
-                                             settings_->settings().auto_update_check);
-    mark_startup("sound and updates ready");
-    // The stadium decodes on its worker while the content loads and the
-    // title is built (a stored patch is mounted by now).
+    // The stadium decodes on its worker while the title is built (the
+    // decode's size follows the window, known only now).
     if (!app_.options().headless) background_picture_ = Image::load(Main::BACKGROUND_PICTURE);
     player_settings_ = std::make_unique<PlayerSettings>(*settings_, media_->audio, media_->updates,
                                                         app_.options().headless ? nullptr : &app_.display());
     player_settings_->apply_all();
-    content_ = load_content(media_->updates);
-    if (!content_) return false;
-    rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
-    // The run is checked against the content just loaded (a patch may have
-    // taken a card away) before the title offers it.
-    run_store_ = RunStore(data_dir);
-    // Through the profile's writer: the run, which copies the profile, is
-    // written after it, and off the frame too.
-    run_store_.write_in_background(&profile_writer_);
-    run_keeper_ = std::make_unique<RunKeeper>(*rules_, *profile_, run_store_, media_->updates.active_version());
-    run_keeper_->look_for_run();
-    mark_startup("content and rules ready");
 
     // The window rule is for a player's desktop window; a size asked for on
     // the command line (screenshots, benchmarks) stands as given.
@@ -161,6 +136,42 @@ bool GameSession::start() {
 #ifdef __EMSCRIPTEN__
     page_session = this;
 #endif
+    return true;
+}
+
+// The settings, the profile, sound and updates, the content and the rules:
+// everything start-up builds that needs neither the window nor the tree's
+// viewport. False when the content cannot be played.
+bool GameSession::start_services(const std::filesystem::path& data_dir) {
+    SceneTree& tree = app_.tree();
+    settings_ = std::make_unique<SettingsStore>(resolve_config_dir(game_), data_dir);
+    settings_->load();
+    for (const auto& w : settings_->warnings()) std::fprintf(stderr, "veldar: %s\n", w.c_str());
+    UpdateOverrides updates = game_.updates;
+    updates.server_url = resolve_update_server(game_, settings_->settings());
+    profile_ = std::make_unique<SaveManager>(data_dir);
+    profile_->load_save();
+    // Answers save the profile; the disk is waited for off the frame, and
+    // when the player leaves the window or the game.
+    profile_->write_in_background(&profile_writer_);
+    mark_startup("profile loaded");
+    // The update service comes first inside: a stored patch is mounted before
+    // anything else is read from the resources.
+    media_ = std::make_unique<MediaServices>(tree, ResourceFS::instance(), *profile_, random_, data_dir, updates,
+                                             settings_->settings().auto_update_check);
+    mark_startup("sound and updates ready");
+    content_ = load_content(media_->updates);
+    if (!content_) return false;
+    rules_ = std::make_unique<GameManager>(*content_, *profile_, media_->audio, random_);
+    // The run is checked against the content just loaded (a patch may have
+    // taken a card away) before the title offers it.
+    run_store_ = RunStore(data_dir);
+    // Through the profile's writer: the run, which copies the profile, is
+    // written after it, and off the frame too.
+    run_store_.write_in_background(&profile_writer_);
+    run_keeper_ = std::make_unique<RunKeeper>(*rules_, *profile_, run_store_, media_->updates.active_version());
+    run_keeper_->look_for_run();
+    mark_startup("content and rules ready");
     return true;
 }
 

@@ -64,6 +64,7 @@ public:
     void rebuild_main();
 
 private:
+    bool start_services(const std::filesystem::path& data_dir);
     // Takes the data folder's lock; false (said on stderr and, with a
     // window, in a screen of its own until the player closes it) when
     // another game or console holds it.

@@ -101,8 +101,14 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Opens the window and GL (unless headless) and mounts the resources.
-    bool start();
+    // Mounts the resources, then opens the window and GL (unless headless).
+    // `alongside`, when given, is start-up work that needs the resources but
+    // neither the window nor the tree's viewport (the game's services): it
+    // runs on a worker while the window and GL open, which the window
+    // system and the driver take most of start-up's time over, and it has
+    // finished when start returns (an exception it throws is thrown here).
+    // Until then this thread touches neither the tree nor the resources.
+    bool start(const std::function<void()>& alongside = {});
     // Runs until quit; returns the exit code (non-zero when a script step failed).
     int run();
     // Runs exactly one frame with the given dt (tests).

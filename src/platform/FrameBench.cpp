@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/App.h"
@@ -60,7 +61,16 @@ double ms_since_process_start() {
     return c.anchor_ms + std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c.anchor).count();
 }
 
-void mark_startup(const char* name) { marks().push_back({name, ms_since_process_start()}); }
+// Start-up work on a worker marks its steps too.
+std::mutex& marks_lock() {
+    static std::mutex m;
+    return m;
+}
+
+void mark_startup(const char* name) {
+    const std::lock_guard<std::mutex> hold(marks_lock());
+    marks().push_back({name, ms_since_process_start()});
+}
 const std::vector<StartupMark>& startup_marks() { return marks(); }
 
 double peak_rss_mb() {

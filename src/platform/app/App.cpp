@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -142,7 +145,49 @@ App::~App() {
     if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
-bool App::start() {
+namespace {
+
+// Start-up work run beside the window's opening, on a worker where there
+// are threads and a window to wait for; met at the latest when it goes out
+// of scope, on every way out of start.
+class Alongside {
+public:
+    Alongside(const std::function<void()>& work, bool on_worker) : work_(work) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        on_worker = false;
+#endif
+        if (!work_ || !on_worker) return;
+        worker_ = std::thread([this] {
+            try {
+                work_();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+    Alongside(const Alongside&) = delete;
+    Alongside& operator=(const Alongside&) = delete;
+    ~Alongside() {
+        if (worker_.joinable()) worker_.join();
+    }
+    // The work done: waited for, or run here when there is no worker.
+    // Rethrows what it threw.
+    void meet() {
+        if (worker_.joinable()) worker_.join();
+        else if (work_) work_();
+        work_ = nullptr;
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    std::function<void()> work_;
+    std::thread worker_;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+bool App::start(const std::function<void()>& alongside) {
     ResourceFS& fs = ResourceFS::instance();
     const std::filesystem::path assets = options_.assets_dir.empty() ? default_assets_dir() : std::filesystem::path(options_.assets_dir);
     const std::filesystem::path shaders = options_.shaders_dir.empty() ? ResourceFS::default_shaders_dir() : std::filesystem::path(options_.shaders_dir);
@@ -167,11 +212,13 @@ bool App::start() {
         };
     }
 
+    Alongside services(alongside, !options_.headless);
     if (options_.headless) {
         display_ = std::make_unique<HeadlessDisplay>(options_.window_w, options_.window_h);
         pixel_w_ = options_.window_w;
         pixel_h_ = options_.window_h;
         sync_viewport();
+        services.meet();
         return true;
     }
 
@@ -222,6 +269,7 @@ bool App::start() {
         return false;
     }
     mark_startup("renderer ready");
+    services.meet();
     display_ = std::make_unique<SdlDisplay>(w);
     SDL_StopTextInput();  // only while a text field has focus
     tree_.on_text_input_wanted = [this](bool wanted, Rect2 where) {
