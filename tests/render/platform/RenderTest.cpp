@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <stdexcept>
+#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -161,6 +165,27 @@ TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
             best = std::min(best, std::abs(c.r - text.r) + std::abs(c.g - text.g) + std::abs(c.b - text.b));
         }
     EXPECT_LT(best, 0.06f);
+}
+
+// Start-up work given to start runs on a worker while the window and GL
+// open, has finished when start returns, and what it throws reaches the caller.
+TEST(Render, StartUpWorkBesideTheWindowIsDoneOnAWorkerBeforeStartReturns) {
+    const AppOptions o = small_window(1);
+    {
+        App app(o);
+        std::thread::id ran_on;
+        std::atomic<bool> done{false};
+        ASSERT_TRUE(app.start([&] {
+            ran_on = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // longer than the window takes
+            done = true;
+        })) << "no window (is DISPLAY set?)";
+        EXPECT_TRUE(done) << "start returned before the work was done";
+        EXPECT_NE(ran_on, std::this_thread::get_id());
+        EXPECT_NE(app.renderer(), nullptr);
+    }
+    App failing(o);
+    EXPECT_THROW(failing.start([] { throw std::runtime_error("the content is broken"); }), std::runtime_error);
 }
 
 // Quads of one kind batch across the screen past anything they do not

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
@@ -124,6 +126,28 @@ TEST(AppOptions, AHeadlessAppRunsTheTreeWithoutAWindow) {
     ASSERT_TRUE(slow.start());
     EXPECT_EQ(slow.run(), 0);
     EXPECT_NEAR(slow.tree().time(), 1.0, 1e-9);
+}
+
+// Without a window there is nothing to wait for: the start-up work runs
+// here, after the viewport is set, and what it throws reaches the caller.
+TEST(AppOptions, AHeadlessAppRunsItsStartUpWorkHereOnceTheViewportIsSet) {
+    AppOptions o;
+    o.headless = true;
+    App app(o);
+    std::thread::id ran_on;
+    Vec2 seen;
+    int runs = 0;
+    ASSERT_TRUE(app.start([&] {
+        ran_on = std::this_thread::get_id();
+        seen = app.tree().viewport_size();
+        ++runs;
+    }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_EQ(seen, Vec2(720, 1280));
+
+    App failing(o);
+    EXPECT_THROW(failing.start([] { throw std::runtime_error("the content is broken"); }), std::runtime_error);
 }
 
 TEST(AppOptions, AScriptStepTheRunNeverReachedFailsTheRun) {
