@@ -388,6 +388,9 @@ void draw_whole(Impl& m, RenderStats& stats, GLuint target) {
     glDisable(GL_SCISSOR_TEST);
     if (k > 0) {
         copy_backdrop(m, stats, target, nullptr);
+        // A software rasteriser starts on the backdrop's window-sized pass
+        // now, while the items above are still being handed to it.
+        glFlush();
     } else {
         clear_to(m.clear_color, 1);
     }
