@@ -74,6 +74,9 @@ public:
 
     void draw_rect(Rect2 rect, Color color);
     void draw_box(Rect2 rect, const BoxStyle& style);
+    // The same box less `hidden` (in the same space), which the caller knows
+    // something opaque drawn later covers: those pixels are not drawn twice.
+    void draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden);
     // src_uv: the part of the image to show, in 0..1 texture coordinates.
     void draw_image(Image& image, Rect2 dest, Rect2 src_uv, Color tint);
     void draw_text(const TextLayout& layout, Vec2 origin, const TextStyle& style);

@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/SceneTree.h"
 
@@ -85,8 +86,61 @@ void Panel::layout_children() {
     }
 }
 
+namespace {
+
+// True when `over` is drawn after `under`, whole: it is, or lies unclipped
+// inside, a sibling of `under` that comes later among their parent's children.
+bool drawn_after(const Node& under, const Node& over) {
+    const Node* parent = under.parent();
+    if (!parent) return false;
+    // Up to the shared parent; a clip on the way may cut `over` short.
+    const Node* branch = &over;
+    while (branch && branch->parent() != parent) {
+        branch = branch->parent();
+        if (branch && branch->clip_children) return false;
+    }
+    if (!branch || branch == &under) return false;
+    bool seen_under = false;
+    for (const auto& c : parent->children()) {
+        if (c.get() == &under) seen_under = true;
+        else if (c.get() == branch) return seen_under;
+    }
+    return false;
+}
+
+// Where `over` certainly hides `under`, in `under`'s space; empty when it
+// may not (see-through, tinted, flipped or stretched against it, not drawn).
+Rect2 hidden_part(const Panel& under, const Panel& over) {
+    if (!over.style || over.effect || over.blend != BlendMode::Normal || !over.is_visible_in_tree() ||
+        !drawn_after(under, over))
+        return {};
+    const BoxStyle& box = *over.style;
+    const bool bordered = box.border.top > 0 || box.border.left > 0 || box.border.right > 0 || box.border.bottom > 0;
+    if (over.effective_modulate().a * over.self_modulate.a < 1 || box.bg.a < 1 || (bordered && box.border_color.a < 1))
+        return {};
+    // From `over`'s space to `under`'s: a turn and one scale, nothing else.
+    const Transform2D to_under = under.global_transform().inverse() * over.global_transform();
+    const Vec2 ex = to_under.apply_vector({1, 0}), ey = to_under.apply_vector({0, 1});
+    const float k = std::sqrt(ex.x * ex.x + ex.y * ex.y);
+    if (k <= 0 || std::abs(ex.x - ey.y) > 1e-3f * k || std::abs(ex.y + ey.x) > 1e-3f * k) return {};
+    // Inside the rounded corners and the edge's smoothing (a rectangle inset
+    // by 0.3 of the radius clears a quarter circle of that radius), then the
+    // upright rectangle inside that one as turned.
+    const float inset = 0.3f * box.corner_radius + 3;
+    const float w = over.size().x - 2 * inset, h = over.size().y - 2 * inset;
+    const float c = std::abs(ex.x) / k, sn = std::abs(ex.y) / k;
+    const float uw = k * (w * c - h * sn), uh = k * (h * c - w * sn);
+    if (w <= 0 || h <= 0 || uw <= 0 || uh <= 0) return {};
+    const Vec2 centre = to_under.apply(over.size() * 0.5f);
+    return {centre - Vec2{uw, uh} * 0.5f, {uw, uh}};
+}
+
+}  // namespace
+
 void Panel::draw(Renderer& r) {
-    if (style) r.draw_box({{0, 0}, size()}, *style);
+    if (!style) return;
+    if (covered_by) r.draw_box({{0, 0}, size()}, *style, hidden_part(*this, *covered_by));
+    else r.draw_box({{0, 0}, size()}, *style);
 }
 
 // ColorRect --------------------------------------------------------------------

@@ -31,6 +31,11 @@ public:
     explicit Panel(std::string name = {}, BoxStyleRef style = {});
     const char* kind() const override { return "panel"; }
     BoxStyleRef style;
+    // A panel drawn after this one and over it (a card over the deck under
+    // it): while that panel is opaque, untinted and only moved, turned or
+    // scaled alike against this one, the part of this box under its middle
+    // is not drawn.
+    const Panel* covered_by = nullptr;
     Vec2 content_minimum_size() const override;
     void layout_children() override;
     void draw(Renderer& r) override;

@@ -25,7 +25,9 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
     }
 }
 
-void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
+void Renderer::draw_box(Rect2 rect, const BoxStyle& style) { draw_box(rect, style, Rect2{}); }
+
+void Renderer::draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden) {
     Impl& m = *impl_;
     const bool wants_shadow = style.shadow_size > 0 && style.shadow_color.a > 0;
     if (m.capturing && wants_shadow) {
@@ -58,24 +60,40 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style) {
         q = {lo, hi - lo};
     }
     const Vec2 centre = rect.center();
-    const Vec2 corners[4] = {q.position, {q.end().x, q.position.y}, {q.position.x, q.end().y}, q.end()};
-    const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
-    Vertex* v = add_quad(m, BATCH_BOXES, 0, device);
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = device[i];
-        const Vec2 local = (corners[i] - centre) * s;
-        set4(v[i].pos_uv, p.x, p.y, 0, 0);
-        set4(v[i].color, bg);
-        set4(v[i].misc, 1, 0, style.corner_radius * s, wants_shadow ? style.shadow_size * s : 0);
-        set4(v[i].local_half, local.x, local.y, rect.size.x * 0.5f * s, rect.size.y * 0.5f * s);
-        if (has_border)
-            set4(v[i].border, style.border.top * s, style.border.left * s, style.border.right * s, style.border.bottom * s);
-        else
-            set4(v[i].border, 0, 0, 0, 0);
-        set4(v[i].border_color, border);
-        set4(v[i].shadow_color, shadow);
-        set4(v[i].shadow_off, style.shadow_offset.x * s, style.shadow_offset.y * s, 0, 0);
+    // Each part of the quad reads the box's distance field at its own
+    // corners, so the parts together draw what the whole quad would.
+    const auto part = [&](Vec2 lo, Vec2 hi) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
+        const Vec2 corners[4] = {lo, {hi.x, lo.y}, {lo.x, hi.y}, hi};
+        const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
+        Vertex* v = add_quad(m, BATCH_BOXES, 0, device);
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = device[i];
+            const Vec2 local = (corners[i] - centre) * s;
+            set4(v[i].pos_uv, p.x, p.y, 0, 0);
+            set4(v[i].color, bg);
+            set4(v[i].misc, 1, 0, style.corner_radius * s, wants_shadow ? style.shadow_size * s : 0);
+            set4(v[i].local_half, local.x, local.y, rect.size.x * 0.5f * s, rect.size.y * 0.5f * s);
+            if (has_border)
+                set4(v[i].border, style.border.top * s, style.border.left * s, style.border.right * s, style.border.bottom * s);
+            else
+                set4(v[i].border, 0, 0, 0, 0);
+            set4(v[i].border_color, border);
+            set4(v[i].shadow_color, shadow);
+            set4(v[i].shadow_off, style.shadow_offset.x * s, style.shadow_offset.y * s, 0, 0);
+        }
+    };
+    // With a hidden middle the quad is drawn as the four bands around it.
+    const Vec2 h0{std::max(q.position.x, hidden.position.x), std::max(q.position.y, hidden.position.y)};
+    const Vec2 h1{std::min(q.end().x, hidden.end().x), std::min(q.end().y, hidden.end().y)};
+    if ((h1.x - h0.x) * s < 1 || (h1.y - h0.y) * s < 1) {
+        part(q.position, q.end());
+        return;
     }
+    part(q.position, {q.end().x, h0.y});
+    part({q.position.x, h0.y}, {h0.x, h1.y});
+    part({h1.x, h0.y}, {q.end().x, h1.y});
+    part({q.position.x, h1.y}, q.end());
 }
 
 

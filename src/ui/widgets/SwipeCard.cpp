@@ -116,6 +116,8 @@ void SwipeCard::build() {
     frame_->set_rect(0, 0, W, H);
     frame_->pivot_at_center = true;
     frame_->pivot = CARD_SIZE * 0.5f;
+    // The opaque card hides the middle of the deck and of its shadow plate.
+    under_lower_->covered_by = under_upper_->covered_by = shadow_->covered_by = frame_;
 
     back_face_ = &quiet(frame_->add<ImageRect>("CardBack"));
     back_face_->set_path(CARD_BACK);

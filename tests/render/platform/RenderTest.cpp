@@ -188,6 +188,68 @@ TEST(Render, StartUpWorkBesideTheWindowIsDoneOnAWorkerBeforeStartReturns) {
     EXPECT_THROW(failing.start([] { throw std::runtime_error("the content is broken"); }), std::runtime_error);
 }
 
+// A box under an opaque one drawn later leaves out the middle that one
+// hides: the same picture with fewer pixels drawn. Under a see-through cover,
+// or one turned too far to hide an upright middle, it is drawn whole.
+TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
+    struct Run {
+        Picture pic;
+        double shaded = -1;
+    };
+    const auto run = [](bool covered, float cover_alpha, float cover_turn) {
+        AppOptions o = small_window(3);
+        o.screenshot = temp_file("covered.png").string();
+        Run out;
+        {
+            App app(o);
+            if (!app.start()) {
+                ADD_FAILURE() << "no window (is DISPLAY set?)";
+                return out;
+            }
+            Control& root = app.tree().root();
+            auto under_box = make_box(Color::hex("C03030"), 20);
+            under_box->shadow_color = {0, 0, 0, 0.5f};
+            under_box->shadow_size = 16;
+            auto& under = root.add<Panel>("Under", under_box);
+            under.set_rect(60, 220, 400, 500);
+            under.rotation = 0.03f;  // turned a little against the cover, as a deck is
+            under.scale = {0.9f, 0.9f};
+            auto& over = root.add<Panel>("Over", make_box(Color::hex("3060C0"), 26));
+            over.set_rect(70, 200, 420, 520);
+            over.rotation = cover_turn;
+            over.modulate.a = cover_alpha;
+            if (covered) under.covered_by = &over;
+            // The first frame draws everything; later ones only what changed.
+            app.on_frame_done = [&](const FrameTiming&) {
+                if (out.shaded < 0) out.shaded = app.renderer()->stats().shaded_pixels;
+            };
+            EXPECT_EQ(app.run(), 0);
+        }
+        EXPECT_TRUE(out.pic.load(o.screenshot));
+        fs::remove(o.screenshot);
+        return out;
+    };
+    const auto most_apart = [](const Picture& a, const Picture& b) {
+        int most = a.rgba.size() == b.rgba.size() ? 0 : 255;
+        for (std::size_t i = 0; most < 255 && i < a.rgba.size(); ++i)
+            most = std::max(most, std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i])));
+        return most;
+    };
+    const struct {
+        float alpha, turn;
+        bool leaves_out;
+    } cases[] = {{1.0f, 0.0f, true}, {1.0f, -0.02f, true}, {0.6f, 0.0f, false}, {1.0f, 0.9f, false}};
+    for (const auto& c : cases) {
+        const Run whole = run(false, c.alpha, c.turn), cut = run(true, c.alpha, c.turn);
+        ASSERT_GT(whole.shaded, 0);
+        EXPECT_LE(most_apart(whole.pic, cut.pic), 1) << "alpha " << c.alpha << " turn " << c.turn;
+        if (c.leaves_out)
+            EXPECT_LT(cut.shaded, whole.shaded * 0.8) << "alpha " << c.alpha << " turn " << c.turn;
+        else
+            EXPECT_EQ(cut.shaded, whole.shaded) << "alpha " << c.alpha << " turn " << c.turn;
+    }
+}
+
 // Quads of one kind batch across the screen past anything they do not
 // overlap; whatever overlaps keeps the order it was drawn in.
 TEST(Render, BatchingAcrossPanelsKeepsEveryOverlapInOrder) {
