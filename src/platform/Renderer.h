@@ -73,10 +73,9 @@ public:
     void set_blend(int mode);  // BlendMode as int: 0 normal, 1 additive
 
     void draw_rect(Rect2 rect, Color color);
-    void draw_box(Rect2 rect, const BoxStyle& style);
-    // The same box less `hidden` (in the same space), which the caller knows
-    // something opaque drawn later covers: those pixels are not drawn twice.
-    void draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden);
+    // `hidden` (in the same space, empty for none) is left out: the caller
+    // knows something opaque drawn later covers it.
+    void draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden = {});
     // src_uv: the part of the image to show, in 0..1 texture coordinates.
     void draw_image(Image& image, Rect2 dest, Rect2 src_uv, Color tint);
     void draw_text(const TextLayout& layout, Vec2 origin, const TextStyle& style);

@@ -138,9 +138,7 @@ Rect2 hidden_part(const Panel& under, const Panel& over) {
 }  // namespace
 
 void Panel::draw(Renderer& r) {
-    if (!style) return;
-    if (covered_by) r.draw_box({{0, 0}, size()}, *style, hidden_part(*this, *covered_by));
-    else r.draw_box({{0, 0}, size()}, *style);
+    if (style) r.draw_box({{0, 0}, size()}, *style, covered_by ? hidden_part(*this, *covered_by) : Rect2{});
 }
 
 // ColorRect --------------------------------------------------------------------

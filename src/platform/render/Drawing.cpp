@@ -25,8 +25,6 @@ void Renderer::draw_rect(Rect2 rect, Color color) {
     }
 }
 
-void Renderer::draw_box(Rect2 rect, const BoxStyle& style) { draw_box(rect, style, Rect2{}); }
-
 void Renderer::draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden) {
     Impl& m = *impl_;
     const bool wants_shadow = style.shadow_size > 0 && style.shadow_color.a > 0;

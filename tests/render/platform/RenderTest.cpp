@@ -106,8 +106,9 @@ ColorRect& add_copied_box(SceneTree& tree) {
     return fx;
 }
 
-// Draws a scene for a few frames in a real 360×640 window and loads the last one.
-Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
+// Draws a scene for a few frames in a real 360×640 window and loads the last
+// one; `build` gets the app, to watch its frames too.
+Picture render_app(const std::function<void(App&)>& build, const std::string& assets_dir = {}) {
     AppOptions o = small_window(3, assets_dir);
     o.screenshot = temp_file("scene.png").string();
     Picture pic;
@@ -117,12 +118,16 @@ Picture render(const std::function<void(SceneTree&)>& build, const std::string& 
             ADD_FAILURE() << "no window (is DISPLAY set?)";
             return pic;
         }
-        build(app.tree());
+        build(app);
         EXPECT_EQ(app.run(), 0);
     }
     EXPECT_TRUE(pic.load(o.screenshot));
     fs::remove(o.screenshot);
     return pic;
+}
+
+Picture render(const std::function<void(SceneTree&)>& build, const std::string& assets_dir = {}) {
+    return render_app([&](App& app) { build(app.tree()); }, assets_dir);
 }
 
 TEST(Render, BoxBordersFillsCornersLabelsAndClips) {
@@ -197,15 +202,8 @@ TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
         double shaded = -1;
     };
     const auto run = [](bool covered, float cover_alpha, float cover_turn) {
-        AppOptions o = small_window(3);
-        o.screenshot = temp_file("covered.png").string();
         Run out;
-        {
-            App app(o);
-            if (!app.start()) {
-                ADD_FAILURE() << "no window (is DISPLAY set?)";
-                return out;
-            }
+        out.pic = render_app([&](App& app) {
             Control& root = app.tree().root();
             auto under_box = make_box(Color::hex("C03030"), 20);
             under_box->shadow_color = {0, 0, 0, 0.5f};
@@ -220,13 +218,10 @@ TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
             over.modulate.a = cover_alpha;
             if (covered) under.covered_by = &over;
             // The first frame draws everything; later ones only what changed.
-            app.on_frame_done = [&](const FrameTiming&) {
+            app.on_frame_done = [&out, &app](const FrameTiming&) {
                 if (out.shaded < 0) out.shaded = app.renderer()->stats().shaded_pixels;
             };
-            EXPECT_EQ(app.run(), 0);
-        }
-        EXPECT_TRUE(out.pic.load(o.screenshot));
-        fs::remove(o.screenshot);
+        });
         return out;
     };
     const auto most_apart = [](const Picture& a, const Picture& b) {
