@@ -6,6 +6,7 @@
 // draws the whole window again, so a still mood costs nothing.
 // still unless above 0.002: danger_mix
 // time moves in steps of 0.05 s
+// reads its picture where it draws
 
 in vec2 v_uv;
 in vec4 v_color;

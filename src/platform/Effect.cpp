@@ -12,6 +12,7 @@ namespace veldar {
 
 ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::move(name)), source_(std::move(source)) {
     reads_time_ = source_.find("u_time") != std::string::npos;
+    reads_in_place_ = source_.find("// reads its picture where it draws") != std::string::npos;
     static constexpr std::string_view STEP = "// time moves in steps of ";
     if (const std::size_t at = source_.find(STEP); reads_time_ && at != std::string::npos) {
         const float step = std::strtof(source_.c_str() + at + STEP.size(), nullptr);

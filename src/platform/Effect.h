@@ -36,7 +36,10 @@
 // enough to be shown in steps says so too,
 //   // time moves in steps of 0.05 s
 // and sees u_time only at those steps: it is drawn again once a step, not
-// every frame.
+// every frame. One that reads its picture only at v_uv says so,
+//   // reads its picture where it draws
+// which lets a picture drawn at about its own size be read from its first
+// level alone, without the per-pixel choice of level.
 
 #include <memory>
 #include <string>
@@ -78,6 +81,8 @@ public:
     bool moves_with_time() const;
     // The game time the shader is given at `time`: the last step it reached.
     double shown_time(double time) const;
+    // Whether the shader reads its picture at v_uv and nowhere else.
+    bool reads_in_place() const { return reads_in_place_; }
 
     // Renderer-side state of this instance (offscreen target, program id).
     struct GpuState;
@@ -96,6 +101,7 @@ private:
     std::vector<std::string> time_gates_;  // the parameters that let time move it
     float time_gate_above_ = 0;
     float time_step_ = 0;  // 0: time moves every frame
+    bool reads_in_place_ = false;
     std::unique_ptr<GpuState, void (*)(GpuState*)> gpu_{nullptr, nullptr};
 };
 

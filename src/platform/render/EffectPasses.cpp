@@ -35,22 +35,32 @@ constexpr std::uint64_t IDLE_CAPTURE_FRAMES = 120;
 // right); effects are written for straight alpha, so their texture reads are
 // wrapped to divide it out. The wrap also maps the effect's 0..1 coordinates
 // onto the part of a picture it reads when there is no capture, and tints it
-// as the picture was drawn.
-std::string effect_source(const std::string& src) {
-    static const char* const WRAP =
-        "uniform vec4 veldar_uv_rect;\n"
-        "uniform float veldar_from_capture;\n"
-        "uniform vec4 veldar_tint;\n"
-        "vec4 veldar_straight(vec4 c) { return veldar_from_capture > 0.5 ? (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0)) : c * veldar_tint; }\n"
-        "#define texture(s, p) veldar_straight(texture(s, veldar_uv_rect.xy + (p) * veldar_uv_rect.zw))\n";
+// as the picture was drawn. Each way has its own program: a choice made per
+// pixel costs a software rasteriser both ways, a division included, which is
+// most of a plain pass.
+//
+// The effect's main runs inside one of ours that clamps what it wrote (which
+// a target clamps anyway). A shader that only scales a colour it was given
+// would otherwise qualify for a software rasteriser's fast path for plain
+// pictures, which draws such a shader wrongly.
+std::string effect_source(const std::string& src, bool from_capture) {
+    static const char* const READ_CAPTURE =
+        "vec4 veldar_straight(vec4 c) { return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }\n";
+    static const char* const READ_PICTURE = "vec4 veldar_straight(vec4 c) { return c * veldar_tint; }\n";
+    const std::string wrap = std::string("uniform vec4 veldar_uv_rect;\nuniform vec4 veldar_tint;\n") +
+                             (from_capture ? READ_CAPTURE : READ_PICTURE) +
+                             "#define texture(s, p) veldar_straight(texture(s, veldar_uv_rect.xy + (p) * veldar_uv_rect.zw))\n"
+                             "#define main veldar_effect_main\n";
+    static const char* const OUTER_MAIN =
+        "\n#undef main\nvoid main() {\n    veldar_effect_main();\n    frag_color = max(frag_color, vec4(0.0));\n}\n";
     const std::size_t version = src.find("#version");
-    if (version == std::string::npos) return std::string("#version 330 core\n") + WRAP + src;
+    if (version == std::string::npos) return "#version 330 core\n" + wrap + src + OUTER_MAIN;
     const std::size_t eol = src.find('\n', version);
     if (eol == std::string::npos) return src;
-    return src.substr(0, eol + 1) + WRAP + "#line 2\n" + src.substr(eol + 1);
+    return src.substr(0, eol + 1) + wrap + "#line 2\n" + src.substr(eol + 1) + OUTER_MAIN;
 }
 
-GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
+GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e, bool from_capture) {
     if (m.effect_programs_stale) {
         for (auto& [name, p] : m.effect_programs)
             if (p) glDeleteProgram(p);
@@ -58,12 +68,13 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e) {
         m.effect_programs_stale = false;
         m.records_valid = false;  // a new program may take an old one's name
     }
-    auto it = m.effect_programs.find(e.name());
+    const std::string key = e.name() + (from_capture ? " (capture)" : " (picture)");
+    auto it = m.effect_programs.find(key);
     if (it != m.effect_programs.end()) return it->second;
-    const std::string source = effect_source(e.source());
+    const std::string source = effect_source(e.source(), from_capture);
     ++stats.programs_built;
     const GLuint p = link_effect_program(source, e.name());
-    m.effect_programs[e.name()] = p;
+    m.effect_programs[key] = p;
     return p;
 }
 
@@ -288,9 +299,12 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     transform_ = xf;
     modulate_ = mod;
 
-    if (!g.program_looked_up) {
-        g.program = effect_program(m, stats_, e);
+    // An element read through a capture one frame and in place another
+    // (a picture that gains a second quad) swaps programs with it.
+    if (!g.program_looked_up || g.program_reads_capture != !direct) {
+        g.program = effect_program(m, stats_, e, !direct);
         g.program_looked_up = true;
+        g.program_reads_capture = !direct;
         const GLuint p = g.program ? g.program : passthrough_program(m);
         g.loc_texture = glGetUniformLocation(p, "u_texture");
         g.loc_time = glGetUniformLocation(p, "u_time");
@@ -358,8 +372,25 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     glEnable(GL_BLEND);
     if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, m.drawing_overlay ? GL_ZERO : GL_ONE, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // A picture read in place (not a capture) through a shader that reads it
+    // where it draws is read as the plain textured quad would read it.
+    // The effect's own coordinates run 0..1 across its quad; the picture's
+    // part they read starts at effect_uv's corner, so the first corner's
+    // texel offset is taken from there.
+    TexelRead read = TexelRead::as_set;
+    if (!it.effect_from_capture && e.reads_in_place()) {
+        Vertex corners[4];
+        for (int i = 0; i < 4; ++i) {
+            corners[i] = it.vertices[static_cast<std::size_t>(i)];
+            corners[i].pos_uv[2] = it.effect_uv[0] + corners[i].pos_uv[2] * it.effect_uv[2];
+            corners[i].pos_uv[3] = it.effect_uv[1] + corners[i].pos_uv[3] * it.effect_uv[3];
+        }
+        read = texel_read(m, it.texture, corners, 1);
+    }
+    if (read != TexelRead::as_set) use_texel_read(m, read);
     upload_quads(m, 1, it.vertices.data());
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    if (read != TexelRead::as_set) use_texel_read(m, TexelRead::as_set);
     ++stats.draw_calls;
     ++stats.quads;
 }

@@ -149,13 +149,23 @@ void add_damage(const Impl& m, Impl::Damage& d, const Rect2& r) {
 }
 
 // A window-sized texture with its framebuffer; true when it was made anew.
+// On the desktop its texels are kept in the window's own order (blue first):
+// a software rasteriser then copies or blends it into the window, or one of
+// these pictures into another, on its fast path for plain pictures.
 bool make_target(GLuint& fbo, GLuint& tex, int& tw, int& th, int w, int h) {
     if (tex && tw == w && th == h) return false;
     if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
+#ifdef __EMSCRIPTEN__
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
+    // The unsized format lets the driver keep the order the texels come in.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!fbo) glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
@@ -278,6 +288,33 @@ void copy_picture(Impl& m, RenderStats& stats, GLuint from, GLuint to, const Imp
     ++stats.picture_copies;
 }
 
+// A window-sized picture of ours drawn pixel for pixel over the bound
+// target, inside a rectangle or over all of it, replacing what is there or
+// laid over it as premultiplied colour.
+void draw_picture(Impl& m, RenderStats& stats, GLuint program, GLuint texture, const Impl::Clip* inside, bool over) {
+    if (inside) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (over) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(m.present_quad.vao);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_SCISSOR_TEST);
+    ++stats.draw_calls;
+    ++stats.quads;
+    stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
+}
+
 // A picture of ours shown in the window as it is, inside a rectangle or over
 // all of it: drawn pixel for pixel, which a software rasteriser does faster
 // than its copy between the picture's format and the window's (the copy
@@ -289,22 +326,7 @@ void show_in_window(Impl& m, RenderStats& stats, GLuint texture, GLuint fbo, con
         return;
     }
     bind_target(m, 0);
-    if (inside) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    glUseProgram(program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glDisable(GL_BLEND);
-    glBindVertexArray(m.present_quad.vao);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    glDisable(GL_SCISSOR_TEST);
-    ++stats.draw_calls;
-    ++stats.quads;
-    stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
+    draw_picture(m, stats, program, texture, inside, false);
 }
 
 // The backdrop's picture copied into the target, inside a rectangle or over
@@ -318,6 +340,10 @@ void copy_backdrop(Impl& m, RenderStats& stats, GLuint target, const Impl::Clip*
 // A window-sized picture of ours blended over the target as premultiplied
 // colour, inside a rectangle or over all of it.
 void lay_picture(Impl& m, RenderStats& stats, GLuint texture, const Impl::Clip* inside) {
+    if (const GLuint program = present_program(m)) {
+        draw_picture(m, stats, program, texture, inside, true);
+        return;
+    }
     if (inside) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);

@@ -146,14 +146,16 @@ void main() {
 }
 )";
 
-// A picture of the window's size shown in the window, pixel for pixel: no
-// filtering and no blending, the cheapest way there for a software
-// rasteriser, whose copy between the two formats draws anyway.
+// A picture of the window's size shown in the window or laid over another,
+// pixel for pixel through its nearest texels: a shader that only reads its
+// texture where it draws is one a software rasteriser runs on its fast path
+// for plain pictures, when the formats allow.
 constexpr const char* PRESENT_FS = R"(#version 330 core
+in vec2 v_uv;
 uniform sampler2D u_texture;
 out vec4 frag_color;
 void main() {
-    frag_color = texelFetch(u_texture, ivec2(gl_FragCoord.xy), 0);
+    frag_color = texture(u_texture, v_uv);
 }
 )";
 
@@ -239,7 +241,8 @@ GLuint present_program(Renderer::Impl& m) {
             glUniform2f(glGetUniformLocation(m.present, "u_view"), 1, 1);
             Vertex quad[4] = {};
             const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-            for (int i = 0; i < 4; ++i) set4(quad[i].pos_uv, corners[i][0], corners[i][1], 0, 0);
+            // The picture's first row is the window's bottom one.
+            for (int i = 0; i < 4; ++i) set4(quad[i].pos_uv, corners[i][0], corners[i][1], corners[i][0], 1 - corners[i][1]);
             glGenVertexArrays(1, &m.present_quad.vao);
             glBindVertexArray(m.present_quad.vao);
             glGenBuffers(1, &m.present_quad.vbo);

@@ -38,6 +38,8 @@ Renderer::~Renderer() {
             if (p) glDeleteProgram(p);
         if (impl_->passthrough) glDeleteProgram(impl_->passthrough);
         if (impl_->present) glDeleteProgram(impl_->present);
+        for (const GLuint s : {impl_->first_level_sampler, impl_->nearest_sampler})
+            if (s) glDeleteSamplers(1, &s);
         if (impl_->present_quad.vbo) glDeleteBuffers(1, &impl_->present_quad.vbo);
         if (impl_->present_quad.vao) glDeleteVertexArrays(1, &impl_->present_quad.vao);
         release_frame_target(*impl_);
@@ -102,6 +104,7 @@ void Renderer::begin_frame(int pixel_w, int pixel_h, float scale, double time, C
     m.clear_color = clear;
     ++m.frame_no;
     if (auto& dead = Image::orphaned_textures(); !dead.empty()) {
+        for (const std::uint32_t t : dead) m.mip_pictures.erase(t);
         glDeleteTextures(static_cast<GLsizei>(dead.size()), dead.data());
         dead.clear();
     }

@@ -53,6 +53,7 @@ struct ShaderEffect::GpuState {
     std::vector<render::PendingShadow> shadows;  // box shadows of the capture, drawn under the effect
     GLuint program = 0;
     bool program_looked_up = false;
+    bool program_reads_capture = false;  // which of the effect's two programs `program` is
     GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
     GLint loc_uv_rect = -1, loc_from_capture = -1, loc_tint = -1;
 };
@@ -187,6 +188,18 @@ struct Renderer::Impl {
         return it == texture_births.end() ? 0 : it->second;
     }
 
+    // Pictures with mip levels, by texture: the size of their first level.
+    // Choosing a level for each pixel costs a software rasteriser a third of
+    // a plain pass; a picture drawn at about its own size or larger gets its
+    // first level from that choice anyway, so such a draw reads it through a
+    // sampler without levels and looks the same. Drawn texel for pixel, the
+    // nearest texel is what filtering gives, at a third less again.
+    struct Extent {
+        int w = 0, h = 0;
+    };
+    std::unordered_map<GLuint, Extent> mip_pictures;
+    GLuint first_level_sampler = 0, nearest_sampler = 0;  // made at their first use
+
     // Effect capture.
     bool capturing = false;
     ShaderEffect* effect = nullptr;
@@ -291,6 +304,15 @@ void make_room(Renderer::Impl& m, Renderer::Impl::Item& it);
 // (and texture; 0 for any).
 Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]);
 void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex, Color c);
+// How a draw reads a picture with mip levels: as the texture says; from its
+// first level alone, when every quad reads it at under 1.35 texels a pixel
+// (where that level is the one chosen); or by nearest texel, when every quad
+// lays its texels on the pixels one for one.
+enum class TexelRead { as_set, first_level, nearest };
+// For quads `v`, corners top-left, top-right, bottom-left, bottom-right.
+TexelRead texel_read(const Renderer::Impl& m, GLuint texture, const Vertex* v, int quads);
+// Texture unit 0 reads that way until told `as_set` again.
+void use_texel_read(Renderer::Impl& m, TexelRead how);
 // Draws the items [first, end), batches and effect passes in their order.
 void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip);
 // Draws the main pass's items so far (a capture's wait for end_effect).

@@ -130,6 +130,7 @@ TextureRegion raster_texture(Renderer::Impl& m, RenderStats& stats, Image& img, 
         img.gl_texture = t;
         img.gl_width = w;
         img.gl_height = h;
+        m.mip_pictures[t] = {w, h};
         img.release_pixels();
         for (auto& half : m.halves) {
             half.clear();
