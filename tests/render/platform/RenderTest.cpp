@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <stdexcept>
 #include <chrono>
@@ -1071,6 +1072,88 @@ TEST(Render, AJpegDecodedForItsDrawnSizeDrawsTheSamePixelsAsAWholeDecode) {
         }
     EXPECT_EQ(differing_sized, 0);
     EXPECT_EQ(differing_grown, 0);
+    fs::remove_all(dir);
+}
+
+// How a picture with mip levels is read, from the quads that draw it: by
+// nearest texel when its texels land on the pixels one for one, from its
+// first level while it is drawn at no more than about 1.35 texels a pixel,
+// and as its texture says (choosing a level) when it is drawn smaller.
+TEST(Render, APictureIsReadByNearestTexelOnlyWhenDrawnTexelForPixel) {
+    using render::TexelRead;
+    Renderer::Impl m;
+    m.mip_pictures[7] = {64, 32};
+    // A quad of the picture's part uv (u0, v0)–(u1, v1), a w×h rectangle at
+    // (x, y) turned by `turn` radians about its first corner.
+    const auto quad = [](float x, float y, float w, float h, float turn, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+        std::array<render::Vertex, 4> v{};
+        const float c = std::cos(turn), s = std::sin(turn);
+        const float corners[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {0, h, u0, v1}, {w, h, u1, v1}};
+        for (int i = 0; i < 4; ++i)
+            render::set4(v[static_cast<std::size_t>(i)].pos_uv, x + corners[i][0] * c - corners[i][1] * s,
+                         y + corners[i][0] * s + corners[i][1] * c, corners[i][2], corners[i][3]);
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::array<render::Vertex, 4> v;
+        TexelRead want;
+    } cases[] = {
+        {"one for one at whole pixels", quad(10, 20, 64, 32, 0), TexelRead::nearest},
+        {"a part of it one for one", quad(10, 20, 32, 16, 0, 0.25f, 0.5f, 0.75f, 1), TexelRead::nearest},
+        {"one for one half a pixel over", quad(10.5f, 20, 64, 32, 0), TexelRead::first_level},
+        {"a part whose texels fall between pixels", quad(10, 20, 32, 16, 0, 0.26f, 0.5f, 0.76f, 1), TexelRead::first_level},
+        {"twice as large", quad(0, 0, 128, 64, 0), TexelRead::first_level},
+        {"1.25 texels a pixel", quad(0, 0, 51.2f, 25.6f, 0), TexelRead::first_level},
+        {"turned at its own size", quad(40, 40, 64, 32, 0.5f), TexelRead::first_level},
+        {"1.6 texels a pixel", quad(0, 0, 40, 20, 0), TexelRead::as_set},
+        {"squeezed one way only", quad(0, 0, 64, 16, 0), TexelRead::as_set},
+    };
+    for (const auto& c : cases) EXPECT_EQ(render::texel_read(m, 7, c.v.data(), 1), c.want) << c.what;
+    EXPECT_EQ(render::texel_read(m, 8, quad(10, 20, 64, 32, 0).data(), 1), TexelRead::as_set) << "a texture without levels";
+    // Several quads read the most careful way any of them needs.
+    std::array<render::Vertex, 8> two{};
+    const auto a = quad(10, 20, 64, 32, 0), b = quad(100, 20, 40, 20, 0);
+    std::copy(a.begin(), a.end(), two.begin());
+    std::copy(b.begin(), b.end(), two.begin() + 4);
+    EXPECT_EQ(render::texel_read(m, 7, two.data(), 2), TexelRead::as_set);
+}
+
+// The reads chosen above draw what the texture's own filtering draws: a
+// picture of single-texel checks shows its texels exactly one for one, blends
+// them half a pixel over, and turns an even grey from its next level when
+// drawn at 1.6 texels a pixel.
+TEST(Render, APictureOfChecksDrawsItsTexelsAtItsSizeAndAGreyFromItsNextLevelWhenSmaller) {
+    const fs::path dir = temp_file("checks");
+    fs::create_directories(dir / "pics");
+    ASSERT_TRUE(write_png(dir / "pics/checks.png", 64, 64, [](int x, int y, std::uint8_t* p) {
+        p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0, p[3] = 255;
+    }));
+    App app(small_window(3, dir.string()));
+    ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+    // Logical units are half a device pixel in a 360×640 window.
+    app.tree().root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
+    const struct { const char* name; float x, y, side; } placed[] = {
+        {"Exact", 20, 20, 128}, {"HalfOver", 201, 20, 128}, {"Smaller", 20, 300, 80}};
+    for (const auto& p : placed)
+        app.tree().root().add<ImageRect>(p.name, Image::load("assets/pics/checks.png")).set_rect(p.x, p.y, p.side, p.side);
+    Picture frame;
+    app.on_frame_done = [&](const FrameTiming&) { ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba)); };
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_EQ(frame.w, 360);
+    const auto grey = [&](int x, int y) { return static_cast<int>(frame.rgba[(static_cast<std::size_t>(y) * frame.w + x) * 4 + 1]); };
+    int wrong_exact = 0, lo_half = 255, hi_half = 0, lo_small = 255, hi_small = 0;
+    for (int y = 4; y < 60; ++y)
+        for (int x = 4; x < 60; ++x) {
+            wrong_exact += grey(10 + x, 10 + y) != ((x + y) % 2 ? 255 : 0);
+            lo_half = std::min(lo_half, grey(101 + x, 10 + y)), hi_half = std::max(hi_half, grey(101 + x, 10 + y));
+            if (x < 36 && y < 36) lo_small = std::min(lo_small, grey(10 + x, 150 + y)), hi_small = std::max(hi_small, grey(10 + x, 150 + y));
+        }
+    EXPECT_EQ(wrong_exact, 0) << "texel for pixel, each texel as it is";
+    EXPECT_GT(lo_half, 100) << "half a pixel over, each pixel blends two texels";
+    EXPECT_LT(hi_half, 155);
+    EXPECT_GT(lo_small, 110) << "smaller, the averaged level: an even grey";
+    EXPECT_LT(hi_small, 145);
     fs::remove_all(dir);
 }
 
