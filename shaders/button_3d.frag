@@ -2,7 +2,6 @@
 // Button face: a sheen that travels across the face now and then, a gloss on
 // the upper half, a brightening under the pointer and a darkening when pressed.
 // Only the button's own pixels change; transparent corners stay transparent.
-// reads its picture where it draws
 
 in vec2 v_uv;
 in vec4 v_color;

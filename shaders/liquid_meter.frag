@@ -2,7 +2,6 @@
 // Liquid meter: the pillar icon filled like a glass up to fill_level, with a
 // gently moving surface; the empty part in empty_color; a warning glow that
 // grows with danger_level; a flash that fades with flash_amount.
-// reads its picture where it draws
 
 in vec2 v_uv;
 in vec4 v_color;

@@ -150,12 +150,9 @@ static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vert
         glUniform2f(q.loc_uv_scale, 1.0f, 1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const TexelRead read = kind == BATCH_TEXTURED ? texel_read(m, texture, vertices, quads) : TexelRead::as_set;
-    if (read != TexelRead::as_set) use_texel_read(m, read);
     apply_blend(m, blend);
     upload_quads(m, quads, vertices);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
-    if (read != TexelRead::as_set) use_texel_read(m, TexelRead::as_set);
     ++stats.draw_calls;
     stats.quads += quads;
 }

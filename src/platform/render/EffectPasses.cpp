@@ -373,7 +373,10 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     if (it.blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, m.drawing_overlay ? GL_ZERO : GL_ONE, GL_ONE);
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // A picture read in place (not a capture) through a shader that reads it
-    // where it draws is read as the plain textured quad would read it.
+    // where it draws may be read without choosing a level per pixel. Only
+    // effects that say so are: each way of reading is one more program for
+    // the driver to build, worth it for the window-sized stadium, not for
+    // every small picture.
     // The effect's own coordinates run 0..1 across its quad; the picture's
     // part they read starts at effect_uv's corner, so the first corner's
     // texel offset is taken from there.

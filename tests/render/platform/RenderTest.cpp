@@ -1120,9 +1120,10 @@ TEST(Render, APictureIsReadByNearestTexelOnlyWhenDrawnTexelForPixel) {
 }
 
 // The reads chosen above draw what the texture's own filtering draws: a
-// picture of single-texel checks shows its texels exactly one for one, blends
-// them half a pixel over, and turns an even grey from its next level when
-// drawn at 1.6 texels a pixel.
+// picture of single-texel checks, read in place by an effect that says it
+// reads where it draws, shows its texels exactly one for one, blends them
+// half a pixel over, and turns an even grey from its next level when drawn
+// at 1.6 texels a pixel.
 TEST(Render, APictureOfChecksDrawsItsTexelsAtItsSizeAndAGreyFromItsNextLevelWhenSmaller) {
     const fs::path dir = temp_file("checks");
     fs::create_directories(dir / "pics");
@@ -1135,8 +1136,14 @@ TEST(Render, APictureOfChecksDrawsItsTexelsAtItsSizeAndAGreyFromItsNextLevelWhen
     app.tree().root().add<ColorRect>("Back", Color::black()).set_anchors_preset(Preset::FullRect);
     const struct { const char* name; float x, y, side; } placed[] = {
         {"Exact", 20, 20, 128}, {"HalfOver", 201, 20, 128}, {"Smaller", 20, 300, 80}};
-    for (const auto& p : placed)
-        app.tree().root().add<ImageRect>(p.name, Image::load("assets/pics/checks.png")).set_rect(p.x, p.y, p.side, p.side);
+    const char* in_place = "#version 330 core\n// reads its picture where it draws\nin vec2 v_uv;\nin vec4 v_color;\n"
+                           "out vec4 frag_color;\nuniform sampler2D u_texture;\n"
+                           "void main() { frag_color = texture(u_texture, v_uv) * v_color; }\n";
+    for (const auto& p : placed) {
+        auto& pic = app.tree().root().add<ImageRect>(p.name, Image::load("assets/pics/checks.png"));
+        pic.set_rect(p.x, p.y, p.side, p.side);
+        pic.effect = ShaderEffect::from_source("test_in_place", in_place);
+    }
     Picture frame;
     app.on_frame_done = [&](const FrameTiming&) { ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba)); };
     EXPECT_EQ(app.run(), 0);
