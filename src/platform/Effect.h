@@ -15,7 +15,8 @@
 //   uniform sampler2D u_texture;  the element as drawn (straight alpha)
 //   uniform float u_time;         seconds of game time
 //   uniform vec2 u_size;          the rectangle's size in logical pixels
-// and writes `out vec4 frag_color` (straight alpha). A box's shadow is drawn
+// and writes `out vec4 frag_color` (straight alpha; the renderer calls the
+// shader's main from one of its own, which reads that name). A box's shadow is drawn
 // outside the effect, under it. Every parameter set by name is a uniform of
 // that name: float, vec2 or vec4 (colours). Parameters may be set at any time;
 // a name the shader does not declare is kept and ignored.
