@@ -339,6 +339,52 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
     }
 }
 
+TexelRead render::texel_read(const Renderer::Impl& m, GLuint texture, const Vertex* v, int quads) {
+    const auto found = m.mip_pictures.find(texture);
+    if (found == m.mip_pictures.end()) return TexelRead::as_set;
+    const float tw = static_cast<float>(found->second.w), th = static_cast<float>(found->second.h);
+    // Level 0 stays chosen up to a scale of √2 (the level is rounded); the
+    // margin covers a rasteriser's approximate level.
+    constexpr float MOST = 1.35f;
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+    const auto whole = [](float a) { return std::fabs(a - std::round(a)) < 1e-3f; };
+    bool one_for_one = true;
+    for (int q = 0; q < quads; ++q, v += 4) {
+        // Corners top-left, top-right, bottom-left: the pixel-to-texel map.
+        const float e1x = v[1].pos_uv[0] - v[0].pos_uv[0], e1y = v[1].pos_uv[1] - v[0].pos_uv[1];
+        const float e2x = v[2].pos_uv[0] - v[0].pos_uv[0], e2y = v[2].pos_uv[1] - v[0].pos_uv[1];
+        const float f1u = (v[1].pos_uv[2] - v[0].pos_uv[2]) * tw, f1v = (v[1].pos_uv[3] - v[0].pos_uv[3]) * th;
+        const float f2u = (v[2].pos_uv[2] - v[0].pos_uv[2]) * tw, f2v = (v[2].pos_uv[3] - v[0].pos_uv[3]) * th;
+        const float det = e1x * e2y - e2x * e1y;
+        if (std::fabs(det) < 1e-6f) continue;  // covers no pixel
+        const float dudx = (f1u * e2y - f2u * e1y) / det, dvdx = (f1v * e2y - f2v * e1y) / det;
+        const float dudy = (f2u * e1x - f1u * e2x) / det, dvdy = (f2v * e1x - f1v * e2x) / det;
+        if (std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy) > MOST * MOST) return TexelRead::as_set;
+        // One for one: unit steps along the axes, and texel centres on pixel
+        // centres (the texel offset at the first corner is whole).
+        one_for_one = one_for_one && near(dudx, 1) && near(dvdy, 1) && near(dudy, 0) && near(dvdx, 0) &&
+                      whole(v[0].pos_uv[2] * tw - v[0].pos_uv[0]) && whole(v[0].pos_uv[3] * th - v[0].pos_uv[1]);
+    }
+    return one_for_one ? TexelRead::nearest : TexelRead::first_level;
+}
+
+void render::use_texel_read(Renderer::Impl& m, TexelRead how) {
+    if (how == TexelRead::as_set) {
+        glBindSampler(0, 0);
+        return;
+    }
+    GLuint& sampler = how == TexelRead::nearest ? m.nearest_sampler : m.first_level_sampler;
+    if (!sampler) {
+        const GLint filter = how == TexelRead::nearest ? GL_NEAREST : GL_LINEAR;
+        glGenSamplers(1, &sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindSampler(0, sampler);
+}
+
 // One effect pass: the element's capture through its shader.
 void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it) {
     ShaderEffect& e = *it.effect;

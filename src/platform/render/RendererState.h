@@ -304,15 +304,6 @@ void make_room(Renderer::Impl& m, Renderer::Impl::Item& it);
 // (and texture; 0 for any).
 Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]);
 void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex, Color c);
-// How a draw reads a picture with mip levels: as the texture says; from its
-// first level alone, when every quad reads it at under 1.35 texels a pixel
-// (where that level is the one chosen); or by nearest texel, when every quad
-// lays its texels on the pixels one for one.
-enum class TexelRead { as_set, first_level, nearest };
-// For quads `v`, corners top-left, top-right, bottom-left, bottom-right.
-TexelRead texel_read(const Renderer::Impl& m, GLuint texture, const Vertex* v, int quads);
-// Texture unit 0 reads that way until told `as_set` again.
-void use_texel_read(Renderer::Impl& m, TexelRead how);
 // Draws the items [first, end), batches and effect passes in their order.
 void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip);
 // Draws the main pass's items so far (a capture's wait for end_effect).
@@ -329,6 +320,15 @@ void apply_scissor(const Renderer::Impl& m, const Renderer::Impl::Item& it, bool
 // Brings the GPU's glyph atlas up to the one glyphs were laid out on.
 void upload_atlas(Renderer::Impl& m, RenderStats& stats);
 void draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Renderer::Impl::Item& it);
+// How a draw reads a picture with mip levels: as the texture says; from its
+// first level alone, when every quad reads it at under 1.35 texels a pixel
+// (where that level is the one chosen); or by nearest texel, when every quad
+// lays its texels on the pixels one for one.
+enum class TexelRead { as_set, first_level, nearest };
+// For quads `v`, corners top-left, top-right, bottom-left, bottom-right.
+TexelRead texel_read(const Renderer::Impl& m, GLuint texture, const Vertex* v, int quads);
+// Texture unit 0 reads that way until told `as_set` again.
+void use_texel_read(Renderer::Impl& m, TexelRead how);
 void delete_gpu_state(ShaderEffect::GpuState* s);
 
 }  // namespace render
