@@ -422,10 +422,8 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     // where it draws may be read without choosing a level per pixel. Only
     // effects that say so are: each way of reading is one more program for
     // the driver to build, worth it for the window-sized stadium, not for
-    // every small picture.
-    // The effect's own coordinates run 0..1 across its quad; the picture's
-    // part they read starts at effect_uv's corner, so the first corner's
-    // texel offset is taken from there.
+    // every small picture. The quad's coordinates run 0..1 across it; they
+    // are mapped onto the part of the picture it shows (effect_uv).
     TexelRead read = TexelRead::as_set;
     if (!it.effect_from_capture && e.reads_in_place()) {
         Vertex corners[4];

@@ -340,47 +340,8 @@ void copy_backdrop(Impl& m, RenderStats& stats, GLuint target, const Impl::Clip*
 // A window-sized picture of ours blended over the target as premultiplied
 // colour, inside a rectangle or over all of it.
 void lay_picture(Impl& m, RenderStats& stats, GLuint texture, const Impl::Clip* inside) {
-    if (const GLuint program = present_program(m)) {
-        draw_picture(m, stats, program, texture, inside, true);
-        return;
-    }
-    if (inside) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(inside->x, m.frame_h - inside->y - inside->h, inside->w, inside->h);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    glUseProgram(m.passthrough);  // linked when the frame's backdrop was chosen
-    if (m.overlay_loc_view < 0) {
-        m.overlay_loc_view = glGetUniformLocation(m.passthrough, "u_view");
-        m.overlay_loc_uv_rect = glGetUniformLocation(m.passthrough, "veldar_uv_rect");
-        m.overlay_loc_from_capture = glGetUniformLocation(m.passthrough, "veldar_from_capture");
-        m.overlay_loc_tint = glGetUniformLocation(m.passthrough, "veldar_tint");
-        glUniform1i(glGetUniformLocation(m.passthrough, "u_texture"), 0);
-    }
-    // Effects drawn by this program may have left a tint.
-    glUniform4f(m.overlay_loc_tint, 1, 1, 1, 1);
-    glUniform2f(m.overlay_loc_view, static_cast<float>(m.frame_w), static_cast<float>(m.frame_h));
-    glUniform4f(m.overlay_loc_uv_rect, 0, 0, 1, 1);
-    glUniform1f(m.overlay_loc_from_capture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // The texture's first row is the window's bottom one.
-    const float w = static_cast<float>(m.frame_w), h = static_cast<float>(m.frame_h);
-    const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
-    Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = {};
-        set4(v[i].pos_uv, corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
-        set4(v[i].color, 1, 1, 1, 1);
-    }
-    upload_quads(m, 1, v);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    ++stats.draw_calls;
-    ++stats.quads;
-    stats.shaded_pixels += inside ? static_cast<double>(inside->w) * inside->h : static_cast<double>(m.frame_w) * m.frame_h;
+    // Linked when the frame's backdrop was chosen: without it there are no layers.
+    draw_picture(m, stats, m.present, texture, inside, true);
 }
 
 std::uint64_t backdrop_signature(const Impl& m) {
@@ -566,9 +527,9 @@ void present_frame(Impl& m, RenderStats& stats) {
         m.overlay_valid = false;
     } else {
         sign_frame(m);
-        // The layers are laid by the passthrough program, linked on the first
+        // The layers are laid by the present program, linked on the first
         // frame that uses them: the first frame of all is drawn without them.
-        m.backdrop_items = m.records_valid && passthrough_program(m) ? backdrop_items(m) : 0;
+        m.backdrop_items = m.records_valid && present_program(m) ? backdrop_items(m) : 0;
         if (m.backdrop_items == 0 && (m.overlay_tex || m.backdrop_tex)) release_layers(m);
         const Color &cc = m.clear_color, &lc = m.last_clear_color;
         const bool all_new = !m.records_valid || cc.r != lc.r || cc.g != lc.g || cc.b != lc.b ||

@@ -274,7 +274,6 @@ struct Renderer::Impl {
     std::uint64_t backdrop_signature = 0;
     std::size_t backdrop_items = 0, last_backdrop_items = 0;
     Damage backdrop_damage;  // where the composite is drawn again
-    GLint overlay_loc_view = -1, overlay_loc_uv_rect = -1, overlay_loc_from_capture = -1, overlay_loc_tint = -1;
 
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> halves[2];  // a large picture on its way down to its drawn size
