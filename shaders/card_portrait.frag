@@ -2,6 +2,7 @@
 // Card portrait: the picture of a card or crest with rounded corners, a light
 // band that sweeps across, a coloured rim glow, a parallax shift and an
 // apparent 3D tilt of the picture, and a darkening toward the bottom edge.
+// compiled out at zero: sheen_strength rim_strength
 
 in vec2 v_uv;
 in vec4 v_color;
@@ -51,9 +52,9 @@ void main() {
     // Bottom fade: the lower part darkens so tags and badges read over it.
     col *= 1.0 - clamp(bottom_fade, 0.0, 1.0) * smoothstep(0.35, 1.0, v_uv.y);
 
-    // The sheen band runs diagonally, leaning with the picture. The sheen and
-    // the rim are skipped where they are off (the deck's back art, a card at
-    // rest), which keeps their cost off the pass.
+    // The sheen band runs diagonally, leaning with the picture. Where the
+    // sheen or the rim is off (the deck's back art, a card at rest) the pass
+    // is built without it, which keeps its cost off.
     if (sheen_strength > 0.0) {
         float s = (v_uv.x + 0.42 * (v_uv.y - 0.5) + 0.08 * tilt.x - sheen_pos);
         float wide = s / 0.13, narrow = s / 0.035;

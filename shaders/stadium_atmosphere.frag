@@ -7,6 +7,7 @@
 // still unless above 0.002: danger_mix
 // time moves in steps of 0.05 s
 // reads its picture where it draws
+// compiled out within 0.002 of zero: matchday_mix danger_mix swipe_bias
 
 in vec2 v_uv;
 in vec4 v_color;
@@ -30,8 +31,8 @@ void main() {
 
     // Matchday: warm floodlight cones from the upper corners and a brighter,
     // warmer picture. A mood too weak to move a colour by a step of 1/255 is
-    // skipped (most frames have none), so the full-screen pass pays only for
-    // what shows.
+    // skipped, and while it is that weak the pass is built without it (most
+    // frames have none), so the full-screen pass pays only for what shows.
     float md = clamp(matchday_mix, 0.0, 1.0);
     vec2 p = v_uv;
     if (md > 0.002) {

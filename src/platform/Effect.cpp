@@ -1,6 +1,7 @@
 #include "platform/Effect.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,31 @@ ShaderEffect::ShaderEffect(std::string name, std::string source) : name_(std::mo
     if (const std::size_t at = source_.find(STEP); reads_time_ && at != std::string::npos) {
         const float step = std::strtof(source_.c_str() + at + STEP.size(), nullptr);
         if (step > 0 && step <= 1) time_step_ = step;
+    }
+    static constexpr std::string_view SWITCHES = "// compiled out ";
+    if (const std::size_t at = source_.find(SWITCHES); at != std::string::npos) {
+        const std::size_t eol = std::min(source_.find('\n', at), source_.size());
+        const std::string line = source_.substr(at + SWITCHES.size(), eol - at - SWITCHES.size());
+        const std::size_t colon = line.find(':');
+        float within = -1;
+        if (line.rfind("at zero:", 0) == 0) within = 0;
+        else if (line.rfind("within ", 0) == 0 && colon != std::string::npos && colon >= 15 &&
+                 line.compare(colon - 8, 8, " of zero") == 0) {
+            char* end = nullptr;
+            within = std::strtof(line.c_str() + 7, &end);
+            if (end == line.c_str() + 7 || !(within >= 0)) within = -1;
+        }
+        if (within >= 0 && colon != std::string::npos) {
+            std::istringstream names(line.substr(colon + 1));
+            // Names only: each goes into a pattern that finds its declaration.
+            const auto is_name = [](const std::string& n) {
+                return !std::isdigit(static_cast<unsigned char>(n[0])) &&
+                       std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+            };
+            for (std::string name; names >> name && switches_.size() < 32;)
+                if (is_name(name)) switches_.push_back(name);
+            switched_off_within_ = within;
+        }
     }
     static constexpr std::string_view GATE = "// still unless above ";
     const std::size_t at = source_.find(GATE);
@@ -38,6 +64,16 @@ bool ShaderEffect::moves_with_time() const {
     for (const std::string& gate : time_gates_)
         if (const Param* p = get(gate); p && p->v[0] > time_gate_above_) return true;
     return false;
+}
+
+std::uint32_t ShaderEffect::switched_off() const {
+    std::uint32_t off = 0;
+    for (std::size_t i = 0; i < switches_.size(); ++i) {
+        const Param* p = get(switches_[i]);
+        // A parameter never set is the uniform's own zero.
+        if (!p || (p->type == Type::Float && std::abs(p->v[0]) <= switched_off_within_)) off |= 1u << i;
+    }
+    return off;
 }
 
 double ShaderEffect::shown_time(double time) const {

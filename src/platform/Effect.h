@@ -40,8 +40,16 @@
 // every frame. One that reads its picture only at v_uv says so,
 //   // reads its picture where it draws
 // which lets a picture drawn at about its own size be read from its first
-// level alone, without the per-pixel choice of level.
+// level alone, without the per-pixel choice of level. One with float
+// parameters that only switch a part on names them,
+//   // compiled out within 0.002 of zero: matchday_mix danger_mix
+// (or "compiled out at zero: ..."): while such a parameter is that near zero,
+// the shader is built with it as the constant 0, so the part it gates costs
+// nothing (a software rasteriser runs both sides of a branch, even one every
+// pixel takes the same way). The shader must draw the same for every value
+// that near zero; each set of parameters switched off is one more program.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +92,10 @@ public:
     double shown_time(double time) const;
     // Whether the shader reads its picture at v_uv and nowhere else.
     bool reads_in_place() const { return reads_in_place_; }
+    // The parameters a program may be built without, and which of them (bit
+    // i for switches()[i]) are near enough zero now to be left out.
+    const std::vector<std::string>& switches() const { return switches_; }
+    std::uint32_t switched_off() const;
 
     // Renderer-side state of this instance (offscreen target, program id).
     struct GpuState;
@@ -103,6 +115,8 @@ private:
     float time_gate_above_ = 0;
     float time_step_ = 0;  // 0: time moves every frame
     bool reads_in_place_ = false;
+    std::vector<std::string> switches_;  // at most 32
+    float switched_off_within_ = 0;
     std::unique_ptr<GpuState, void (*)(GpuState*)> gpu_{nullptr, nullptr};
 };
 

@@ -39,6 +39,7 @@ namespace veldar {
 class Renderer;
 class SceneTree;
 class Control;
+class Panel;
 
 enum class BlendMode { Normal, Additive };
 
@@ -216,6 +217,13 @@ public:
 
     // Sets the pivot to the centre on every resize.
     bool pivot_at_center = false;
+
+    // A panel drawn after this control and over it (a card over the deck
+    // under it): while that panel is opaque, untinted and only moved, turned
+    // or scaled alike against this control, the part of this control's own
+    // drawing (a box, or its picture through an effect) under its middle is
+    // not drawn.
+    const Panel* covered_by = nullptr;
 
     MouseFilter mouse_filter = MouseFilter::Stop;
     FocusMode focus_mode = FocusMode::None;

@@ -88,10 +88,11 @@ public:
     // Shader effects take two steps. Before the frame's main drawing the
     // element's own drawing is captured between begin_effect and end_effect
     // (so the GPU can render every capture before it needs them); then, in
-    // its place in the frame, draw_effect puts the capture through the effect.
+    // its place in the frame, draw_effect puts the capture through the effect
+    // (leaving out `hidden`, as draw_box does).
     void begin_effect(ShaderEffect& effect, Rect2 local_rect);
     void end_effect();
-    void draw_effect(ShaderEffect& effect, Rect2 local_rect);
+    void draw_effect(ShaderEffect& effect, Rect2 local_rect, Rect2 hidden = {});
 
     // The last finished frame's pixels, RGBA8, top row first.
     bool read_pixels(int& w, int& h, std::vector<std::uint8_t>& rgba);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Renderer.h"
+#include "platform/Widgets.h"
 
 namespace veldar {
 
@@ -195,7 +196,7 @@ void SceneTree::draw_node(Node& node, Renderer& r, const Transform2D& parent_xf,
     r.set_blend(node.blend == BlendMode::Additive ? 1 : 0);
     Control* ctl = node.as_control();
     if (node.effect && node.effect->is_loaded() && ctl) {
-        r.draw_effect(*node.effect, {{0, 0}, ctl->size()});
+        r.draw_effect(*node.effect, {{0, 0}, ctl->size()}, hidden_by_cover(*ctl));
     } else {
         node.draw(r);
     }

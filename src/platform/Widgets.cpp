@@ -88,29 +88,31 @@ void Panel::layout_children() {
 
 namespace {
 
-// True when `over` is drawn after `under`, whole: it is, or lies unclipped
-// inside, a sibling of `under` that comes later among their parent's children.
+// True when `over` is drawn after `under`'s own drawing, whole: below their
+// nearest shared ancestor, the branch that holds `over` comes later than the
+// one that holds `under`, and no clip on `over`'s way up may cut it short.
 bool drawn_after(const Node& under, const Node& over) {
-    const Node* parent = under.parent();
-    if (!parent) return false;
-    // Up to the shared parent; a clip on the way may cut `over` short.
-    const Node* branch = &over;
-    while (branch && branch->parent() != parent) {
-        branch = branch->parent();
-        if (branch && branch->clip_children) return false;
-    }
-    if (!branch || branch == &under) return false;
-    bool seen_under = false;
-    for (const auto& c : parent->children()) {
-        if (c.get() == &under) seen_under = true;
-        else if (c.get() == branch) return seen_under;
+    for (const Node* shared = under.parent(); shared; shared = shared->parent()) {
+        const Node* under_branch = &under;
+        while (under_branch->parent() != shared) under_branch = under_branch->parent();
+        const Node* over_branch = &over;
+        bool clipped = false;
+        while (over_branch && over_branch->parent() != shared) {
+            over_branch = over_branch->parent();
+            clipped = clipped || (over_branch && over_branch->clip_children);
+        }
+        if (!over_branch) continue;  // `over` lies outside this ancestor: look higher
+        if (clipped || over_branch == under_branch) return false;
+        for (const auto& c : shared->children()) {
+            if (c.get() == under_branch) return true;
+            if (c.get() == over_branch) return false;
+        }
+        return false;
     }
     return false;
 }
 
-// Where `over` certainly hides `under`, in `under`'s space; empty when it
-// may not (see-through, tinted, flipped or stretched against it, not drawn).
-Rect2 hidden_part(const Panel& under, const Panel& over) {
+Rect2 hidden_part(const Control& under, const Panel& over) {
     if (!over.style || over.effect || over.blend != BlendMode::Normal || !over.is_visible_in_tree() ||
         !drawn_after(under, over))
         return {};
@@ -118,27 +120,49 @@ Rect2 hidden_part(const Panel& under, const Panel& over) {
     const bool bordered = box.border.top > 0 || box.border.left > 0 || box.border.right > 0 || box.border.bottom > 0;
     if (over.effective_modulate().a * over.self_modulate.a < 1 || box.bg.a < 1 || (bordered && box.border_color.a < 1))
         return {};
-    // From `over`'s space to `under`'s: a turn and one scale, nothing else.
-    const Transform2D to_under = under.global_transform().inverse() * over.global_transform();
-    const Vec2 ex = to_under.apply_vector({1, 0}), ey = to_under.apply_vector({0, 1});
-    const float k = std::sqrt(ex.x * ex.x + ex.y * ex.y);
-    if (k <= 0 || std::abs(ex.x - ey.y) > 1e-3f * k || std::abs(ex.y + ey.x) > 1e-3f * k) return {};
     // Inside the rounded corners and the edge's smoothing (a rectangle inset
-    // by 0.3 of the radius clears a quarter circle of that radius), then the
-    // upright rectangle inside that one as turned.
-    const float inset = 0.3f * box.corner_radius + 3;
-    const float w = over.size().x - 2 * inset, h = over.size().y - 2 * inset;
-    const float c = std::abs(ex.x) / k, sn = std::abs(ex.y) / k;
-    const float uw = k * (w * c - h * sn), uh = k * (h * c - w * sn);
-    if (w <= 0 || h <= 0 || uw <= 0 || uh <= 0) return {};
+    // by 0.3 of the radius clears a quarter circle of that radius; the
+    // smoothing widens in local units as the cover is squeezed).
+    const float over_scale = over.global_transform().uniform_scale();
+    if (!(over_scale > 0)) return {};
+    const float inset = 0.3f * box.corner_radius + 3 / std::min(1.0f, over_scale);
+    const float half_w = over.size().x * 0.5f - inset, half_h = over.size().y * 0.5f - inset;
+    if (half_w <= 0 || half_h <= 0) return {};
+    // The cover in `under`'s space is a parallelogram about its centre (the
+    // cover moved, turned, scaled or flipped through its card). The upright
+    // rectangle about that centre with half sizes x, y lies inside it when
+    // its corners do: mapped back into the cover, |m.a| x + |m.c| y <= half_w
+    // and |m.b| x + |m.d| y <= half_h. The largest such rectangle touches one
+    // pair of sides at its middle, or both at its corners.
+    const Transform2D to_under = under.global_transform().inverse() * over.global_transform();
+    const Transform2D m = to_under.inverse();
+    const float a1 = std::abs(m.a), b1 = std::abs(m.c), a2 = std::abs(m.b), b2 = std::abs(m.d);
+    if (a1 + b1 <= 0 || a2 + b2 <= 0) return {};
+    Vec2 best{0, 0};
+    const auto consider = [&](float x, float y) {
+        if (!(x > 0 && y > 0) || a1 * x + b1 * y > half_w * 1.0001f || a2 * x + b2 * y > half_h * 1.0001f) return;
+        if (x * y > best.x * best.y) best = {x, y};
+    };
+    if (a1 > 0 && b1 > 0) consider(half_w / (2 * a1), half_w / (2 * b1));
+    if (a2 > 0 && b2 > 0) consider(half_h / (2 * a2), half_h / (2 * b2));
+    if (const float det = a1 * b2 - a2 * b1; std::abs(det) > 1e-12f)
+        consider((half_w * b2 - half_h * b1) / det, (a1 * half_h - a2 * half_w) / det);
+    best = best * 0.999f;
     const Vec2 centre = to_under.apply(over.size() * 0.5f);
-    return {centre - Vec2{uw, uh} * 0.5f, {uw, uh}};
+    // A sliver of `under` is not worth drawing the rest in pieces (a cover
+    // turned far, or edge-on in its flip).
+    const float w = std::min(centre.x + best.x, under.size().x) - std::max(centre.x - best.x, 0.0f);
+    const float h = std::min(centre.y + best.y, under.size().y) - std::max(centre.y - best.y, 0.0f);
+    if (w <= 0 || h <= 0 || w * h < 0.25f * under.size().x * under.size().y) return {};
+    return {centre - best, best * 2.0f};
 }
 
 }  // namespace
 
+Rect2 hidden_by_cover(const Control& under) { return under.covered_by ? hidden_part(under, *under.covered_by) : Rect2{}; }
+
 void Panel::draw(Renderer& r) {
-    if (style) r.draw_box({{0, 0}, size()}, *style, covered_by ? hidden_part(*this, *covered_by) : Rect2{});
+    if (style) r.draw_box({{0, 0}, size()}, *style, hidden_by_cover(*this));
 }
 
 // ColorRect --------------------------------------------------------------------

@@ -31,15 +31,15 @@ public:
     explicit Panel(std::string name = {}, BoxStyleRef style = {});
     const char* kind() const override { return "panel"; }
     BoxStyleRef style;
-    // A panel drawn after this one and over it (a card over the deck under
-    // it): while that panel is opaque, untinted and only moved, turned or
-    // scaled alike against this one, the part of this box under its middle
-    // is not drawn.
-    const Panel* covered_by = nullptr;
     Vec2 content_minimum_size() const override;
     void layout_children() override;
     void draw(Renderer& r) override;
 };
+
+// Where `under.covered_by` certainly hides `under`, in `under`'s space;
+// empty when nothing covers it or the cover may not hide it (see-through,
+// tinted, flipped or stretched against it, not drawn after it).
+Rect2 hidden_by_cover(const Control& under);
 
 class ColorRect : public Control {
 public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 #include "platform/render/RendererState.h"
 
@@ -43,6 +44,16 @@ constexpr std::uint64_t IDLE_CAPTURE_FRAMES = 120;
 // a target clamps anyway). A shader that only scales a colour it was given
 // would otherwise qualify for a software rasteriser's fast path for plain
 // pictures, which draws such a shader wrongly.
+// The shader with each float uniform named in `off` declared as the constant
+// 0 instead, so the compiler drops what it switches on.
+std::string without_switches(std::string src, const std::vector<std::string>& off) {
+    for (const std::string& name : off) {
+        const std::regex declaration("uniform\\s+float\\s+" + name + "\\s*;");
+        src = std::regex_replace(src, declaration, "const float " + name + " = 0.0;", std::regex_constants::format_first_only);
+    }
+    return src;
+}
+
 std::string effect_source(const std::string& src, bool from_capture) {
     static const char* const READ_CAPTURE =
         "vec4 veldar_straight(vec4 c) { return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }\n";
@@ -60,7 +71,7 @@ std::string effect_source(const std::string& src, bool from_capture) {
     return src.substr(0, eol + 1) + wrap + "#line 2\n" + src.substr(eol + 1) + OUTER_MAIN;
 }
 
-GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e, bool from_capture) {
+GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e, bool from_capture, std::uint32_t off) {
     if (m.effect_programs_stale) {
         for (auto& [name, p] : m.effect_programs)
             if (p) glDeleteProgram(p);
@@ -68,10 +79,16 @@ GLuint effect_program(Renderer::Impl& m, RenderStats& stats, ShaderEffect& e, bo
         m.effect_programs_stale = false;
         m.records_valid = false;  // a new program may take an old one's name
     }
-    const std::string key = e.name() + (from_capture ? " (capture)" : " (picture)");
+    std::string key = e.name() + (from_capture ? " (capture)" : " (picture)");
+    std::vector<std::string> switched_off;
+    for (std::size_t i = 0; i < e.switches().size(); ++i)
+        if (off & (1u << i)) {
+            switched_off.push_back(e.switches()[i]);
+            key += " -" + e.switches()[i];
+        }
     auto it = m.effect_programs.find(key);
     if (it != m.effect_programs.end()) return it->second;
-    const std::string source = effect_source(e.source(), from_capture);
+    const std::string source = effect_source(without_switches(e.source(), switched_off), from_capture);
     ++stats.programs_built;
     const GLuint p = link_effect_program(source, e.name());
     m.effect_programs[key] = p;
@@ -267,7 +284,7 @@ void Renderer::end_effect() {
     m.blend = m.effect_blend;
 }
 
-void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
+void Renderer::draw_effect(ShaderEffect& e, Rect2 r, Rect2 hidden) {
     Impl& m = *impl_;
     ShaderEffect::GpuState* gs = e.gpu();
     if (m.capturing || !gs) return;
@@ -301,10 +318,12 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
 
     // An element read through a capture one frame and in place another
     // (a picture that gains a second quad) swaps programs with it.
-    if (!g.program_looked_up || g.program_reads_capture != !direct) {
-        g.program = effect_program(m, stats_, e, !direct);
+    const std::uint32_t off = e.switched_off();
+    if (!g.program_looked_up || g.program_reads_capture != !direct || g.program_switched_off != off) {
+        g.program = effect_program(m, stats_, e, !direct, off);
         g.program_looked_up = true;
         g.program_reads_capture = !direct;
+        g.program_switched_off = off;
         const GLuint p = g.program ? g.program : passthrough_program(m);
         g.loc_texture = glGetUniformLocation(p, "u_texture");
         g.loc_time = glGetUniformLocation(p, "u_time");
@@ -316,9 +335,7 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         for (auto& param : e.mutable_params()) param.location = -2;
     }
 
-    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
     const Transform2D dx = Transform2D::scaling({scale_, scale_}) * transform_;
-    const Vec2 p[4] = {dx.apply(r.position), dx.apply({r.end().x, r.position.y}), dx.apply({r.position.x, r.end().y}), dx.apply(r.end())};
     Impl::Item& it = new_item(m, ITEM_EFFECT, direct ? g.direct : g.tex[read]);
     it.effect = &e;
     it.effect_size = r.size;
@@ -328,15 +345,39 @@ void Renderer::draw_effect(ShaderEffect& e, Rect2 r) {
         it.effect_tint[i] = direct ? g.direct_tint[i] : 1.0f;
     }
     make_room(m, it);
-    grow(it, bounds_of(p));
-    it.vertices.resize(4);
-    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        Vertex& v = it.vertices[static_cast<std::size_t>(i)];
-        v = {};
-        set4(v.pos_uv, p[i].x, p[i].y, uv[i][0], uv[i][1]);
-        set4(v.color, 1, 1, 1, modulate_.a);
+    it.vertices.clear();
+    // The capture was drawn flipped, so v_uv runs 0..1 from the top-left.
+    // Each part of the quad carries its own share of that, so the parts
+    // around a hidden middle draw what the whole quad would.
+    const Vec2 size{std::max(r.size.x, 1e-6f), std::max(r.size.y, 1e-6f)};
+    const auto part = [&](const Vec2 (&corners)[4]) {  // top-left, top-right, bottom-left, bottom-right
+        const Vec2 p[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
+        grow(it, bounds_of(p));
+        for (int i = 0; i < 4; ++i) {
+            Vertex v{};
+            const Vec2 uv{(corners[i].x - r.position.x) / size.x, (corners[i].y - r.position.y) / size.y};
+            set4(v.pos_uv, p[i].x, p[i].y, uv.x, uv.y);
+            set4(v.color, 1, 1, 1, modulate_.a);
+            it.vertices.push_back(v);
+        }
+    };
+    const Vec2 o0 = r.position, o1{r.end().x, r.position.y}, o2{r.position.x, r.end().y}, o3 = r.end();
+    // The middle stays a device pixel inside every edge: the effect's edges
+    // are its quad's, and each is drawn whole, from the quad's own corners,
+    // by the ring of four pieces around the middle, as the whole quad draws it.
+    const float device = std::max(dx.uniform_scale(), 1e-6f);  // device pixels a local unit
+    const float margin = 1 / device;
+    const Vec2 h0{std::max(r.position.x + margin, hidden.position.x), std::max(r.position.y + margin, hidden.position.y)};
+    const Vec2 h1{std::min(r.end().x - margin, hidden.end().x), std::min(r.end().y - margin, hidden.end().y)};
+    if ((h1.x - h0.x) * device < 1 || (h1.y - h0.y) * device < 1) {
+        part({o0, o1, o2, o3});
+        return;
     }
+    const Vec2 i0 = h0, i1{h1.x, h0.y}, i2{h0.x, h1.y}, i3 = h1;
+    part({o0, o1, i0, i1});
+    part({o0, i0, o2, i2});
+    part({i1, o1, i3, o3});
+    part({i2, i3, o2, o3});
 }
 
 TexelRead render::texel_read(const Renderer::Impl& m, GLuint texture, const Vertex* v, int quads) {
@@ -425,21 +466,22 @@ void render::draw_effect_item(Renderer::Impl& m, RenderStats& stats, const Rende
     // every small picture. The quad's coordinates run 0..1 across it; they
     // are mapped onto the part of the picture it shows (effect_uv).
     TexelRead read = TexelRead::as_set;
+    const int quads = it.quads();
     if (!it.effect_from_capture && e.reads_in_place()) {
-        Vertex corners[4];
-        for (int i = 0; i < 4; ++i) {
-            corners[i] = it.vertices[static_cast<std::size_t>(i)];
-            corners[i].pos_uv[2] = it.effect_uv[0] + corners[i].pos_uv[2] * it.effect_uv[2];
-            corners[i].pos_uv[3] = it.effect_uv[1] + corners[i].pos_uv[3] * it.effect_uv[3];
+        std::vector<Vertex>& corners = m.effect_corners;
+        corners.assign(it.vertices.begin(), it.vertices.end());
+        for (Vertex& v : corners) {
+            v.pos_uv[2] = it.effect_uv[0] + v.pos_uv[2] * it.effect_uv[2];
+            v.pos_uv[3] = it.effect_uv[1] + v.pos_uv[3] * it.effect_uv[3];
         }
-        read = texel_read(m, it.texture, corners, 1);
+        read = texel_read(m, it.texture, corners.data(), quads);
     }
     if (read != TexelRead::as_set) use_texel_read(m, read);
-    upload_quads(m, 1, it.vertices.data());
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    upload_quads(m, quads, it.vertices.data());
+    glDrawElements(GL_TRIANGLES, 6 * quads, GL_UNSIGNED_INT, nullptr);
     if (read != TexelRead::as_set) use_texel_read(m, TexelRead::as_set);
     ++stats.draw_calls;
-    ++stats.quads;
+    stats.quads += quads;
 }
 
 }  // namespace veldar

@@ -53,7 +53,8 @@ struct ShaderEffect::GpuState {
     std::vector<render::PendingShadow> shadows;  // box shadows of the capture, drawn under the effect
     GLuint program = 0;
     bool program_looked_up = false;
-    bool program_reads_capture = false;  // which of the effect's two programs `program` is
+    bool program_reads_capture = false;  // which of the effect's programs `program` is:
+    std::uint32_t program_switched_off = 0;  // its read, and the switches it was built without
     GLint loc_texture = -1, loc_time = -1, loc_size = -1, loc_view = -1;
     GLint loc_uv_rect = -1, loc_from_capture = -1, loc_tint = -1;
 };
@@ -199,6 +200,7 @@ struct Renderer::Impl {
     };
     std::unordered_map<GLuint, Extent> mip_pictures;
     GLuint first_level_sampler = 0, nearest_sampler = 0;  // made at their first use
+    std::vector<render::Vertex> effect_corners;  // an in-place effect's quads mapped onto its picture
 
     // Effect capture.
     bool capturing = false;

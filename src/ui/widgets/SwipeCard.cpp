@@ -24,6 +24,10 @@ constexpr float UNDER_REST_SCALE = 0.945f;
 constexpr Vec2 SHADOW_REST{0, 14};
 constexpr double REVEAL_TIME = 0.44;  // from show_card until the card takes input
 constexpr float HINT_W = 32, HINT_H = 44;
+// The portrait's sheen band: its strength, and the places before and past the
+// picture where a sweep starts and ends (the band lies wholly off it there).
+constexpr float PORTRAIT_SHEEN = 0.34f;
+constexpr float SHEEN_BEFORE = -0.6f, SHEEN_PAST = 1.9f;
 
 Color rim_color_of(card_drag::RimTint tint) {
     switch (tint) {
@@ -116,8 +120,9 @@ void SwipeCard::build() {
     frame_->set_rect(0, 0, W, H);
     frame_->pivot_at_center = true;
     frame_->pivot = CARD_SIZE * 0.5f;
-    // The opaque card hides the middle of the deck and of its shadow plate.
-    under_lower_->covered_by = under_upper_->covered_by = shadow_->covered_by = frame_;
+    // The opaque card hides the middle of the deck, the art on its top card
+    // and the card's shadow plate.
+    under_lower_->covered_by = under_upper_->covered_by = under_art_->covered_by = shadow_->covered_by = frame_;
 
     back_face_ = &quiet(frame_->add<ImageRect>("CardBack"));
     back_face_->set_path(CARD_BACK);
@@ -132,7 +137,7 @@ void SwipeCard::build() {
     portrait_ = &quiet(front_face_->add<ImageRect>("Portrait"));
     portrait_->stretch = StretchMode::Cover;
     portrait_->set_rect(10, 10, W - 20, H - 20 - FRAME_LIP + 6);
-    portrait_->effect = portrait_effect(0.048f, 0.34f);
+    portrait_->effect = portrait_effect(0.048f, PORTRAIT_SHEEN);
     set_portrait_param("bottom_fade", 0.32f);
 
     auto& trim = quiet(front_face_->add<Panel>(
@@ -190,6 +195,12 @@ TweenRef SwipeCard::new_tween() {
 
 void SwipeCard::set_portrait_param(const char* name, float v) {
     if (portrait_->effect) portrait_->effect->set(name, v);
+}
+// The band off the picture is switched off, so the portrait's pass is built
+// without it while the card rests after its sweep.
+void SwipeCard::place_sheen(float pos) {
+    set_portrait_param("sheen_pos", pos);
+    set_portrait_param("sheen_strength", pos > SHEEN_BEFORE && pos < SHEEN_PAST ? PORTRAIT_SHEEN : 0.0f);
 }
 void SwipeCard::set_portrait_param(const char* name, Vec2 v) {
     if (portrait_->effect) portrait_->effect->set(name, v);
@@ -302,12 +313,12 @@ void SwipeCard::key_swipe(Side side) {
 
 void SwipeCard::start_sheen_sweep() {
     sheen_.stop();
-    set_portrait_param("sheen_pos", -0.6f);
+    place_sheen(SHEEN_BEFORE);
     auto tw = new_tween();
     if (!tw || !portrait_->effect) return;
     // Only `this` in the capture, which std::function keeps without allocating;
     // the tween dies with the card.
-    tw->method([this](float v) { set_portrait_param("sheen_pos", v); }, -0.6f, 1.9f, 0.65).trans(Trans::Sine).ease(EaseDir::InOut);
+    tw->method([this](float v) { place_sheen(v); }, SHEEN_BEFORE, SHEEN_PAST, 0.65).trans(Trans::Sine).ease(EaseDir::InOut);
     sheen_ = tw;
 }
 
@@ -374,7 +385,7 @@ void SwipeCard::apply_drag_visuals() {
     set_portrait_param("tilt_3d", Vec2{p.tilt.x, p.tilt.y});
     set_portrait_param("rim_color", rim_color_of(p.rim));
     set_portrait_param("rim_strength", p.rim_strength);
-    set_portrait_param("sheen_pos", p.sheen_pos);
+    place_sheen(p.sheen_pos);
 
     if (!p.leaning) {
         banner_->set_opacity(0);

@@ -92,6 +92,7 @@ private:
     void snap_back();
     void fly_off(int dir);
     void set_portrait_param(const char* name, float v);
+    void place_sheen(float pos);
     void set_portrait_param(const char* name, Vec2 v);
     void set_portrait_param(const char* name, Color v);
     TweenRef new_tween();

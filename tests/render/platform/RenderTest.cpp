@@ -195,14 +195,20 @@ TEST(Render, StartUpWorkBesideTheWindowIsDoneOnAWorkerBeforeStartReturns) {
 }
 
 // A box under an opaque one drawn later leaves out the middle that one
-// hides: the same picture with fewer pixels drawn. Under a see-through cover,
-// or one turned too far to hide an upright middle, it is drawn whole.
+// hides, and so does an effect's picture on it: the same picture with fewer
+// pixels drawn. The cover may be turned a little, or squeezed as a card is
+// in its flip. See-through, turned far or nearly edge-on, it hides nothing
+// or too little to cut, and everything is drawn.
 TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
     struct Run {
         Picture pic;
         double shaded = -1;
     };
-    const auto run = [](bool covered, float cover_alpha, float cover_turn) {
+    // The effect's colour follows v_uv, so a part drawn with the wrong
+    // share of the quad's coordinates shows.
+    const char* gradient = "#version 330 core\nin vec2 v_uv;\nin vec4 v_color;\nout vec4 frag_color;\n"
+                           "void main() { frag_color = vec4(v_uv.x, v_uv.y, 0.5, 1.0) * v_color; }\n";
+    const auto run = [&](bool covered, float cover_alpha, float cover_turn, float cover_width) {
         Run out;
         out.pic = render_app([&](App& app) {
             Control& root = app.tree().root();
@@ -213,11 +219,16 @@ TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
             under.set_rect(60, 220, 400, 500);
             under.rotation = 0.03f;  // turned a little against the cover, as a deck is
             under.scale = {0.9f, 0.9f};
+            auto& art = under.add<ColorRect>("UnderArt", Color::white());
+            art.set_rect(20, 20, 360, 460);
+            art.effect = ShaderEffect::from_source("test_gradient", gradient);
             auto& over = root.add<Panel>("Over", make_box(Color::hex("3060C0"), 26));
             over.set_rect(70, 200, 420, 520);
+            over.pivot_at_center = true;
             over.rotation = cover_turn;
+            over.scale = {cover_width, 1};
             over.modulate.a = cover_alpha;
-            if (covered) under.covered_by = &over;
+            if (covered) under.covered_by = art.covered_by = &over;
             // The first frame draws everything; later ones only what changed.
             app.on_frame_done = [&out, &app](const FrameTiming&) {
                 if (out.shaded < 0) out.shaded = app.renderer()->stats().shaded_pixels;
@@ -232,17 +243,18 @@ TEST(Render, ABoxUnderALaterOpaqueOneLeavesOutWhatItHides) {
         return most;
     };
     const struct {
-        float alpha, turn;
-        bool leaves_out;
-    } cases[] = {{1.0f, 0.0f, true}, {1.0f, -0.02f, true}, {0.6f, 0.0f, false}, {1.0f, 0.9f, false}};
+        float alpha, turn, width;
+        double most_drawn;  // of the pixels drawn whole; 1: all of them
+    } cases[] = {{1.0f, 0.0f, 1.0f, 0.7},  {1.0f, -0.02f, 1.0f, 0.7}, {1.0f, 0.0f, 0.5f, 0.85},
+                 {0.6f, 0.0f, 1.0f, 1.0},  {1.0f, 0.9f, 1.0f, 1.0},   {1.0f, 0.0f, 0.05f, 1.0}};
     for (const auto& c : cases) {
-        const Run whole = run(false, c.alpha, c.turn), cut = run(true, c.alpha, c.turn);
+        const Run whole = run(false, c.alpha, c.turn, c.width), cut = run(true, c.alpha, c.turn, c.width);
         ASSERT_GT(whole.shaded, 0);
-        EXPECT_LE(most_apart(whole.pic, cut.pic), 1) << "alpha " << c.alpha << " turn " << c.turn;
-        if (c.leaves_out)
-            EXPECT_LT(cut.shaded, whole.shaded * 0.8) << "alpha " << c.alpha << " turn " << c.turn;
+        EXPECT_LE(most_apart(whole.pic, cut.pic), 1) << "alpha " << c.alpha << " turn " << c.turn << " width " << c.width;
+        if (c.most_drawn < 1)
+            EXPECT_LT(cut.shaded, whole.shaded * c.most_drawn) << "alpha " << c.alpha << " turn " << c.turn << " width " << c.width;
         else
-            EXPECT_EQ(cut.shaded, whole.shaded) << "alpha " << c.alpha << " turn " << c.turn;
+            EXPECT_EQ(cut.shaded, whole.shaded) << "alpha " << c.alpha << " turn " << c.turn << " width " << c.width;
     }
 }
 
@@ -355,6 +367,59 @@ TEST(Render, AnEffectWhoseFileAPackReplacedIsCompiledAgain) {
     });
     ASSERT_GT(pic.w, 0);
     expect_colour(pic.at(140, 400), {0, 1, 0, 1}, 0.02f, "the new source");
+}
+
+// A float parameter the shader names as a switch is built out of its
+// program while it is near enough zero, and in again when it is up. The
+// shader here breaks the rule that it must draw the same near zero (green
+// for any glow not zero), which shows which program drew.
+TEST(Render, AnEffectIsBuiltWithoutTheSwitchesThatAreOff) {
+    const struct {
+        const char* line;
+        std::vector<std::string> names;
+    } directives[] = {
+        {"// compiled out at zero: glow rim\n", {"glow", "rim"}},
+        {"// compiled out within 0.01 of zero: glow\n", {"glow"}},
+        {"// compiled out within : glow\n", {}},
+        {"// compiled out within 0.01 zero: glow\n", {}},
+        {"// compiled out at zero: a(b glow 2x\n", {"glow"}},  // a name goes into a pattern: names only
+    };
+    for (const auto& d : directives)
+        EXPECT_EQ(ShaderEffect::from_source("test_switch", std::string("#version 330 core\n") + d.line)->switches(), d.names) << d.line;
+
+    std::vector<int> built;
+    Picture frame;
+    std::vector<Color> shown;
+    {
+        App app(small_window(4));
+        ASSERT_TRUE(app.start()) << "no window (is DISPLAY set?)";
+        auto& fx = app.tree().root().add<ColorRect>("Fx", Color::white());
+        fx.set_rect(40, 300, 200, 200);
+        fx.effect = ShaderEffect::from_source("test_switch", R"(#version 330 core
+// compiled out within 0.01 of zero: glow
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag_color;
+uniform float glow;
+void main() { frag_color = vec4(glow > 0.01 ? 1.0 : 0.0, glow != 0.0 ? 1.0 : 0.0, 0.5, 1.0) * v_color; }
+)");
+        const float glow[] = {0.005f, 0.5f, 0.005f, 0.0f};
+        int n = 0;
+        fx.effect->set("glow", glow[0]);
+        app.on_frame_done = [&](const FrameTiming&) {
+            built.push_back(app.renderer()->stats().programs_built);
+            ASSERT_TRUE(app.renderer()->read_pixels(frame.w, frame.h, frame.rgba));
+            shown.push_back(frame.at(140, 400));
+            if (++n < 4) fx.effect->set("glow", glow[n]);
+        };
+        EXPECT_EQ(app.run(), 0);
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    expect_colour(shown[0], {0, 0, 0.5f, 1}, 0.02f, "glow near zero: built without it");
+    expect_colour(shown[1], {1, 1, 0.5f, 1}, 0.02f, "glow up: built with it");
+    expect_colour(shown[2], {0, 0, 0.5f, 1}, 0.02f, "near zero again");
+    expect_colour(shown[3], {0, 0, 0.5f, 1}, 0.02f, "zero");
+    EXPECT_EQ(built[0] + built[1] + built[2] + built[3], 2) << "each program is built once";
 }
 
 // A shader that fails to compile, or compiles and fails to link, leaves its

@@ -277,12 +277,14 @@ TEST_F(SwipeCardTest, RevealFlipsEdgeOnThenShowsTheFaceAndSweepsTheSheen) {
     EXPECT_FALSE(back->visible);
     EXPECT_TRUE(front->visible);
     EXPECT_LT(card->portrait().effect->get_float("sheen_pos"), 0.0f);
+    EXPECT_GT(card->portrait().effect->get_float("sheen_strength"), 0.0f) << "the sweep shows";
     EXPECT_FALSE(card->is_interactable);
     run(0.2);
     EXPECT_TRUE(card->is_interactable);
     EXPECT_NEAR(frame->scale.x, 1, 1e-4);
     run(0.5);
     EXPECT_NEAR(card->portrait().effect->get_float("sheen_pos"), 1.9f, 1e-4);
+    EXPECT_EQ(card->portrait().effect->get_float("sheen_strength"), 0.0f) << "past the picture, the band is off";
     // Dressed for its speaker.
     const Character& arda = content().get_character("kaptan_arda");
     EXPECT_EQ(static_cast<Panel*>(frame)->style->bg, color_of(arda.bg));
