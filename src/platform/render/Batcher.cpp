@@ -92,9 +92,9 @@ void upload_quads(Renderer::Impl& m, int quads, const Vertex* from) {
 
 
 static void draw_batch(Renderer::Impl& m, RenderStats& stats, const Vertex* vertices, int quads, int kind,
-                       GLuint texture, int blend, bool flip) {
+                       int box_parts, GLuint texture, int blend, bool flip) {
     upload_atlas(m, stats);
-    const QuadProgram& q = kind == BATCH_BOXES ? m.boxes : m.textured;
+    const QuadProgram& q = kind == BATCH_BOXES ? box_program(m, box_parts) : m.textured;
     glUseProgram(q.program);
     glUniform2f(q.loc_view, static_cast<float>(m.view_w), static_cast<float>(m.view_h));
     glUniform1f(q.loc_flip, flip ? -1.0f : 1.0f);
@@ -115,6 +115,7 @@ Renderer::Impl::Item& new_item(Renderer::Impl& m, int kind, GLuint texture) {
     if (m.item_count == m.items.size()) m.items.emplace_back();
     Renderer::Impl::Item& it = m.items[m.item_count++];
     it.kind = kind;
+    it.box_parts = 0;
     it.texture = texture;
     it.blend = m.blend;
     it.clipped = !m.clips.empty();
@@ -126,8 +127,8 @@ Renderer::Impl::Item& new_item(Renderer::Impl& m, int kind, GLuint texture) {
     return it;
 }
 
-static bool joins(const Renderer::Impl& m, const Renderer::Impl::Item& it, int kind, GLuint texture) {
-    if (it.kind != kind || it.blend != m.blend || it.quads() >= MAX_QUADS) return false;
+static bool joins(const Renderer::Impl& m, const Renderer::Impl::Item& it, int kind, GLuint texture, int box_parts) {
+    if (it.kind != kind || it.box_parts != box_parts || it.blend != m.blend || it.quads() >= MAX_QUADS) return false;
     if (texture && it.texture && it.texture != texture) return false;
     if (it.clipped != !m.clips.empty()) return false;
     return !it.clipped || it.clip == m.clips.back();
@@ -204,13 +205,13 @@ void make_room(Renderer::Impl& m, Renderer::Impl::Item& it) {
     it.bounds.swap(from->bounds);
 }
 
-Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]) {
+Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4], int box_parts) {
     const Rect2 r = bounds_of(p);
     Renderer::Impl::Item* target = nullptr;
     const std::size_t lowest = std::max(m.item_floor, m.item_count > MAX_ITEMS_BACK ? m.item_count - MAX_ITEMS_BACK : 0);
     for (std::size_t i = m.item_count; i > lowest; --i) {
         Renderer::Impl::Item& it = m.items[i - 1];
-        if (joins(m, it, kind, texture)) {
+        if (joins(m, it, kind, texture, box_parts)) {
             target = &it;
             break;
         }
@@ -218,7 +219,10 @@ Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]
         // the additive batches it overlaps (sparks of several textures).
         if (overlaps(it, r) && !(m.blend == 1 && it.blend == 1 && it.kind != ITEM_EFFECT)) break;
     }
-    if (!target) target = &new_item(m, kind, texture);
+    if (!target) {
+        target = &new_item(m, kind, texture);
+        target->box_parts = box_parts;
+    }
     if (texture) target->texture = texture;
     make_room(m, *target);
     grow(*target, r);
@@ -331,7 +335,7 @@ void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::s
         const auto t0 = std::chrono::steady_clock::now();
         apply_scissor(m, it, flip);
         if (it.kind == ITEM_EFFECT) draw_effect_item(m, stats, it);
-        else draw_batch(m, stats, it.vertices.data(), it.quads(), it.kind, it.texture, it.blend, flip);
+        else draw_batch(m, stats, it.vertices.data(), it.quads(), it.kind, it.box_parts, it.texture, it.blend, flip);
         if (costs) {
             glFinish();
             ItemCosts::Cost& c = costs->by_kind[item_label(m, it)];

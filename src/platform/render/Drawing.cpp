@@ -58,13 +58,14 @@ void Renderer::draw_box(Rect2 rect, const BoxStyle& style, Rect2 hidden) {
         q = {lo, hi - lo};
     }
     const Vec2 centre = rect.center();
+    const int parts = (has_border ? BOX_BORDER : 0) | (wants_shadow && shadow.a > 0 ? BOX_SHADOW : 0);
     // Each part of the quad reads the box's distance field at its own
     // corners, so the parts together draw what the whole quad would.
     const auto part = [&](Vec2 lo, Vec2 hi) {
         if (hi.x <= lo.x || hi.y <= lo.y) return;
         const Vec2 corners[4] = {lo, {hi.x, lo.y}, {lo.x, hi.y}, hi};
         const Vec2 device[4] = {dx.apply(corners[0]), dx.apply(corners[1]), dx.apply(corners[2]), dx.apply(corners[3])};
-        Vertex* v = add_quad(m, BATCH_BOXES, 0, device);
+        Vertex* v = add_quad(m, BATCH_BOXES, 0, device, parts);
         for (int i = 0; i < 4; ++i) {
             const Vec2 p = device[i];
             const Vec2 local = (corners[i] - centre) * s;

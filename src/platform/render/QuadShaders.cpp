@@ -77,26 +77,35 @@ float sd_box(vec2 p, vec2 half_size, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
+// A box batch's program is built for what its boxes have: BOX_BORDER and
+// BOX_SHADOW leave out the parts no box in it draws, which a software
+// rasteriser would otherwise work out for every pixel.
 vec4 box_color() {
     // Outer edge, then the inner edge moved in by each side's border width.
     float outer = sd_box(v_local, v_half, v_radius);
+    float outer_cov = clamp(0.5 - outer, 0.0, 1.0);
+    vec4 fill = v_color;
+#if BOX_BORDER
     vec2 inner_half = max(v_half - vec2(v_border.y + v_border.z, v_border.x + v_border.w) * 0.5, vec2(0.0));
     vec2 inner_centre = vec2(v_border.y - v_border.z, v_border.x - v_border.w) * 0.5;
     float min_border = min(min(v_border.x, v_border.y), min(v_border.z, v_border.w));
     float inner = sd_box(v_local - inner_centre, inner_half, max(v_radius - min_border, 0.0));
-    float outer_cov = clamp(0.5 - outer, 0.0, 1.0);
     float inner_cov = clamp(0.5 - inner, 0.0, 1.0);
     bool has_border = max(max(v_border.x, v_border.y), max(v_border.z, v_border.w)) > 0.0;
     if (!has_border) inner_cov = outer_cov;
-    vec4 fill = v_color;
     vec4 premul = vec4(fill.rgb * fill.a, fill.a) * inner_cov
                 + vec4(v_border_color.rgb * v_border_color.a, v_border_color.a) * max(outer_cov - inner_cov, 0.0);
+#else
+    vec4 premul = vec4(fill.rgb * fill.a, fill.a) * outer_cov;
+#endif
+#if BOX_SHADOW
     if (v_shadow_size > 0.0 && v_shadow_color.a > 0.0) {
         float ds = sd_box(v_local - v_shadow_off, v_half, v_radius);
         float t = clamp((ds + v_shadow_size * 0.35) / (v_shadow_size * 1.35), 0.0, 1.0);
         float a = v_shadow_color.a * (1.0 - t) * (1.0 - t);
         premul += vec4(v_shadow_color.rgb * a, a) * (1.0 - premul.a);
     }
+#endif
     return premul;
 }
 
@@ -206,19 +215,33 @@ GLuint link(const char* vs, const char* fs, const std::string& what) {
 
 }  // namespace
 
-bool build_programs(Renderer::Impl& m) {
-    for (const bool boxes : {false, true}) {
-        QuadProgram& q = boxes ? m.boxes : m.textured;
-        const std::string fs = std::string("#version 330 core\n#define QUAD_BOXES ") + (boxes ? "1" : "0") + QUAD_FS;
-        q.program = link(QUAD_VS, fs.c_str(), boxes ? "quad boxes" : "quad");
-        if (!q.program) return false;
-        q.loc_view = glGetUniformLocation(q.program, "u_view");
-        q.loc_flip = glGetUniformLocation(q.program, "u_flip_y");
-        q.loc_uv_scale = glGetUniformLocation(q.program, "u_uv_scale");
-        glUseProgram(q.program);
-        glUniform1i(glGetUniformLocation(q.program, "u_tex0"), 0);
-    }
+static bool build_quad_program(QuadProgram& q, const std::string& defines, const char* what) {
+    const std::string fs = "#version 330 core\n" + defines + QUAD_FS;
+    q.program = link(QUAD_VS, fs.c_str(), what);
+    if (!q.program) return false;
+    q.loc_view = glGetUniformLocation(q.program, "u_view");
+    q.loc_flip = glGetUniformLocation(q.program, "u_flip_y");
+    q.loc_uv_scale = glGetUniformLocation(q.program, "u_uv_scale");
+    glUseProgram(q.program);
+    glUniform1i(glGetUniformLocation(q.program, "u_tex0"), 0);
     return true;
+}
+
+bool build_programs(Renderer::Impl& m) {
+    return build_quad_program(m.textured, "#define QUAD_BOXES 0\n", "quad") &&
+           build_quad_program(m.boxes[BOX_BORDER | BOX_SHADOW], "#define QUAD_BOXES 1\n#define BOX_BORDER 1\n#define BOX_SHADOW 1\n", "quad boxes");
+}
+
+const QuadProgram& box_program(Renderer::Impl& m, int parts) {
+    QuadProgram& q = m.boxes[parts];
+    if (!q.program && !q.tried) {
+        q.tried = true;
+        const std::string defines = std::string("#define QUAD_BOXES 1\n#define BOX_BORDER ") + (parts & BOX_BORDER ? "1" : "0") +
+                                    "\n#define BOX_SHADOW " + (parts & BOX_SHADOW ? "1" : "0") + "\n";
+        build_quad_program(q, defines, "quad boxes");
+    }
+    // The program with every part draws any box.
+    return q.program ? q : m.boxes[BOX_BORDER | BOX_SHADOW];
 }
 
 GLuint passthrough_program(Renderer::Impl& m) {

@@ -27,7 +27,8 @@ Renderer::Renderer() : impl_(new Impl) {
 Renderer::~Renderer() {
     if (impl_->textured.program) {
         glDeleteProgram(impl_->textured.program);
-        glDeleteProgram(impl_->boxes.program);
+        for (const auto& q : impl_->boxes)
+            if (q.program) glDeleteProgram(q.program);
         glDeleteBuffers(1, &impl_->ibo);
         for (auto& b : impl_->pool) {
             glDeleteBuffers(1, &b.vbo);

@@ -78,9 +78,12 @@ constexpr int MAX_QUADS = 4096;  // per draw call
 // rectangles join either kind of textured batch). One texture a batch, not
 // several: a software rasteriser would read every bound texture per pixel.
 enum BatchKind { BATCH_NONE = 0, BATCH_TEXTURED = 1, BATCH_BOXES = 2, ITEM_EFFECT = 3 };
+// What the boxes of a batch draw beside their fill.
+enum BoxParts { BOX_BORDER = 1, BOX_SHADOW = 2 };
 
 struct QuadProgram {
     GLuint program = 0;
+    bool tried = false;  // built at its first use: tried once
     GLint loc_view = -1, loc_flip = -1, loc_uv_scale = -1;
 };
 
@@ -113,7 +116,10 @@ inline void clear_box_fields(Vertex& v) {
 }  // namespace render
 
 struct Renderer::Impl {
-    render::QuadProgram textured, boxes;
+    render::QuadProgram textured;
+    // Box programs by the parts their boxes draw (BoxParts); the one with
+    // every part is built with the renderer, the others at their first use.
+    render::QuadProgram boxes[4];
     GLuint ibo = 0;
     GLuint atlas_tex = 0;
     int atlas_height = 0;  // of the texture, which follows the atlas's growth
@@ -156,6 +162,7 @@ struct Renderer::Impl {
     // overlapping pair keeps its order.
     struct Item {
         int kind = render::BATCH_NONE;  // or ITEM_EFFECT
+        int box_parts = 0;      // boxes: what every box of the batch draws (BoxParts)
         GLuint texture = 0;     // 0: none chosen yet (plain rectangles only)
         int blend = 0;
         bool clipped = false;
@@ -287,6 +294,8 @@ namespace render {
 
 // Quad shaders: the two quad programs, which every screen draws with.
 bool build_programs(Renderer::Impl& m);
+// The program for boxes that draw `parts` (BoxParts) and no more.
+const QuadProgram& box_program(Renderer::Impl& m, int parts);
 // The effect program that shows a capture as it is; 0 when it fails.
 GLuint passthrough_program(Renderer::Impl& m);
 // The program (and its window-filling quad) that shows a picture of ours in the window; 0 when it fails.
@@ -303,7 +312,9 @@ void grow(Renderer::Impl::Item& it, const Rect2& r);
 void make_room(Renderer::Impl& m, Renderer::Impl::Item& it);
 // Room for one quad with corners p (device pixels) in an item of its kind
 // (and texture; 0 for any).
-Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4]);
+// Boxes batch only with boxes that draw the same parts, so each batch's
+// program works out no part that none of its boxes has.
+Vertex* add_quad(Renderer::Impl& m, int kind, GLuint texture, const Vec2 (&p)[4], int box_parts = 0);
 void emit_textured(Renderer::Impl& m, const Transform2D& dx, Rect2 r, Rect2 uv, GLuint tex, Color c);
 // Draws the items [first, end), batches and effect passes in their order.
 void draw_items(Renderer::Impl& m, RenderStats& stats, std::size_t first, std::size_t end, bool flip);

@@ -278,6 +278,17 @@ TEST(Render, BatchingAcrossPanelsKeepsEveryOverlapInOrder) {
         root.add<Panel>("Under", make_box(Color::hex("C03030"), 0)).set_rect(40, 300, 300, 300);
         root.add<ColorRect>("Middle", Color::hex("30C030")).set_rect(90, 350, 200, 200);
         root.add<Panel>("Over", make_box(Color::hex("3030C0"), 0)).set_rect(140, 400, 100, 100);
+        // Boxes that draw different parts (a border, a shadow, neither) batch
+        // apart, and still in the order they overlap.
+        auto bordered = make_box(Color::hex("C0C030"), 0);
+        bordered->border = {6, 6, 6, 6};
+        bordered->border_color = Color::hex("F0F0F0");
+        root.add<Panel>("Bordered", bordered).set_rect(400, 300, 300, 300);
+        root.add<Panel>("Plain", make_box(Color::hex("30C0C0"), 0)).set_rect(450, 350, 200, 200);
+        auto shadowed = make_box(Color::hex("C030C0"), 0);
+        shadowed->shadow_color = {0, 0, 0, 0.6f};
+        shadowed->shadow_size = 12;
+        root.add<Panel>("Shadowed", shadowed).set_rect(500, 400, 100, 100);
         app.on_frame_done = [&](const FrameTiming& t) { calls = t.draw_calls; };
         EXPECT_EQ(app.run(), 0);
     }
@@ -291,8 +302,13 @@ TEST(Render, BatchingAcrossPanelsKeepsEveryOverlapInOrder) {
     expect_colour(pic.at(60, 320), Color::hex("C03030"), 0.03f, "under");
     expect_colour(pic.at(110, 370), Color::hex("30C030"), 0.03f, "middle over under");
     expect_colour(pic.at(190, 450), Color::hex("3030C0"), 0.03f, "over on top");
-    // Panels, marks and the stack's three layers: at most five batches.
-    EXPECT_LE(calls, 5);
+    expect_colour(pic.at(402, 450), Color::hex("F0F0F0"), 0.03f, "the bordered box's border");
+    expect_colour(pic.at(425, 450), Color::hex("C0C030"), 0.03f, "the bordered box under the rest");
+    expect_colour(pic.at(470, 450), Color::hex("30C0C0"), 0.03f, "the plain box over it");
+    expect_colour(pic.at(550, 450), Color::hex("C030C0"), 0.03f, "the shadowed box on top");
+    EXPECT_LT(pic.at(550, 503).g, 0.70f) << "its shadow darkens the plain box (0.75 green)";
+    // Panels, marks and the two stacks' layers: at most eight batches.
+    EXPECT_LE(calls, 8);
 }
 
 TEST(Render, ATextInputShowsTheInputMethodsCompositionBeforeItIsCommitted) {
