@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace veldar {
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -73,6 +79,11 @@ void BackgroundWriter::run_job(Job& job) {
 }
 
 void BackgroundWriter::worker() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // Frames come first: a software rasteriser's threads share the cores
+    // with this one, and a write can wait a moment for them.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
