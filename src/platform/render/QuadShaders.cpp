@@ -228,7 +228,8 @@ static bool build_quad_program(QuadProgram& q, const std::string& defines, const
 }
 
 bool build_programs(Renderer::Impl& m) {
-    return build_quad_program(m.textured, "#define QUAD_BOXES 0\n", "quad") &&
+    // Every define is given (GLSL ES does not read an undefined name in #if as 0).
+    return build_quad_program(m.textured, "#define QUAD_BOXES 0\n#define BOX_BORDER 0\n#define BOX_SHADOW 0\n", "quad") &&
            build_quad_program(m.boxes[BOX_BORDER | BOX_SHADOW], "#define QUAD_BOXES 1\n#define BOX_BORDER 1\n#define BOX_SHADOW 1\n", "quad boxes");
 }
 
