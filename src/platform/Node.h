@@ -219,10 +219,9 @@ public:
     bool pivot_at_center = false;
 
     // A panel drawn after this control and over it (a card over the deck
-    // under it): while that panel is opaque, untinted and only moved, turned
-    // or scaled alike against this control, the part of this control's own
-    // drawing (a box, or its picture through an effect) under its middle is
-    // not drawn.
+    // under it): while that panel is opaque and untinted, the part of this
+    // control's own drawing (a box, or its picture through an effect) that
+    // its middle hides is not drawn.
     const Panel* covered_by = nullptr;
 
     MouseFilter mouse_filter = MouseFilter::Stop;

@@ -123,7 +123,8 @@ Rect2 hidden_part(const Control& under, const Panel& over) {
     // Inside the rounded corners and the edge's smoothing (a rectangle inset
     // by 0.3 of the radius clears a quarter circle of that radius; the
     // smoothing widens in local units as the cover is squeezed).
-    const float over_scale = over.global_transform().uniform_scale();
+    const Transform2D over_xf = over.global_transform();
+    const float over_scale = over_xf.uniform_scale();
     if (!(over_scale > 0)) return {};
     const float inset = 0.3f * box.corner_radius + 3 / std::min(1.0f, over_scale);
     const float half_w = over.size().x * 0.5f - inset, half_h = over.size().y * 0.5f - inset;
@@ -134,7 +135,7 @@ Rect2 hidden_part(const Control& under, const Panel& over) {
     // its corners do: mapped back into the cover, |m.a| x + |m.c| y <= half_w
     // and |m.b| x + |m.d| y <= half_h. The largest such rectangle touches one
     // pair of sides at its middle, or both at its corners.
-    const Transform2D to_under = under.global_transform().inverse() * over.global_transform();
+    const Transform2D to_under = under.global_transform().inverse() * over_xf;
     const Transform2D m = to_under.inverse();
     const float a1 = std::abs(m.a), b1 = std::abs(m.c), a2 = std::abs(m.b), b2 = std::abs(m.d);
     if (a1 + b1 <= 0 || a2 + b2 <= 0) return {};

@@ -38,7 +38,7 @@ public:
 
 // Where `under.covered_by` certainly hides `under`, in `under`'s space;
 // empty when nothing covers it or the cover may not hide it (see-through,
-// tinted, flipped or stretched against it, not drawn after it).
+// tinted, not drawn after it), or hides too little of it to be worth it.
 Rect2 hidden_by_cover(const Control& under);
 
 class ColorRect : public Control {

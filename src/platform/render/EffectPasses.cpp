@@ -32,6 +32,16 @@ void release_captures(ShaderEffect::GpuState& s) {
 // A second look unused this long is not swinging back: its texture goes.
 constexpr std::uint64_t IDLE_CAPTURE_FRAMES = 120;
 
+// The shader with each float uniform named in `off` declared as the constant
+// 0 instead, so the compiler drops what it switches on.
+std::string without_switches(std::string src, const std::vector<std::string>& off) {
+    for (const std::string& name : off) {
+        const std::regex declaration("uniform\\s+float\\s+" + name + "\\s*;");
+        src = std::regex_replace(src, declaration, "const float " + name + " = 0.0;", std::regex_constants::format_first_only);
+    }
+    return src;
+}
+
 // Captures hold premultiplied alpha (so a capture of several quads blends
 // right); effects are written for straight alpha, so their texture reads are
 // wrapped to divide it out. The wrap also maps the effect's 0..1 coordinates
@@ -44,16 +54,6 @@ constexpr std::uint64_t IDLE_CAPTURE_FRAMES = 120;
 // a target clamps anyway). A shader that only scales a colour it was given
 // would otherwise qualify for a software rasteriser's fast path for plain
 // pictures, which draws such a shader wrongly.
-// The shader with each float uniform named in `off` declared as the constant
-// 0 instead, so the compiler drops what it switches on.
-std::string without_switches(std::string src, const std::vector<std::string>& off) {
-    for (const std::string& name : off) {
-        const std::regex declaration("uniform\\s+float\\s+" + name + "\\s*;");
-        src = std::regex_replace(src, declaration, "const float " + name + " = 0.0;", std::regex_constants::format_first_only);
-    }
-    return src;
-}
-
 std::string effect_source(const std::string& src, bool from_capture) {
     static const char* const READ_CAPTURE =
         "vec4 veldar_straight(vec4 c) { return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }\n";
